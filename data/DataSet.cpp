@@ -1,0 +1,451 @@
+#include "data/DataSet.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "data/DbError.h"
+
+namespace {
+
+bool isNumeric(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    if (isNumeric(a) || isNumeric(b)) {
+        bool okA = false, okB = false;
+        double x = a.toDouble(&okA), y = b.toDouble(&okB);
+        if (okA && okB) return x == y;
+    }
+    return a.toString() == b.toString();
+}
+
+QString sqlError(const QSqlQuery& q) {
+    const QSqlError e = q.lastError();
+    QString text = e.databaseText();
+    if (text.isEmpty()) text = e.text();
+    return text;
+}
+
+}  // namespace
+
+DataSet::DataSet(QString name, QString tableName, QString connectionName, QStringList orderBy)
+    : name_(std::move(name)),
+      table_(std::move(tableName).toUpper()),
+      connection_(std::move(connectionName)),
+      order_(std::move(orderBy)) {}
+
+DataSet::~DataSet() = default;
+
+QSqlDatabase DataSet::db() const { return QSqlDatabase::database(connection_, false); }
+
+bool DataSet::hasField(const QString& column) const { return index_.contains(column.toUpper()); }
+
+int DataSet::columnIndex(const QString& column) const {
+    auto it = index_.constFind(column.toUpper());
+    if (it == index_.constEnd())
+        throw DbError(QStringLiteral("%1: Field '%2' not found").arg(name_, column));
+    return it.value();
+}
+
+void DataSet::requireActive() const {
+    if (state_ == State::Inactive)
+        throw DbError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(name_));
+}
+
+void DataSet::requireEditing() const {
+    if (state_ != State::Edit && state_ != State::Insert)
+        throw DbError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(name_));
+}
+
+QString DataSet::selectSql(const std::vector<FilterCondition>& conds) const {
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns_.join(QStringLiteral(", ")), table_);
+    QStringList where;
+    for (const auto& c : conds) {
+        if (c.op.startsWith(QLatin1String("IS")))
+            where << QStringLiteral("%1 %2").arg(c.column, c.op);
+        else
+            where << QStringLiteral("%1 %2 ?").arg(c.column, c.op);
+    }
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    if (!order_.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order_.join(QStringLiteral(", "));
+    return sql;
+}
+
+void DataSet::bindConditions(QSqlQuery& q, const std::vector<FilterCondition>& conds) const {
+    int i = 0;
+    for (const auto& c : conds)
+        if (!c.op.startsWith(QLatin1String("IS"))) q.bindValue(i++, c.value);
+}
+
+void DataSet::open() {
+    if (state_ != State::Inactive) return;
+    QSqlDatabase d = db();
+    if (!d.isOpen()) throw DbError(QStringLiteral("%1: Database not open").arg(name_));
+    if (columns_.isEmpty()) {
+        const QSqlRecord rec = d.record(table_);
+        if (rec.isEmpty()) throw DbError(QStringLiteral("Table unknown: %1").arg(table_));
+        for (int i = 0; i < rec.count(); ++i) {
+            columns_ << rec.fieldName(i).toUpper();
+            index_.insert(columns_.last(), i);
+        }
+        const QSqlIndex pk = d.primaryIndex(table_);
+        for (int i = 0; i < pk.count(); ++i) key_ << pk.fieldName(i).toUpper();
+    }
+    if (filtered_) {
+        ParsedFilter f = parseFilter(filterText_, columns_);
+        if (!f.ok()) throw DbError(f.error);
+        filterConds_ = f.conditions;
+    } else {
+        filterConds_.clear();
+    }
+    const QString sql = selectSql(filterConds_);
+    if (!query_ || query_->lastQuery() != sql) {
+        query_ = std::make_unique<QSqlQuery>(d);
+        query_->setForwardOnly(true);
+        if (!query_->prepare(sql)) {
+            QString err = sqlError(*query_);
+            query_.reset();
+            throw DbError(err);
+        }
+    } else {
+        query_->finish();
+    }
+    bindConditions(*query_, filterConds_);
+    if (!query_->exec()) throw DbError(sqlError(*query_));
+    rows_.clear();
+    fetchedAll_ = false;
+    state_ = State::Browse;
+    pos_ = 0;
+    bof_ = true;
+    fetchOne();
+    hitEof_ = rows_.empty();
+}
+
+void DataSet::close() {
+    if (query_) query_->finish();
+    query_.reset();
+    rows_.clear();
+    rows_.shrink_to_fit();
+    fetchedAll_ = true;
+    state_ = State::Inactive;
+    pos_ = 0;
+    bof_ = hitEof_ = true;
+    editBuffer_.clear();
+}
+
+void DataSet::refresh() {
+    if (state_ == State::Inactive) return;
+    if (state_ != State::Browse) post();
+    if (query_) query_->finish();
+    state_ = State::Inactive;
+    open();
+}
+
+bool DataSet::fetchOne() {
+    if (fetchedAll_ || !query_) return false;
+    if (!query_->next()) {
+        fetchedAll_ = true;
+        query_->finish();
+        return false;
+    }
+    QVector<QVariant> row(columns_.size());
+    for (int i = 0; i < columns_.size(); ++i) row[i] = query_->value(i);
+    rows_.push_back(std::move(row));
+    return true;
+}
+
+void DataSet::fetchAll() {
+    while (fetchOne()) {
+    }
+}
+
+void DataSet::first() {
+    requireActive();
+    if (state_ != State::Browse) post();
+    pos_ = 0;
+    bof_ = true;
+    if (rows_.empty()) fetchOne();
+    hitEof_ = rows_.empty();
+}
+
+void DataSet::next() {
+    requireActive();
+    if (state_ != State::Browse) post();
+    if (pos_ + 1 < static_cast<int>(rows_.size()) || fetchOne()) {
+        ++pos_;
+        bof_ = false;
+        hitEof_ = false;
+    } else {
+        hitEof_ = true;
+    }
+}
+
+void DataSet::prior() {
+    requireActive();
+    if (state_ != State::Browse) post();
+    if (pos_ > 0) {
+        --pos_;
+        hitEof_ = false;
+        bof_ = false;
+    } else {
+        bof_ = true;
+    }
+}
+
+void DataSet::last() {
+    requireActive();
+    if (state_ != State::Browse) post();
+    fetchAll();
+    pos_ = rows_.empty() ? 0 : static_cast<int>(rows_.size()) - 1;
+    bof_ = rows_.empty();
+    hitEof_ = rows_.empty();
+}
+
+bool DataSet::eof() const {
+    if (state_ == State::Insert) return false;
+    return hitEof_ || state_ == State::Inactive;
+}
+
+bool DataSet::isEmpty() {
+    if (state_ == State::Inactive) return true;
+    if (rows_.empty()) fetchOne();
+    return rows_.empty() && state_ != State::Insert;
+}
+
+int DataSet::recordCount() {
+    if (state_ == State::Inactive) return 0;
+    fetchAll();
+    return static_cast<int>(rows_.size());
+}
+
+QVariant DataSet::value(const QString& column) const {
+    const int i = columnIndex(column);
+    requireActive();
+    if (state_ == State::Edit || state_ == State::Insert) return editBuffer_[i];
+    if (pos_ < static_cast<int>(rows_.size())) return rows_[pos_][i];
+    return QVariant();
+}
+
+bool DataSet::isNull(const QString& column) const { return value(column).isNull(); }
+int DataSet::asInt(const QString& column) const {
+    const QVariant v = value(column);
+    return v.isNull() ? 0 : static_cast<int>(v.toLongLong());
+}
+qint64 DataSet::asLargeInt(const QString& column) const {
+    const QVariant v = value(column);
+    return v.isNull() ? 0 : v.toLongLong();
+}
+double DataSet::asFloat(const QString& column) const {
+    const QVariant v = value(column);
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+QString DataSet::asString(const QString& column) const {
+    const QVariant v = value(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+void DataSet::setValue(const QString& column, const QVariant& v) {
+    const int i = columnIndex(column);
+    requireEditing();
+    editBuffer_[i] = v;
+}
+
+void DataSet::edit() {
+    requireActive();
+    if (state_ == State::Edit || state_ == State::Insert) return;
+    if (isEmpty()) {
+        append();
+        return;
+    }
+    fetchAll();  // a cursor still open on the table must not meet the changed row again
+    oldRow_ = rows_[pos_];
+    editBuffer_ = oldRow_;
+    editPos_ = pos_;
+    state_ = State::Edit;
+}
+
+void DataSet::startNewRow(int at) {
+    editBuffer_ = QVector<QVariant>(columns_.size());
+    oldRow_.clear();
+    editPos_ = at;
+    state_ = State::Insert;
+    if (onNewRecord) onNewRecord(*this);
+    if (afterInsert) afterInsert(*this);
+}
+
+void DataSet::insert() {
+    requireActive();
+    if (state_ != State::Browse) post();
+    fetchAll();
+    startNewRow(rows_.empty() ? 0 : pos_);
+}
+
+void DataSet::append() {
+    requireActive();
+    if (state_ != State::Browse) post();
+    fetchAll();
+    startNewRow(static_cast<int>(rows_.size()));
+}
+
+void DataSet::whereForRow(const QVector<QVariant>& row, QString* where, QVariantList* binds) const {
+    QStringList parts;
+    const QStringList& cols = key_.isEmpty() ? columns_ : key_;
+    for (const QString& c : cols) {
+        const QVariant& v = row[index_.value(c)];
+        if (v.isNull()) {
+            parts << QStringLiteral("%1 IS NULL").arg(c);
+        } else {
+            parts << QStringLiteral("%1 = ?").arg(c);
+            binds->append(v);
+        }
+    }
+    *where = parts.join(QStringLiteral(" AND "));
+}
+
+void DataSet::post() {
+    if (state_ != State::Edit && state_ != State::Insert) return;
+    if (beforePost) beforePost(*this);
+    QSqlQuery q(db());
+    if (state_ == State::Insert) {
+        QStringList cols, marks;
+        QVariantList binds;
+        for (int i = 0; i < columns_.size(); ++i) {
+            if (editBuffer_[i].isNull()) continue;
+            cols << columns_[i];
+            marks << QStringLiteral("?");
+            binds << editBuffer_[i];
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(table_, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        if (!q.prepare(sql)) throw DbError(sqlError(q));
+        for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
+        if (!q.exec()) throw DbError(sqlError(q));
+        rows_.insert(rows_.begin() + editPos_, editBuffer_);
+        pos_ = editPos_;
+    } else {
+        QStringList sets;
+        QVariantList binds;
+        for (int i = 0; i < columns_.size(); ++i) {
+            if (sameValue(editBuffer_[i], oldRow_[i]) &&
+                editBuffer_[i].isNull() == oldRow_[i].isNull())
+                continue;
+            sets << QStringLiteral("%1 = ?").arg(columns_[i]);
+            binds << editBuffer_[i];
+        }
+        if (!sets.isEmpty()) {
+            QString where;
+            whereForRow(oldRow_, &where, &binds);
+            QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                              .arg(table_, sets.join(QStringLiteral(", ")), where);
+            if (key_.isEmpty()) sql += QStringLiteral(" ROWS 1");
+            if (!q.prepare(sql)) throw DbError(sqlError(q));
+            for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
+            if (!q.exec()) throw DbError(sqlError(q));
+        }
+        rows_[editPos_] = editBuffer_;
+        pos_ = editPos_;
+    }
+    state_ = State::Browse;
+    hitEof_ = false;
+    editBuffer_.clear();
+    oldRow_.clear();
+    if (refreshAfterPost_) reloadRow(pos_);
+}
+
+void DataSet::reloadRow(int index) {
+    if (key_.isEmpty()) return;
+    QString where;
+    QVariantList binds;
+    whereForRow(rows_[index], &where, &binds);
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                       .arg(columns_.join(QStringLiteral(", ")), table_, where)))
+        throw DbError(sqlError(q));
+    for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
+    if (!q.exec()) throw DbError(sqlError(q));
+    if (q.next())
+        for (int i = 0; i < columns_.size(); ++i) rows_[index][i] = q.value(i);
+}
+
+void DataSet::cancel() {
+    if (state_ != State::Edit && state_ != State::Insert) return;
+    state_ = State::Browse;
+    editBuffer_.clear();
+    oldRow_.clear();
+    hitEof_ = rows_.empty();
+    if (pos_ >= static_cast<int>(rows_.size())) pos_ = rows_.empty() ? 0 : static_cast<int>(rows_.size()) - 1;
+}
+
+void DataSet::remove() {
+    requireActive();
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (state_ == State::Edit) cancel();
+    if (isEmpty()) throw DbError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(name_));
+    fetchAll();
+    QString where;
+    QVariantList binds;
+    whereForRow(rows_[pos_], &where, &binds);
+    QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_, where);
+    if (key_.isEmpty()) sql += QStringLiteral(" ROWS 1");
+    QSqlQuery q(db());
+    if (!q.prepare(sql)) throw DbError(sqlError(q));
+    for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
+    if (!q.exec()) throw DbError(sqlError(q));
+    rows_.erase(rows_.begin() + pos_);
+    if (pos_ >= static_cast<int>(rows_.size())) {
+        pos_ = rows_.empty() ? 0 : static_cast<int>(rows_.size()) - 1;
+        hitEof_ = rows_.empty();
+    }
+}
+
+void DataSet::setFilter(const QString& text) {
+    if (text == filterText_) return;
+    filterText_ = text;
+    if (filtered_ && state_ != State::Inactive) refresh();
+}
+
+void DataSet::setFiltered(bool on) {
+    if (on == filtered_) return;
+    filtered_ = on;
+    if (state_ != State::Inactive) refresh();
+}
+
+bool DataSet::locate(const QStringList& columns, const QVariantList& values) {
+    requireActive();
+    if (state_ != State::Browse) post();
+    QVector<int> idx;
+    for (const QString& c : columns) idx << columnIndex(c);
+    for (int r = 0;; ++r) {
+        if (r >= static_cast<int>(rows_.size()) && !fetchOne()) return false;
+        bool match = true;
+        for (int k = 0; k < idx.size() && match; ++k) match = sameValue(rows_[r][idx[k]], values.value(k));
+        if (match) {
+            pos_ = r;
+            hitEof_ = false;
+            bof_ = (r == 0);
+            return true;
+        }
+    }
+}

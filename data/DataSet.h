@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "data/Filter.h"
+
+class QSqlQuery;
+
+// A cursor over one table, with the semantics the algorithms of the suite are written in:
+// walk from the first row, locate a row by column values, filter by a text of conditions, and
+// edit, insert, post, cancel or delete the current row. Rows are fetched as the cursor reaches
+// them; every statement is parameterised. Posted changes belong to the connection's running
+// transaction and become durable when it commits.
+class DataSet {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    // connectionName: the QSqlDatabase connection (the transaction) the data set works in.
+    // orderBy: columns of the row order; empty gives the table's natural order.
+    DataSet(QString name, QString tableName, QString connectionName, QStringList orderBy = {});
+    ~DataSet();
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    const QString& name() const { return name_; }
+    const QString& tableName() const { return table_; }
+    const QStringList& fieldNames() const { return columns_; }
+    bool hasField(const QString& column) const;
+
+    void open();
+    void close();
+    void refresh();  // re-reads the rows; the cursor goes to the first row
+    bool active() const { return state_ != State::Inactive; }
+    State state() const { return state_; }
+
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const;
+    bool bof() const { return bof_; }
+    bool isEmpty();
+    int recordCount();  // fetches every row of the current selection
+    int recNo() const { return pos_; }
+
+    QVariant value(const QString& column) const;
+    bool isNull(const QString& column) const;
+    int asInt(const QString& column) const;  // null reads as 0
+    qint64 asLargeInt(const QString& column) const;
+    double asFloat(const QString& column) const;
+    QString asString(const QString& column) const;  // null reads as ""
+    void setValue(const QString& column, const QVariant& v);
+    void clear(const QString& column) { setValue(column, QVariant()); }
+
+    void edit();
+    void insert();  // a new row before the current one
+    void append();  // a new row after the last one
+    void post();
+    void cancel();
+    void remove();  // deletes the current row
+
+    // Filter text; applied while filtered() is true.
+    void setFilter(const QString& text);
+    const QString& filter() const { return filterText_; }
+    void setFiltered(bool on);
+    bool filtered() const { return filtered_; }
+    // Moves to the first row of the current selection whose columns equal the values.
+    bool locate(const QStringList& columns, const QVariantList& values);
+
+    // Reads the row again from the table after every post.
+    void setRefreshAfterPost(bool on) { refreshAfterPost_ = on; }
+
+    std::function<void(DataSet&)> onNewRecord;  // new row, before afterInsert
+    std::function<void(DataSet&)> afterInsert;
+    std::function<void(DataSet&)> beforePost;
+
+private:
+    int columnIndex(const QString& column) const;  // throws for an unknown column
+    void requireActive() const;
+    void requireEditing() const;
+    bool fetchOne();
+    void fetchAll();
+    void startNewRow(int at);
+    QString selectSql(const std::vector<FilterCondition>& conds) const;
+    void bindConditions(QSqlQuery& q, const std::vector<FilterCondition>& conds) const;
+    void whereForRow(const QVector<QVariant>& row, QString* where, QVariantList* binds) const;
+    void reloadRow(int index);
+    QSqlDatabase db() const;
+
+    QString name_;
+    QString table_;
+    QString connection_;
+    QStringList order_;
+    QStringList columns_;
+    QStringList key_;
+    QHash<QString, int> index_;
+
+    State state_ = State::Inactive;
+    std::unique_ptr<QSqlQuery> query_;
+    bool fetchedAll_ = true;
+    std::vector<QVector<QVariant>> rows_;
+    int pos_ = 0;
+    bool bof_ = true;
+    bool hitEof_ = true;
+    QVector<QVariant> editBuffer_;
+    QVector<QVariant> oldRow_;
+    int editPos_ = -1;
+
+    QString filterText_;
+    bool filtered_ = false;
+    std::vector<FilterCondition> filterConds_;
+    bool refreshAfterPost_ = false;
+};

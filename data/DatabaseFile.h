@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "data/AppSettings.h"
+
+// Creating, updating and checking the database file itself (tarvikdb and the tests).
+namespace dbfile {
+
+// Creates PATH with 4096-byte pages and the WIN1254 default character set, then every table of
+// the layout (or of the older layout, for tests of the update).
+bool create(const QString& path, const app::DbSettings& settings, QString* error,
+            bool olderLayout = false);
+
+// Runs the version update statements; each adds only what is missing.
+bool upgrade(const QString& path, const app::DbSettings& settings, QString* error);
+
+// Tables and columns of the layout that the database lacks, one "TABLE" or "TABLE.COLUMN" each.
+bool check(const QString& path, const app::DbSettings& settings, QStringList* missing,
+           QString* error);
+
+// Runs statements one by one on a fresh connection, committing after each.
+bool execute(const QString& path, const app::DbSettings& settings, const QStringList& statements,
+             QString* error);
+
+}  // namespace dbfile

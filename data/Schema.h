@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The layout of the database: every table with its columns and key, the statements that create
+// an empty database and the statements that bring an older database up to this layout.
+namespace schema {
+
+struct Column {
+    QString name;
+    QString sqlType;
+    bool required = false;
+    // Columns added after the first layout; an older database may lack them.
+    bool late = false;
+};
+
+struct Table {
+    QString name;
+    std::vector<Column> columns;
+    QStringList primaryKey;  // empty: the table has no key
+
+    const Column* column(const QString& name) const;
+    QStringList columnNames() const;
+};
+
+const std::vector<Table>& tables();
+const Table* table(const QString& name);
+
+// CREATE TABLE statements of the whole current layout.
+QStringList createStatements();
+// The version update: each statement adds what is missing and does nothing when it is there
+// already, so the list may run any number of times.
+QStringList upgradeStatements();
+// The layout before the late columns were added (for tests of the update).
+QStringList olderLayoutStatements();
+
+}  // namespace schema

@@ -1,0 +1,204 @@
+#include "data/TKoraDM.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+#include "data/DbError.h"
+#include "data/VarParam.h"
+
+TKoraDM* KoraDM = nullptr;
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+QString errorText(const QSqlError& e) {
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty()) t = e.text().trimmed();
+    return t;
+}
+
+int nextConnection() { return connectionCounter.fetchAndAddRelaxed(1); }
+
+}  // namespace
+
+TKoraDM::TKoraDM(QString gdbFile, app::DbSettings settings)
+    : gdbFile_(std::move(gdbFile)),
+      settings_(std::move(settings)),
+      rwName_(QStringLiteral("IBTransParam#%1").arg(nextConnection())),
+      listName_(QStringLiteral("IBTrnParam#%1").arg(rwName_.section('#', 1))),
+      IBPLU("IBPLU", "PLUTABLE", rwName_, {"SUBENO", "DEPKODU", "PLUKODU"}),
+      IBFormat("IBFormat", "BARFORMAT", rwName_),
+      IBDepartman("IBDepartman", "DEPARTMAN", rwName_),
+      IBDara("IBDara", "DARATAN", rwName_),
+      IBMesaj("IBMesaj", "MESAJLAR", rwName_, {"MESAJTIP", "KODU"}),
+      IBFont("IBFont", "TERFONTS", rwName_),
+      IBTblParam("IBTblParam", "VARPARAM", rwName_),
+      IBDEPBAGLA("IBDEPBAGLA", "DEPBAGLA", rwName_),
+      IBTblDefs("IBTblDefs", "NETPARAM", rwName_),
+      IBPreDefs("IBPreDefs", "PRESETDEFS", rwName_),
+      IBTblDel("IBTblDel", "DELETEDPLU", rwName_, {"PLUNO"}),
+      IBSube("IBSube", "SUBETANIM", rwName_, {"SUBEKODU"}),
+      IBTrans("IBTrans", "TRANSTABLE", rwName_) {
+    IBMesaj.setRefreshAfterPost(true);
+    IBTblParam.setRefreshAfterPost(true);
+    IBTblDefs.setRefreshAfterPost(true);
+    IBSube.setRefreshAfterPost(true);
+    IBPLU.afterInsert = [this](DataSet& ds) { IBPLUAfterInsert(ds); };
+    IBPreDefs.afterInsert = [this](DataSet& ds) { IBPreDefsAfterInsert(ds); };
+    IBMesaj.onNewRecord = [this](DataSet& ds) { IBMesajNewRecord(ds); };
+    IBMesaj.beforePost = [this](DataSet& ds) { IBMesajBeforePost(ds); };
+}
+
+TKoraDM::~TKoraDM() {
+    if (KoraDM == this) KoraDM = nullptr;
+    closeAll();
+    for (const QString& name : {rwName_, listName_}) {
+        {
+            QSqlDatabase d = QSqlDatabase::database(name, false);
+            if (d.isValid() && d.isOpen()) {
+                if (name == rwName_ && inTransaction_) d.commit();
+                d.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+std::array<DataSet*, 13> TKoraDM::dataSets() {
+    // The order in which AllActive opens them.
+    return {&IBPLU,  &IBFormat,   &IBDepartman, &IBDara,    &IBMesaj,  &IBFont, &IBTblParam,
+            &IBDEPBAGLA, &IBTblDefs, &IBPreDefs, &IBTblDel, &IBSube, &IBTrans};
+}
+
+QString TKoraDM::missingFileMessage(const QString& gdbFile) {
+    return gdbFile + QStringLiteral(" adlı program bilgi dosyası bulunamadı ! ");
+}
+
+std::unique_ptr<TKoraDM> TKoraDM::create(QString* message) {
+    const QString file = app::GDBFileName();
+    if (!QFileInfo::exists(file)) {
+        *message = missingFileMessage(file);
+        return nullptr;
+    }
+    app::DbSettings settings;
+    if (!app::readDbSettings(&settings, message)) return nullptr;
+    auto dm = std::make_unique<TKoraDM>(file, settings);
+    QString error;
+    if (!dm->open(&error)) {
+        *message = error;
+        return nullptr;
+    }
+    return dm;
+}
+
+bool TKoraDM::open(QString* error) {
+    try {
+        ConKora();
+        AllActive();
+    } catch (const DbError& e) {
+        if (error) *error = e.message();
+        return false;
+    }
+    return true;
+}
+
+void TKoraDM::ConKora() {
+    closeAll();
+    const QString target = app::connectionString(settings_, gdbFile_);
+    for (const QString& name : {rwName_, listName_}) {
+        QSqlDatabase d = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                     : QSqlDatabase::addDatabase("QIBASE", name);
+        if (!d.isValid())
+            throw DbError(QStringLiteral("Veritabanı sürücüsü (QIBASE) yüklenemedi."));
+        if (d.isOpen()) d.close();
+        d.setDatabaseName(target);
+        d.setUserName(settings_.user);
+        d.setPassword(settings_.password);
+        // The database stores WIN1254; the connection talks UTF-8 and the server converts.
+        d.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+        if (!d.open()) {
+            throw DbError(QStringLiteral("Veritabanına bağlanılamadı (%1): %2")
+                              .arg(target, errorText(d.lastError())));
+        }
+    }
+    inTransaction_ = false;
+    startTransaction();
+}
+
+void TKoraDM::startTransaction() {
+    QSqlDatabase d = QSqlDatabase::database(rwName_, false);
+    if (!d.transaction())
+        throw DbError(QStringLiteral("İşlem başlatılamadı: %1").arg(errorText(d.lastError())));
+    inTransaction_ = true;
+}
+
+void TKoraDM::closeAll() {
+    for (DataSet* ds : dataSets()) ds->close();
+}
+
+void TKoraDM::AllActive() {
+    for (DataSet* ds : dataSets()) ds->open();
+}
+
+void TKoraDM::CheckAndActive() {
+    if (inTransaction_) return;
+    startTransaction();
+    AllActive();
+}
+
+void TKoraDM::commit() {
+    closeAll();
+    QSqlDatabase d = QSqlDatabase::database(rwName_, false);
+    if (inTransaction_ && !d.commit())
+        throw DbError(QStringLiteral("İşlem kaydedilemedi: %1").arg(errorText(d.lastError())));
+    inTransaction_ = false;
+    startTransaction();
+    AllActive();
+}
+
+void TKoraDM::rollback() {
+    closeAll();
+    QSqlDatabase d = QSqlDatabase::database(rwName_, false);
+    if (inTransaction_ && !d.rollback())
+        throw DbError(QStringLiteral("İşlem geri alınamadı: %1").arg(errorText(d.lastError())));
+    inTransaction_ = false;
+    startTransaction();
+    AllActive();
+}
+
+void TKoraDM::IBPLUAfterInsert(DataSet& ds) {
+    VarParam p(IBTblParam);
+    ds.setValue("WEIGHT_MODE", 0);
+    ds.setValue("ARTICLEFNT1", 3);
+    ds.setValue("ARTICLEFNT2", 3);
+    ds.setValue("ARTICLEFNT3", 3);
+    ds.setValue("BERKEL_KIND", 1);
+    ds.setValue("LABELFORMAT", 1);
+    ds.setValue("ISHIDA_KIND", 0);
+    ds.setValue("DEPKODU", 1);
+    ds.setValue("TAREKODU", 0);
+    ds.setValue("RECCHANGED", 1);
+    ds.setValue("FIXWEIGHT", 0);
+    ds.setValue("TARE", 0);
+    ds.setValue("SHELF_LIFE", 1);
+    ds.setValue("SELECTED", 0);
+    ds.setValue("BARTYPE", 1);
+    ds.setValue("POSCODE", p.asInt("XTWGTPOSCODE"));
+    ds.setValue("FUTPLU_INT1", p.asInt("FUT_INT1"));
+    ds.setValue("TARIHTIPI", p.asInt("DEFTARIHTIPI"));
+}
+
+void TKoraDM::IBPreDefsAfterInsert(DataSet& ds) { ds.setValue("KEYDEPSUBE", 0); }
+
+void TKoraDM::IBMesajNewRecord(DataSet& ds) {
+    ds.setValue("MESAJTIP", 2);
+    ds.setValue("MSGFONT", 1);
+}
+
+void TKoraDM::IBMesajBeforePost(DataSet& ds) {
+    const int t = ds.asInt("MESAJTIP");
+    if (t < 1 || t > 3) ds.setValue("MESAJTIP", 2);
+}

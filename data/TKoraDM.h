@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "data/AppSettings.h"
+#include "data/DataSet.h"
+
+// The data module: the connection, the read-write transaction every table data set works in
+// (IBTransParam), the connection of the windows' list queries (IBTrnParam) and one data set per
+// table.
+class TKoraDM {
+public:
+    // gdbFile: the database file; settings: server, user, password.
+    TKoraDM(QString gdbFile, app::DbSettings settings);
+    ~TKoraDM();  // DataModuleDestroy: commits an open transaction and closes the connection
+    TKoraDM(const TKoraDM&) = delete;
+    TKoraDM& operator=(const TKoraDM&) = delete;
+
+    // DataModuleCreate for a program: the file check with its message, ConKora and AllActive.
+    // Returns null and the text to show when the program has to end.
+    static std::unique_ptr<TKoraDM> create(QString* message);
+    static QString missingFileMessage(const QString& gdbFile);
+
+    // Connects and opens every table; false and the cause (never the password) on failure.
+    bool open(QString* error);
+
+    void ConKora();         // throws DbError
+    void AllActive();       // throws DbError
+    void CheckAndActive();  // throws DbError
+    // Commit point: commits IBTransParam, starts it again and opens the tables.
+    void commit();
+    // Drops the posted work of the running transaction and starts it again.
+    void rollback();
+    bool inTransaction() const { return inTransaction_; }
+
+    const QString& gdbFile() const { return gdbFile_; }
+    // Connection names for statements of one's own: IBTransParam and IBTrnParam.
+    const QString& transParamConnection() const { return rwName_; }
+    const QString& trnParamConnection() const { return listName_; }
+
+private:
+    QString gdbFile_;
+    app::DbSettings settings_;
+    QString rwName_;
+    QString listName_;
+    bool inTransaction_ = false;
+
+public:
+    DataSet IBPLU;
+    DataSet IBFormat;
+    DataSet IBDepartman;
+    DataSet IBDara;
+    DataSet IBMesaj;
+    DataSet IBFont;
+    DataSet IBTblParam;
+    DataSet IBDEPBAGLA;
+    DataSet IBTblDefs;
+    DataSet IBPreDefs;
+    DataSet IBTblDel;
+    DataSet IBSube;
+    DataSet IBTrans;
+
+    void IBPLUAfterInsert(DataSet& ds);
+    void IBPreDefsAfterInsert(DataSet& ds);
+    void IBMesajNewRecord(DataSet& ds);
+    void IBMesajBeforePost(DataSet& ds);
+
+private:
+    std::array<DataSet*, 13> dataSets();
+    void closeAll();
+    void startTransaction();
+};
+
+// The program's data module, as the windows reach it.
+extern TKoraDM* KoraDM;

@@ -1,0 +1,55 @@
+// tarvikdb create|upgrade|check PATH
+// PATH is the database file, or a folder (then PATH/Olvado.GDB). Server, user and password come
+// from the Tarvik.ini of the program folder (TARVIK_HOME) as for the programs.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "data/AppSettings.h"
+#include "data/DatabaseFile.h"
+
+namespace {
+
+int fail(const QString& text) {
+    std::fprintf(stderr, "tarvikdb: %s\n", text.toLocal8Bit().constData());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() != 2 || !QStringList{"create", "upgrade", "check"}.contains(args[0]))
+        return fail(QStringLiteral("usage: tarvikdb create|upgrade|check PATH"));
+    QString path = args[1];
+    if (QFileInfo(path).isDir()) path = QDir(path).filePath(QStringLiteral("Olvado.GDB"));
+    path = QFileInfo(path).absoluteFilePath();
+
+    app::DbSettings settings;
+    QString error;
+    if (!app::readDbSettings(&settings, &error)) return fail(error);
+
+    if (args[0] == QLatin1String("create")) {
+        if (QFileInfo::exists(path)) return fail(path + QStringLiteral(" already exists"));
+        if (!dbfile::create(path, settings, &error)) return fail(error);
+        std::printf("created %s\n", path.toLocal8Bit().constData());
+        return 0;
+    }
+    if (!QFileInfo::exists(path) && settings.server.isEmpty())
+        return fail(path + QStringLiteral(" not found"));
+    if (args[0] == QLatin1String("upgrade")) {
+        if (!dbfile::upgrade(path, settings, &error)) return fail(error);
+        std::printf("upgraded %s\n", path.toLocal8Bit().constData());
+        return 0;
+    }
+    QStringList missing;
+    if (!dbfile::check(path, settings, &missing, &error)) return fail(error);
+    if (missing.isEmpty()) {
+        std::printf("%s: all tables and columns present\n", path.toLocal8Bit().constData());
+        return 0;
+    }
+    for (const QString& m : missing) std::printf("missing %s\n", m.toLocal8Bit().constData());
+    return 2;
+}

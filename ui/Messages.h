@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Every message and question of the suite goes through here. In a headless run (Qt platform
+// "offscreen" or "minimal", or TARVIK_UNATTENDED=1) each text is written as one line to standard
+// error, prefixed "MSG: ", and the box's default answer is taken: OK for a message, No or Cancel
+// for a question. Tests can script the answers and read what was shown.
+namespace msg {
+
+enum class Kind { Information, Warning, Error, Question };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+
+Answer show(const QString& text, Kind kind = Kind::Information, Buttons buttons = Buttons::Ok,
+            const QString& title = QString());
+
+inline void info(const QString& text) { show(text, Kind::Information); }
+inline void warning(const QString& text) { show(text, Kind::Warning); }
+inline void error(const QString& text) { show(text, Kind::Error); }
+// True only on the exact Yes answer.
+inline bool yes(const QString& text, const QString& title = QString()) {
+    return show(text, Kind::Question, Buttons::YesNo, title) == Answer::Yes;
+}
+
+bool headless();
+
+// Test seam: while a script is set it answers every box instead of a person (or the headless
+// default), and every text shown is recorded.
+using Script = std::function<Answer(const QString& text, Buttons buttons)>;
+void setScript(Script script);
+void clearScript();
+const QStringList& shown();
+void clearShown();
+
+}  // namespace msg
