@@ -1,0 +1,46 @@
+#include <initializer_list>
+
+#include "comfiles/KoraComFiles.h"
+#include "data/DataSet.h"
+#include "data/TKoraDM.h"
+
+QString MX100_Path;
+bool Ac4000_Urt_fl = false;
+
+namespace {
+
+bool findMachine(DataSet& ds, std::initializer_list<int> types, bool needsProducer = false) {
+    ds.first();
+    while (!ds.eof()) {
+        if (ds.asInt("MAKKODU") > 0) {
+            const int t = ds.asInt("MAKTIPI");
+            bool match = false;
+            for (int x : types) match = match || (!ds.isNull("MAKTIPI") && t == x);
+            if (match && (!needsProducer || ds.asInt("PROD_EPROM") == 1)) return true;
+        }
+        ds.next();
+    }
+    return false;
+}
+
+DataSet& defs() { return KoraDM->IBTblDefs; }
+
+}  // namespace
+
+bool AcBc4000_var(DataSet& ds) { return findMachine(ds, {0, 1}); }
+bool Ac4000Urt_var(DataSet& ds) {
+    const bool found = findMachine(ds, {0}, true);
+    ds.first();
+    return found;
+}
+bool ACBCAstra_var(DataSet& ds) { return findMachine(ds, {2, 4, 5}); }
+bool AstraXT_var(DataSet& ds) { return findMachine(ds, {3}); }
+bool AClas_var(DataSet& ds) { return findMachine(ds, {6}); }
+bool Avery_var(DataSet& ds) { return findMachine(ds, {7}); }
+
+bool AcBc4000_var() { return AcBc4000_var(defs()); }
+bool Ac4000Urt_var() { return Ac4000Urt_var(defs()); }
+bool ACBCAstra_var() { return ACBCAstra_var(defs()); }
+bool AstraXT_var() { return AstraXT_var(defs()); }
+bool AClas_var() { return AClas_var(defs()); }
+bool Avery_var() { return Avery_var(defs()); }
