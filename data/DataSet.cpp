@@ -422,6 +422,11 @@ void DataSet::remove() {
 
 void DataSet::setFilter(const QString& text) {
     if (text == filterText_) return;
+    if (!columns_.isEmpty()) {
+        // Refuse a bad text at once and keep the filter that was there.
+        ParsedFilter f = parseFilter(text, columns_);
+        if (!f.ok()) throw DbError(f.error);
+    }
     filterText_ = text;
     if (filtered_ && state_ != State::Inactive) refresh();
 }

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "data/DbError.h"
+#include "data/VarParam.h"
+#include "tests/support/TempDatabase.h"
+
+namespace {
+
+class DataModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        dm = db.openModule();
+        ASSERT_TRUE(dm) << db.error().toStdString();
+    }
+    TempDatabase db;
+    std::unique_ptr<TKoraDM> dm;
+};
+
+void setParams(TKoraDM& dm, const QVariantMap& values) {
+    DataSet& p = dm.IBTblParam;
+    p.first();
+    p.edit();
+    for (auto it = values.begin(); it != values.end(); ++it) p.setValue(it.key(), it.value());
+    p.post();
+}
+
+}  // namespace
+
+TEST_F(DataModuleTest, NewPluRowDefaultsWithNullParameters) {
+    dm->IBPLU.append();
+    const std::pair<const char*, int> expected[] = {
+        {"WEIGHT_MODE", 0}, {"ARTICLEFNT1", 3}, {"ARTICLEFNT2", 3}, {"ARTICLEFNT3", 3},
+        {"BERKEL_KIND", 1}, {"LABELFORMAT", 1}, {"ISHIDA_KIND", 0}, {"DEPKODU", 1},
+        {"TAREKODU", 0},    {"RECCHANGED", 1},  {"FIXWEIGHT", 0},   {"TARE", 0},
+        {"SHELF_LIFE", 1},  {"SELECTED", 0},    {"BARTYPE", 1},     {"POSCODE", 0},
+        {"FUTPLU_INT1", 0}, {"TARIHTIPI", 0}};
+    for (const auto& [col, v] : expected) {
+        EXPECT_FALSE(dm->IBPLU.isNull(col)) << col;
+        EXPECT_EQ(dm->IBPLU.asInt(col), v) << col;
+    }
+    EXPECT_TRUE(dm->IBPLU.isNull("PRICE"));
+    EXPECT_TRUE(dm->IBPLU.isNull("PLUISMI"));
+    EXPECT_TRUE(dm->IBPLU.isNull("SUBENO"));
+    dm->IBPLU.cancel();
+}
+
+TEST_F(DataModuleTest, NewPluRowTakesBarcodeAndDateTypeFromParameters) {
+    setParams(*dm, {{"XTWGTPOSCODE", 7}, {"FUT_INT1", 9}, {"DEFTARIHTIPI", 3}, {"XTCNTPOSCODE", 15}});
+    dm->IBPLU.append();
+    EXPECT_EQ(dm->IBPLU.asInt("POSCODE"), 7);
+    EXPECT_EQ(dm->IBPLU.asInt("FUTPLU_INT1"), 9);
+    EXPECT_EQ(dm->IBPLU.asInt("TARIHTIPI"), 3);
+    dm->IBPLU.cancel();
+}
+
+TEST_F(DataModuleTest, MessageTypeOutsideOneToThreeIsStoredAsTwo) {
+    const std::pair<int, int> cases[] = {{0, 2}, {4, 2}, {3, 3}, {1, 1}, {-1, 2}};
+    int kodu = 1;
+    for (const auto& [given, stored] : cases) {
+        dm->IBMesaj.append();
+        EXPECT_EQ(dm->IBMesaj.asInt("MESAJTIP"), 2);
+        EXPECT_EQ(dm->IBMesaj.asInt("MSGFONT"), 1);
+        dm->IBMesaj.setValue("MESAJTIP", given);
+        dm->IBMesaj.setValue("KODU", kodu);
+        dm->IBMesaj.post();
+        EXPECT_EQ(dm->IBMesaj.asInt("MESAJTIP"), stored) << given;
+        ++kodu;
+    }
+}
+
+TEST_F(DataModuleTest, NewKeyRowIsOnSheetZeroAndAnEmptiedKeyKeepsItsRow) {
+    DataSet& k = dm->IBPreDefs;
+    k.append();
+    EXPECT_EQ(k.asInt("KEYDEPSUBE"), 0);
+    k.setValue("GRUPKODU", 0);
+    k.setValue("MAKKODU", 1);
+    k.setValue("KEYNUM", 5);
+    k.setValue("KEYFUNC", 300);
+    k.setValue("KEYCONT", 1234);
+    k.post();
+    k.edit();
+    k.setValue("KEYCONT", 0);
+    k.post();
+    dm->commit();
+    ASSERT_EQ(dm->IBPreDefs.recordCount(), 1);
+    EXPECT_EQ(dm->IBPreDefs.asInt("KEYCONT"), 0);
+}
+
+TEST_F(DataModuleTest, EmptyParameterTableReadsAsZeros) {
+    VarParam p(dm->IBTblParam);
+    EXPECT_TRUE(p.isNull("TIME_INTV"));
+    EXPECT_EQ(p.asInt("STOP01"), 0);
+    EXPECT_EQ(p.asString("IMPORTDOSYA"), "");
+    EXPECT_FALSE(p.flag("OTO_TRANS"));
+    EXPECT_EQ(p.asInt("PLUNAMEFONT", 3), 3);
+    EXPECT_EQ(p.deletionPauseMs(), 25);
+}
+
+TEST_F(DataModuleTest, DeletionPaceFollowsPerSecondParameter) {
+    const std::pair<QVariant, int> cases[] = {{4, 250}, {0, 25}, {3, 333}, {-2, 25}, {QVariant(), 25}};
+    for (const auto& [perSec, ms] : cases) {
+        setParams(*dm, {{"XTPLUPERSEC", perSec}});
+        EXPECT_EQ(VarParam(dm->IBTblParam).deletionPauseMs(), ms) << perSec.toString().toStdString();
+    }
+}
+
+TEST_F(DataModuleTest, EditsReachASecondConnectionOnlyAfterBothCommitPoints) {
+    auto other = std::make_unique<TKoraDM>(db.path(), db.settings());
+    QString error;
+    ASSERT_TRUE(other->open(&error)) << error.toStdString();
+
+    dm->IBSube.append();
+    dm->IBSube.setValue("SUBEKODU", 4);
+    dm->IBSube.post();
+    other->IBSube.refresh();
+    EXPECT_EQ(other->IBSube.recordCount(), 0);  // posted, not committed
+
+    dm->commit();
+    other->IBSube.refresh();
+    EXPECT_EQ(other->IBSube.recordCount(), 0);  // the reader's snapshot is older
+
+    other->commit();
+    EXPECT_EQ(other->IBSube.recordCount(), 1);
+}
+
+TEST_F(DataModuleTest, RollbackDropsPostedRows) {
+    dm->IBSube.append();
+    dm->IBSube.setValue("SUBEKODU", 4);
+    dm->IBSube.post();
+    dm->rollback();
+    EXPECT_EQ(dm->IBSube.recordCount(), 0);
+}
+
+TEST_F(DataModuleTest, OpenTransactionIsCommittedWhenTheModuleEnds) {
+    dm->IBSube.append();
+    dm->IBSube.setValue("SUBEKODU", 9);
+    dm->IBSube.post();
+    dm.reset();
+    dm = db.openModule();
+    ASSERT_TRUE(dm);
+    EXPECT_EQ(dm->IBSube.recordCount(), 1);
+}
+
+TEST_F(DataModuleTest, TwoProcessesWorkOnOneDatabaseAtTheSameTime) {
+    dm->IBSube.append();
+    dm->IBSube.setValue("SUBEKODU", 1);
+    dm->IBSube.post();
+    dm->commit();  // this process stays connected with a running transaction
+
+    QProcess peer;
+    peer.start(DB_PEER, {db.path(), db.settings().server, "2"});
+    ASSERT_TRUE(peer.waitForFinished(60000));
+    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+    EXPECT_EQ(peer.readAllStandardOutput().trimmed(), "2");
+
+    EXPECT_EQ(dm->IBSube.recordCount(), 1);
+    dm->commit();
+    EXPECT_EQ(dm->IBSube.recordCount(), 2);
+}
+
+TEST(DataModuleStart, MissingDatabaseFileNamesTheFullPath) {
+    QTemporaryDir home;
+    qputenv("TARVIK_HOME", home.path().toLocal8Bit());
+    QString message;
+    auto dm = TKoraDM::create(&message);
+    qunsetenv("TARVIK_HOME");
+    EXPECT_FALSE(dm);
+    EXPECT_EQ(message, home.path() + "/Olvado.GDB adlı program bilgi dosyası bulunamadı ! ");
+}
+
+TEST(DataModuleStart, RefusedConnectionNamesTheCauseButNeverThePassword) {
+    if (qgetenv("TARVIK_TEST_SERVER").isEmpty()) GTEST_SKIP() << "needs the database server";
+    TempDatabase db;
+    ASSERT_TRUE(db.ok());
+    app::DbSettings s = db.settings();
+    s.password = "wrong-secret-xyz";
+    TKoraDM dm(db.path(), s);
+    QString error;
+    EXPECT_FALSE(dm.open(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(error.contains("wrong-secret-xyz"));
+}

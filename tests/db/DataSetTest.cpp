@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "data/Cp1254.h"
+#include "data/DbError.h"
+#include "data/Filter.h"
+#include "tests/support/TempDatabase.h"
+
+namespace {
+
+void addPlu(DataSet& plu, int sube, int dep, int kod, const QString& name) {
+    plu.append();
+    plu.setValue("SUBENO", sube);
+    plu.setValue("DEPKODU", dep);
+    plu.setValue("PLUKODU", kod);
+    plu.setValue("PLUISMI", name);
+    plu.post();
+}
+
+class DataSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        dm = db.openModule();
+        ASSERT_TRUE(dm) << db.error().toStdString();
+    }
+    TempDatabase db;
+    std::unique_ptr<TKoraDM> dm;
+};
+
+}  // namespace
+
+TEST_F(DataSetTest, WalksRowsInKeyOrderAfterCommit) {
+    addPlu(dm->IBPLU, 2, 1, 5, "e");
+    addPlu(dm->IBPLU, 0, 2, 1, "b");
+    addPlu(dm->IBPLU, 0, 1, 9, "a");
+    dm->commit();
+    QStringList seen;
+    for (dm->IBPLU.first(); !dm->IBPLU.eof(); dm->IBPLU.next()) seen << dm->IBPLU.asString("PLUISMI");
+    EXPECT_EQ(seen, QStringList({"a", "b", "e"}));
+    EXPECT_EQ(dm->IBPLU.recordCount(), 3);
+}
+
+TEST_F(DataSetTest, SamePluNumberInSeveralDepartmentsAndBranches) {
+    addPlu(dm->IBPLU, 0, 1, 12, "dep1");
+    addPlu(dm->IBPLU, 0, 2, 12, "dep2");
+    addPlu(dm->IBPLU, 7, 1, 12, "branch7");
+    dm->commit();
+    dm->IBPLU.setFilter("PLUKODU = 12");
+    dm->IBPLU.setFiltered(true);
+    EXPECT_EQ(dm->IBPLU.recordCount(), 3);
+    // Looked up by number alone: the first row in the data set's order.
+    dm->IBPLU.setFiltered(false);
+    ASSERT_TRUE(dm->IBPLU.locate({"PLUKODU"}, {12}));
+    EXPECT_EQ(dm->IBPLU.asString("PLUISMI"), "dep1");
+    // A second row with the same whole key is refused.
+    EXPECT_THROW(addPlu(dm->IBPLU, 0, 1, 12, "again"), DbError);
+}
+
+TEST_F(DataSetTest, FilterTextIsParsedAndValuesAreBound) {
+    addPlu(dm->IBPLU, 0, 1, 1, "O'Neil");
+    addPlu(dm->IBPLU, 0, 1, 2, "x");
+    dm->IBPLU.setFilter("PLUISMI = 'O''Neil' AND SUBENO = 0");
+    dm->IBPLU.setFiltered(true);
+    ASSERT_EQ(dm->IBPLU.recordCount(), 1);
+    EXPECT_EQ(dm->IBPLU.asInt("PLUKODU"), 1);
+
+    // Anything but conditions on known columns is refused, never run.
+    for (const char* bad : {"PLUKODU = 1; DELETE FROM PLUTABLE", "PLUKODU = 1 OR 1 = 1",
+                            "NOSUCH = 1", "PLUISMI = 'open", "PLUKODU = (SELECT 1 FROM RDB$DATABASE)"}) {
+        EXPECT_THROW(dm->IBPLU.setFilter(bad), DbError) << bad;
+    }
+    dm->IBPLU.setFiltered(false);
+    dm->IBPLU.setFilter("");
+    EXPECT_EQ(dm->IBPLU.recordCount(), 2);
+}
+
+TEST(Filter, ParsesConditions) {
+    const QStringList cols = {"PLUNO", "SUBENO", "X"};
+    auto f = parseFilter("PLUNO = '12' AND SUBENO = 3 and X IS NULL", cols);
+    ASSERT_TRUE(f.ok()) << f.error.toStdString();
+    ASSERT_EQ(f.conditions.size(), 3u);
+    EXPECT_EQ(f.conditions[0].value.toString(), "12");
+    EXPECT_EQ(f.conditions[1].op, "=");
+    EXPECT_EQ(f.conditions[1].value.toInt(), 3);
+    EXPECT_EQ(f.conditions[2].op, "IS NULL");
+    EXPECT_TRUE(parseFilter("SUBENO >= -2 AND SUBENO <> 5", cols).ok());
+    EXPECT_FALSE(parseFilter("SUBENO = 3 AND", cols).ok());
+}
+
+TEST_F(DataSetTest, EditDeleteAndCancel) {
+    addPlu(dm->IBPLU, 0, 1, 1, "one");
+    addPlu(dm->IBPLU, 0, 1, 2, "two");
+    ASSERT_TRUE(dm->IBPLU.locate({"PLUKODU"}, {1}));
+    dm->IBPLU.edit();
+    dm->IBPLU.setValue("PLUISMI", "bir");
+    dm->IBPLU.cancel();
+    EXPECT_EQ(dm->IBPLU.asString("PLUISMI"), "one");
+    dm->IBPLU.edit();
+    dm->IBPLU.setValue("PLUISMI", "bir");
+    dm->IBPLU.setValue("PLUKODU", 10);  // a key column may change too
+    dm->IBPLU.post();
+    dm->IBPLU.refresh();
+    ASSERT_TRUE(dm->IBPLU.locate({"PLUKODU"}, {10}));
+    EXPECT_EQ(dm->IBPLU.asString("PLUISMI"), "bir");
+    ASSERT_TRUE(dm->IBPLU.locate({"PLUKODU"}, {2}));
+    dm->IBPLU.remove();
+    dm->IBPLU.refresh();
+    EXPECT_EQ(dm->IBPLU.recordCount(), 1);
+    EXPECT_FALSE(dm->IBPLU.locate({"PLUKODU"}, {2}));
+}
+
+TEST_F(DataSetTest, RowsOfATableWithoutKeyAreChangedOneAtATime) {
+    // Two identical totals rows: editing or deleting one leaves the other.
+    for (int i = 0; i < 2; ++i) {
+        dm->IBTrans.append();
+        dm->IBTrans.setValue("TRNDATE", QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
+        dm->IBTrans.setValue("MAKNUM", 1);
+        dm->IBTrans.setValue("PLUKODU", "123");
+        dm->IBTrans.setValue("WEIGHT", 1.5);
+        dm->IBTrans.post();
+    }
+    dm->IBTrans.first();
+    dm->IBTrans.edit();
+    dm->IBTrans.setValue("WEIGHT", 4.0);
+    dm->IBTrans.post();
+    dm->IBTrans.refresh();
+    double sum = 0;
+    for (dm->IBTrans.first(); !dm->IBTrans.eof(); dm->IBTrans.next()) sum += dm->IBTrans.asFloat("WEIGHT");
+    EXPECT_DOUBLE_EQ(sum, 5.5);
+    dm->IBTrans.first();
+    dm->IBTrans.remove();
+    dm->IBTrans.refresh();
+    EXPECT_EQ(dm->IBTrans.recordCount(), 1);
+}
+
+TEST_F(DataSetTest, TurkishTextIsStoredAsWindows1254) {
+    const QString name = QStringLiteral("Şeftali ĞÜŞİÖÇ ğüşıöç");
+    addPlu(dm->IBPLU, 0, 1, 1, name);
+    dm->commit();
+    ASSERT_TRUE(dm->IBPLU.locate({"PLUKODU"}, {1}));
+    EXPECT_EQ(dm->IBPLU.asString("PLUISMI"), name);
+    // The stored bytes, one by one, are the code page's.
+    const QByteArray expected = cp1254::encode(name);
+    QSqlQuery q(QSqlDatabase::database(dm->trnParamConnection()));
+    ASSERT_TRUE(q.exec("SELECT OCTET_LENGTH(PLUISMI) FROM PLUTABLE"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), expected.size());
+    QByteArray stored;
+    for (int i = 1; i <= expected.size(); ++i) {
+        ASSERT_TRUE(q.exec(QString("SELECT ASCII_VAL(SUBSTRING(PLUISMI FROM %1 FOR 1)) FROM PLUTABLE").arg(i)));
+        ASSERT_TRUE(q.next());
+        stored.append(static_cast<char>(q.value(0).toInt()));
+    }
+    EXPECT_EQ(stored, expected);
+}
+
+TEST_F(DataSetTest, EmptyDataSetReadsNullsAndEditAppends) {
+    DataSet& sube = dm->IBSube;
+    EXPECT_TRUE(sube.isEmpty());
+    EXPECT_TRUE(sube.eof());
+    EXPECT_TRUE(sube.isNull("TANIMI"));
+    EXPECT_EQ(sube.asInt("SUBEKODU"), 0);
+    EXPECT_EQ(sube.asString("TANIMI"), "");
+    EXPECT_THROW(sube.value("NOSUCH"), DbError);
+    sube.edit();
+    EXPECT_EQ(sube.state(), DataSet::State::Insert);
+    sube.setValue("SUBEKODU", 1);
+    sube.post();
+    EXPECT_EQ(sube.recordCount(), 1);
+}
