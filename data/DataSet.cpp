@@ -125,13 +125,9 @@ void DataSet::open() {
             query_.reset();
             throw DbError(err);
         }
-    } else {
-        query_->finish();
     }
-    bindConditions(*query_, filterConds_);
-    if (!query_->exec()) throw DbError(sqlError(*query_));
-    rows_.clear();
-    fetchedAll_ = false;
+    execQuery();
+    pinned_ = false;
     state_ = State::Browse;
     pos_ = 0;
     bof_ = true;
@@ -139,11 +135,26 @@ void DataSet::open() {
     hitEof_ = rows_.empty();
 }
 
+void DataSet::execQuery() {
+    query_->finish();
+    bindConditions(*query_, filterConds_);
+    if (!query_->exec()) throw DbError(sqlError(*query_));
+    rows_.clear();
+    base_ = 0;
+    fetchedAll_ = false;
+}
+
+void DataSet::rewind() {
+    if (base_ == 0) return;
+    execQuery();
+}
+
 void DataSet::close() {
     if (query_) query_->finish();
     query_.reset();
     rows_.clear();
-    rows_.shrink_to_fit();
+    base_ = 0;
+    pinned_ = false;
     fetchedAll_ = true;
     state_ = State::Inactive;
     pos_ = 0;
@@ -154,7 +165,6 @@ void DataSet::close() {
 void DataSet::refresh() {
     if (state_ == State::Inactive) return;
     if (state_ != State::Browse) post();
-    if (query_) query_->finish();
     state_ = State::Inactive;
     open();
 }
@@ -177,20 +187,64 @@ void DataSet::fetchAll() {
     }
 }
 
+bool DataSet::ensureRow(int abs) {
+    if (abs < base_) rewind();
+    while (bufferedEnd() <= abs)
+        if (!fetchOne()) return false;
+    return true;
+}
+
+void DataSet::dropBehind(int abs) {
+    if (pinned_) return;
+    while (base_ < abs && !rows_.empty()) {
+        rows_.pop_front();
+        ++base_;
+    }
+}
+
+void DataSet::pin() {
+    if (pinned_) return;
+    const bool hadRow = pos_ >= base_ && pos_ < bufferedEnd();
+    QVector<QVariant> current;
+    if (hadRow) current = rowAt(pos_);
+    const bool moved = base_ > 0;
+    rewind();
+    fetchAll();
+    pinned_ = true;
+    if (!moved || !hadRow) return;
+    // The rows were read again: find the current one by its key (or all its columns).
+    const QStringList& cols = key_.isEmpty() ? columns_ : key_;
+    auto same = [&](const QVector<QVariant>& r) {
+        for (const QString& c : cols) {
+            const int i = index_.value(c);
+            if (!sameValue(r[i], current[i])) return false;
+        }
+        return true;
+    };
+    if (pos_ < bufferedEnd() && same(rowAt(pos_))) return;
+    for (int r = 0; r < bufferedEnd(); ++r)
+        if (same(rowAt(r))) {
+            pos_ = r;
+            return;
+        }
+    pos_ = rows_.empty() ? 0 : std::min(pos_, bufferedEnd() - 1);
+}
+
 void DataSet::first() {
     requireActive();
     if (state_ != State::Browse) post();
     pos_ = 0;
     bof_ = true;
-    if (rows_.empty()) fetchOne();
+    ensureRow(0);
     hitEof_ = rows_.empty();
 }
 
 void DataSet::next() {
     requireActive();
     if (state_ != State::Browse) post();
-    if (pos_ + 1 < static_cast<int>(rows_.size()) || fetchOne()) {
+    if (ensureRow(pos_ + 1)) {
         ++pos_;
+        dropBehind(pos_);
         bof_ = false;
         hitEof_ = false;
     } else {
@@ -202,6 +256,7 @@ void DataSet::prior() {
     requireActive();
     if (state_ != State::Browse) post();
     if (pos_ > 0) {
+        if (pos_ - 1 < base_) pin();
         --pos_;
         hitEof_ = false;
         bof_ = false;
@@ -213,8 +268,8 @@ void DataSet::prior() {
 void DataSet::last() {
     requireActive();
     if (state_ != State::Browse) post();
-    fetchAll();
-    pos_ = rows_.empty() ? 0 : static_cast<int>(rows_.size()) - 1;
+    pin();
+    pos_ = rows_.empty() ? 0 : bufferedEnd() - 1;
     bof_ = rows_.empty();
     hitEof_ = rows_.empty();
 }
@@ -226,21 +281,22 @@ bool DataSet::eof() const {
 
 bool DataSet::isEmpty() {
     if (state_ == State::Inactive) return true;
-    if (rows_.empty()) fetchOne();
-    return rows_.empty() && state_ != State::Insert;
+    if (state_ == State::Insert) return false;
+    if (rows_.empty() && base_ == 0) fetchOne();
+    return rows_.empty() && base_ == 0;
 }
 
 int DataSet::recordCount() {
     if (state_ == State::Inactive) return 0;
-    fetchAll();
-    return static_cast<int>(rows_.size());
+    pin();
+    return bufferedEnd();
 }
 
 QVariant DataSet::value(const QString& column) const {
     const int i = columnIndex(column);
     requireActive();
     if (state_ == State::Edit || state_ == State::Insert) return editBuffer_[i];
-    if (pos_ < static_cast<int>(rows_.size())) return rows_[pos_][i];
+    if (pos_ >= base_ && pos_ < bufferedEnd()) return rowAt(pos_)[i];
     return QVariant();
 }
 
@@ -275,8 +331,9 @@ void DataSet::edit() {
         append();
         return;
     }
-    fetchAll();  // a cursor still open on the table must not meet the changed row again
-    oldRow_ = rows_[pos_];
+    // An open cursor on the table must not meet the changed row again: read every row first.
+    pin();
+    oldRow_ = rowAt(pos_);
     editBuffer_ = oldRow_;
     editPos_ = pos_;
     state_ = State::Edit;
@@ -294,15 +351,15 @@ void DataSet::startNewRow(int at) {
 void DataSet::insert() {
     requireActive();
     if (state_ != State::Browse) post();
-    fetchAll();
+    pin();
     startNewRow(rows_.empty() ? 0 : pos_);
 }
 
 void DataSet::append() {
     requireActive();
     if (state_ != State::Browse) post();
-    fetchAll();
-    startNewRow(static_cast<int>(rows_.size()));
+    pin();
+    startNewRow(bufferedEnd());
 }
 
 void DataSet::whereForRow(const QVector<QVariant>& row, QString* where, QVariantList* binds) const {
@@ -360,7 +417,7 @@ void DataSet::post() {
             for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
             if (!q.exec()) throw DbError(sqlError(q));
         }
-        rows_[editPos_] = editBuffer_;
+        rowAt(editPos_) = editBuffer_;
         pos_ = editPos_;
     }
     state_ = State::Browse;
@@ -374,7 +431,7 @@ void DataSet::reloadRow(int index) {
     if (key_.isEmpty()) return;
     QString where;
     QVariantList binds;
-    whereForRow(rows_[index], &where, &binds);
+    whereForRow(rowAt(index), &where, &binds);
     QSqlQuery q(db());
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
@@ -383,7 +440,7 @@ void DataSet::reloadRow(int index) {
     for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
     if (!q.exec()) throw DbError(sqlError(q));
     if (q.next())
-        for (int i = 0; i < columns_.size(); ++i) rows_[index][i] = q.value(i);
+        for (int i = 0; i < columns_.size(); ++i) rowAt(index)[i] = q.value(i);
 }
 
 void DataSet::cancel() {
@@ -392,7 +449,7 @@ void DataSet::cancel() {
     editBuffer_.clear();
     oldRow_.clear();
     hitEof_ = rows_.empty();
-    if (pos_ >= static_cast<int>(rows_.size())) pos_ = rows_.empty() ? 0 : static_cast<int>(rows_.size()) - 1;
+    if (pos_ >= bufferedEnd()) pos_ = rows_.empty() ? 0 : bufferedEnd() - 1;
 }
 
 void DataSet::remove() {
@@ -403,10 +460,10 @@ void DataSet::remove() {
     }
     if (state_ == State::Edit) cancel();
     if (isEmpty()) throw DbError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(name_));
-    fetchAll();
+    pin();
     QString where;
     QVariantList binds;
-    whereForRow(rows_[pos_], &where, &binds);
+    whereForRow(rowAt(pos_), &where, &binds);
     QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_, where);
     if (key_.isEmpty()) sql += QStringLiteral(" ROWS 1");
     QSqlQuery q(db());
@@ -414,8 +471,8 @@ void DataSet::remove() {
     for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
     if (!q.exec()) throw DbError(sqlError(q));
     rows_.erase(rows_.begin() + pos_);
-    if (pos_ >= static_cast<int>(rows_.size())) {
-        pos_ = rows_.empty() ? 0 : static_cast<int>(rows_.size()) - 1;
+    if (pos_ >= bufferedEnd()) {
+        pos_ = rows_.empty() ? 0 : bufferedEnd() - 1;
         hitEof_ = rows_.empty();
     }
 }
@@ -442,10 +499,17 @@ bool DataSet::locate(const QStringList& columns, const QVariantList& values) {
     if (state_ != State::Browse) post();
     QVector<int> idx;
     for (const QString& c : columns) idx << columnIndex(c);
+    const int start = pos_;
     for (int r = 0;; ++r) {
-        if (r >= static_cast<int>(rows_.size()) && !fetchOne()) return false;
+        if (!ensureRow(r)) {
+            // Not found: the cursor stays where it was.
+            if (!rows_.empty() || base_ > 0) ensureRow(start);
+            return false;
+        }
+        dropBehind(r);
+        const QVector<QVariant>& row = rowAt(r);
         bool match = true;
-        for (int k = 0; k < idx.size() && match; ++k) match = sameValue(rows_[r][idx[k]], values.value(k));
+        for (int k = 0; k < idx.size() && match; ++k) match = sameValue(row[idx[k]], values.value(k));
         if (match) {
             pos_ = r;
             hitEof_ = false;

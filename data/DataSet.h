@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -88,6 +89,14 @@ private:
     void requireEditing() const;
     bool fetchOne();
     void fetchAll();
+    void execQuery();
+    void rewind();
+    bool ensureRow(int abs);
+    void dropBehind(int abs);
+    void pin();
+    int bufferedEnd() const { return base_ + static_cast<int>(rows_.size()); }
+    QVector<QVariant>& rowAt(int abs) { return rows_[abs - base_]; }
+    const QVector<QVariant>& rowAt(int abs) const { return rows_[abs - base_]; }
     void startNewRow(int at);
     QString selectSql(const std::vector<FilterCondition>& conds) const;
     void bindConditions(QSqlQuery& q, const std::vector<FilterCondition>& conds) const;
@@ -106,7 +115,11 @@ private:
     State state_ = State::Inactive;
     std::unique_ptr<QSqlQuery> query_;
     bool fetchedAll_ = true;
-    std::vector<QVector<QVariant>> rows_;
+    // Fetched rows from the absolute row number base_ on. A walk forward keeps only the current
+    // row; the first edit, insert, delete or step backwards pins every row in memory.
+    std::deque<QVector<QVariant>> rows_;
+    int base_ = 0;
+    bool pinned_ = false;
     int pos_ = 0;
     bool bof_ = true;
     bool hitEof_ = true;

@@ -171,3 +171,43 @@ TEST_F(DataSetTest, EmptyDataSetReadsNullsAndEditAppends) {
     sube.post();
     EXPECT_EQ(sube.recordCount(), 1);
 }
+
+TEST_F(DataSetTest, WalkingForwardThenBackOrEditingKeepsTheRightRow) {
+    for (int i = 1; i <= 50; ++i) addPlu(dm->IBPLU, 0, 1, i, QString("p%1").arg(i));
+    dm->commit();  // the data set now reads the rows afresh, as a walk would
+    DataSet& plu = dm->IBPLU;
+    for (int i = 0; i < 20; ++i) plu.next();
+    EXPECT_EQ(plu.asInt("PLUKODU"), 21);
+    plu.prior();
+    EXPECT_EQ(plu.asInt("PLUKODU"), 20);
+    plu.next();
+    plu.next();
+    EXPECT_EQ(plu.asInt("PLUKODU"), 22);
+    // A failed look-up leaves the cursor where it was.
+    EXPECT_FALSE(plu.locate({"PLUKODU"}, {999}));
+    EXPECT_EQ(plu.asInt("PLUKODU"), 22);
+
+    dm->commit();
+    for (int i = 0; i < 30; ++i) plu.next();
+    EXPECT_EQ(plu.asInt("PLUKODU"), 31);
+    plu.edit();  // the rows behind the cursor are read again; the edit lands on row 31
+    plu.setValue("PLUISMI", "otuz bir");
+    plu.post();
+    plu.first();
+    EXPECT_EQ(plu.asInt("PLUKODU"), 1);
+    ASSERT_TRUE(plu.locate({"PLUISMI"}, {"otuz bir"}));
+    EXPECT_EQ(plu.asInt("PLUKODU"), 31);
+    plu.last();
+    EXPECT_EQ(plu.asInt("PLUKODU"), 50);
+    plu.next();
+    EXPECT_TRUE(plu.eof());
+    EXPECT_EQ(plu.asInt("PLUKODU"), 50);
+    EXPECT_EQ(plu.recordCount(), 50);
+
+    dm->commit();
+    int n = 0;
+    for (plu.first(); !plu.eof(); plu.next()) ++n;
+    EXPECT_EQ(n, 50);
+    for (plu.first(); !plu.eof(); plu.next()) ++n;  // a second walk starts over
+    EXPECT_EQ(n, 100);
+}
