@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+#include "seriallink/Clock.h"
+#include "seriallink/CommandTable.h"
+#include "seriallink/LinkSession.h"
+#include "seriallink/OlvadoView.h"
+#include "seriallink/RunState.h"
+#include "seriallink/ScaleEntry.h"
+#include "seriallink/SerialLine.h"
+#include "seriallink/Timings.h"
+
+// One pass of the program over the scales of NETWORK.DEF, with the command table of Kora.Cmd,
+// reported to a view. The window's buttons call the Command handlers.
+class OlvadoFlow {
+public:
+    // Exit codes of the program.
+    enum Exit {
+        Delivered = 0,      // every scale took its whole table
+        NotDelivered = 1,   // a step failed, a handshake failed, the user cancelled or stopped
+        NoNetworkDef = 2,   // NETWORK.DEF missing or unreadable
+        NoCommandFile = 3,  // Kora.Cmd missing or unreadable
+        PortNotOpened = 4,  // a scale's port could not be opened
+    };
+
+    OlvadoFlow(QString folder, SerialLine& port, Clock& clock, OlvadoView& view,
+               Timings timings = Timings());
+
+    void ReadIniFile();
+    int RunAllScales();
+
+    void Command1_Click();  // play: resume
+    void Command2_Click();  // pause
+    void Command3_Click();  // stop
+    void Command4_Click();  // cancel the DOWNLOAD wait
+    void Timer2_Timer();    // one second of the pause countdown
+
+    int divisor() const { return divisor_; }
+    const RunState& state() const { return state_; }
+    const ScaleTable& scales() const { return scales_; }
+
+private:
+    void SendAcBcCommands(const ScaleEntry& scale);
+    void SendAstraCommands(const ScaleEntry& scale);
+    // Waits out a pause, then shows the progress of `row` (1-based).
+    void beginRow(int row);
+
+    QString folder_;
+    SerialLine& port_;
+    Clock& clock_;
+    OlvadoView& view_;
+    Timings timings_;
+    RunState state_;
+    LinkSession session_;
+    int divisor_ = 1;
+    ScaleTable scales_{};
+    CommandTable commands_;
+};

@@ -1,0 +1,32 @@
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include "seriallink/Clock.h"
+#include "seriallink/FormTorvel1.h"
+#include "seriallink/QtSerialLine.h"
+#include "seriallink/Timings.h"
+#include "ui/Messages.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Olvado"));
+    app.setQuitOnLastWindowClosed(false);
+
+    QtSerialLine port;
+    SteadyClock clock;
+    const Timings timings = msg::headless() ? Timings::headless() : Timings();
+
+    FormTorvel1 form(QDir::currentPath(), port, clock, timings);
+    form.flow().ReadIniFile();
+    form.show();
+
+    int code = 0;
+    QTimer::singleShot(0, &form, [&] {
+        code = form.Form_Activate();
+        form.close();
+        app.quit();
+    });
+    app.exec();
+    return code;
+}
