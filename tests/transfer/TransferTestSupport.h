@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "transfer/TransferClock.h"
+#include "transfer/TransferView.h"
+
+// Bytes of a golden hex fixture under tests/data/transfer ("#" starts a comment).
+QByteArray goldenHex(const QString& name);
+QByteArray fromHex(const char* spaced);
+std::string hexOf(const QByteArray& bytes);  // spaced upper-case hex, for readable failures
+
+// Pauses are recorded, not slept; time-outs short unless a test wants the real ones.
+class FastClock : public TransferClock {
+public:
+    FastClock() {
+        readTimeoutMs = 400;
+        connectMs = 1000;
+    }
+    QList<int> pauses;
+    QDateTime fixedNow;
+    QDateTime now() const override { return fixedNow.isValid() ? fixedNow : TransferClock::now(); }
+
+protected:
+    void sleep(int ms) override { pauses << ms; }
+};
+
+// Records what the transfer shows; onProcessEvents lets a test act as the user.
+class RecordingView : public TransferView {
+public:
+    std::function<void()> onProcessEvents;
+    QStringList messages;
+    QList<GaugeColor> gaugeColors;
+    int grows = 0;
+    void setMessage(const QString& text, MessageColor color) override {
+        TransferView::setMessage(text, color);
+        if (messages.isEmpty() || messages.last() != text) messages << text;
+    }
+    void setGauge(int max, GaugeColor color) override {
+        TransferView::setGauge(max, color);
+        gaugeColors << color;
+    }
+    void growWindow(int pixels) override {
+        TransferView::growWindow(pixels);
+        ++grows;
+    }
+    void processEvents() override {
+        if (onProcessEvents) onProcessEvents();
+    }
+};

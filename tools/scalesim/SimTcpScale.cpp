@@ -1,0 +1,156 @@
+#include "tools/scalesim/SimTcpScale.h"
+
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <memory>
+
+namespace scalesim {
+
+SimTcpScale::SimTcpScale() = default;
+
+SimTcpScale::~SimTcpScale() {
+    // Derived classes stop first; this is the last guard.
+    stop();
+}
+
+bool SimTcpScale::start(const QString& address, quint16 port) {
+    stop();
+    address_ = address;
+    port_ = port;
+    thread_ = new QThread;
+    worker_ = new QObject;
+    worker_->moveToThread(thread_);
+    thread_->start();
+    bool ok = false;
+    QMetaObject::invokeMethod(
+        worker_, [this] { return listenInThread(); }, Qt::BlockingQueuedConnection, &ok);
+    if (!ok) stop();
+    return ok;
+}
+
+bool SimTcpScale::listenInThread() {
+    if (!server_) {
+        server_ = new QTcpServer(worker_);
+        QObject::connect(server_, &QTcpServer::newConnection, worker_, [this] { acceptPending(); });
+    }
+    if (server_->isListening()) return true;
+    if (!server_->listen(QHostAddress(address_), port_)) return false;
+    port_ = server_->serverPort();
+    return true;
+}
+
+void SimTcpScale::acceptPending() {
+    while (QTcpSocket* sock = server_->nextPendingConnection()) {
+        sock->setParent(worker_);
+        sock->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        auto conn = std::make_shared<Conn>();
+        {
+            QMutexLocker lock(&mutex_);
+            conn->index = connections_.size();
+            connections_ << QByteArray();
+        }
+        QObject::connect(sock, &QTcpSocket::readyRead, sock, [this, sock, conn] {
+            const QByteArray bytes = sock->readAll();
+            {
+                QMutexLocker lock(&mutex_);
+                received_ += bytes;
+                connections_[conn->index] += bytes;
+            }
+            conn->pending += bytes;
+            bool drop = false;
+            const QByteArray reply = handle(*conn, &drop);
+            if (!reply.isEmpty()) {
+                sock->write(reply);
+                sock->flush();
+            }
+            if (drop) {
+                sock->flush();
+                sock->disconnectFromHost();
+            }
+        });
+        QObject::connect(sock, &QTcpSocket::disconnected, sock, &QObject::deleteLater);
+    }
+}
+
+void SimTcpScale::stop() {
+    if (!thread_) return;
+    QMetaObject::invokeMethod(
+        worker_,
+        [this] {
+            delete worker_;  // the server and the sockets with it
+            worker_ = nullptr;
+            server_ = nullptr;
+        },
+        Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+}
+
+void SimTcpScale::setFault(Fault fault, int param) {
+    {
+        QMutexLocker lock(&mutex_);
+        fault_ = fault;
+        faultParam_ = param;
+    }
+    if (!thread_) return;
+    QMetaObject::invokeMethod(
+        worker_,
+        [this, fault] {
+            if (fault == Fault::Refuse) {
+                if (server_) server_->close();
+            } else {
+                listenInThread();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+Fault SimTcpScale::fault() const {
+    QMutexLocker lock(&mutex_);
+    return fault_;
+}
+
+int SimTcpScale::faultParam() const {
+    QMutexLocker lock(&mutex_);
+    return faultParam_;
+}
+
+void SimTcpScale::recordFrame(int connection, quint8 type, const QByteArray& bytes) {
+    QMutexLocker lock(&mutex_);
+    frames_ << ReceivedFrame{connection, type, bytes};
+}
+
+QByteArray SimTcpScale::received() const {
+    QMutexLocker lock(&mutex_);
+    return received_;
+}
+
+QList<QByteArray> SimTcpScale::connections() const {
+    QMutexLocker lock(&mutex_);
+    return connections_.mid(connBase_);
+}
+
+QList<ReceivedFrame> SimTcpScale::frames() const {
+    QMutexLocker lock(&mutex_);
+    return frames_;
+}
+
+int SimTcpScale::connectionCount() const {
+    QMutexLocker lock(&mutex_);
+    return connections_.size() - connBase_;
+}
+
+void SimTcpScale::clearRecording() {
+    QMutexLocker lock(&mutex_);
+    received_.clear();
+    frames_.clear();
+    // Connection numbers keep counting so that late bytes still find their slot.
+    connBase_ = connections_.size();
+}
+
+}  // namespace scalesim

@@ -1,0 +1,121 @@
+#include "transfer/ScaleEncoding.h"
+
+namespace enc {
+
+QByteArray ToBcd(const QByteArray& in) {
+    QByteArray t = in;
+    int sep = t.indexOf(',');
+    if (sep < 0) sep = t.indexOf('.');
+    if (sep >= 0) {
+        if (t.size() - sep - 1 == 1) t.append('0');
+        t.remove(sep, 1);
+    }
+    if (t.size() % 2 == 1) t.prepend('0');
+    QByteArray out;
+    out.reserve(t.size() / 2);
+    auto digit = [](char c) { return (c >= '0' && c <= '9') ? c - '0' : 0; };
+    for (int i = 0; i + 1 < t.size(); i += 2)
+        out.append(static_cast<char>(16 * digit(t[i]) + digit(t[i + 1])));
+    return out;
+}
+
+QByteArray PadLeft(const QByteArray& bytes, char fill, int width) {
+    if (bytes.size() < width) return QByteArray(width - bytes.size(), fill) + bytes;
+    return bytes.left(width);
+}
+
+QByteArray PadRight(const QByteArray& bytes, char fill, int width) {
+    if (bytes.size() < width) return bytes + QByteArray(width - bytes.size(), fill);
+    return bytes.left(width);
+}
+
+QByteArray ToScaleText(const QByteArray& bytes) {
+    QByteArray out = bytes;
+    for (char& c : out) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        switch (b) {
+            case 0x69: c = static_cast<char>(0xDD); break;  // i -> dotted capital I
+            case 0xE7: c = static_cast<char>(0xC7); break;
+            case 0xF0: c = static_cast<char>(0xD0); break;
+            case 0xF6: c = static_cast<char>(0xD6); break;
+            case 0xFC: c = static_cast<char>(0xDC); break;
+            case 0xFE: c = static_cast<char>(0xDE); break;
+            default:
+                if (b >= 'a' && b <= 'z') c = static_cast<char>(b - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+char BcdByte(int value) { return static_cast<char>((value + 6 * (value / 10)) & 0xFF); }
+
+qint64 FromBcd(const QByteArray& bytes) {
+    qint64 v = 0;
+    for (char c : bytes) {
+        const int b = static_cast<unsigned char>(c);
+        v = v * 100 + (b - 6 * (b / 16));
+    }
+    return v;
+}
+
+QByteArray Le16(int v) {
+    QByteArray b(2, 0);
+    b[0] = static_cast<char>(v & 0xFF);
+    b[1] = static_cast<char>((v >> 8) & 0xFF);
+    return b;
+}
+
+QByteArray Le32(qint64 v) {
+    QByteArray b(4, 0);
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+int ReadLe16(const QByteArray& b, int o) {
+    if (o < 0 || o + 2 > b.size()) return 0;
+    return static_cast<unsigned char>(b[o]) | (static_cast<unsigned char>(b[o + 1]) << 8);
+}
+
+qint64 ReadLe32(const QByteArray& b, int o) {
+    if (o < 0 || o + 4 > b.size()) return 0;
+    quint32 v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[o + i]);
+    return static_cast<qint32>(v);
+}
+
+namespace {
+QString trimDecimal(QString s) {
+    if (s.contains('.')) {
+        while (s.endsWith('0')) s.chop(1);
+        if (s.endsWith('.')) s.chop(1);
+    }
+    if (s == QLatin1String("-0")) s = QStringLiteral("0");
+    return s.replace('.', ',');
+}
+}  // namespace
+
+QString FieldText(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return QString();
+    switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return trimDecimal(QString::number(v.toDouble(), 'f', 4));
+        default:
+            return v.toString();
+    }
+}
+
+QString DecimalText(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return QString();
+    if (v.typeId() == QMetaType::QString) {
+        // A decimal handed back as text ("12.5000").
+        const QString s = v.toString().trimmed();
+        bool ok = false;
+        s.toDouble(&ok);
+        if (ok && !s.contains('e', Qt::CaseInsensitive)) return trimDecimal(s);
+        return v.toString();
+    }
+    return FieldText(v);
+}
+
+}  // namespace enc

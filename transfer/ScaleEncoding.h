@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+// Byte-level helpers shared by the record formats of the network scales. All texts are
+// Windows-1254 bytes.
+namespace enc {
+
+// Packed BCD, two digits per byte, most significant first. A decimal separator ("," first, else
+// ".") is removed, with a "0" appended when exactly one digit follows it; an odd length gets a
+// leading "0"; a character that is not a digit counts as 0. An empty text gives no bytes.
+QByteArray ToBcd(const QByteArray& text);
+inline QByteArray ToBcd(const QString& text) { return ToBcd(text.toLatin1()); }
+
+// Fills in front (PadLeft) or behind (PadRight) up to width; a longer value keeps its first
+// width bytes.
+QByteArray PadLeft(const QByteArray& bytes, char fill, int width);
+QByteArray PadRight(const QByteArray& bytes, char fill, int width);
+
+// Turkish upper case of Windows-1254 bytes (dotless i stays as it is).
+QByteArray ToScaleText(const QByteArray& bytes);
+
+// One BCD byte of a small number: value + 6 * (value div 10), kept to 8 bits.
+char BcdByte(int value);
+
+// Value of packed BCD bytes: each byte b is worth b - 6 * (b div 16), weighted by 100 to the
+// power of the bytes after it.
+qint64 FromBcd(const QByteArray& bytes);
+
+QByteArray Le16(int v);
+QByteArray Le32(qint64 v);
+int ReadLe16(const QByteArray& b, int offset);   // 0 when out of range
+qint64 ReadLe32(const QByteArray& b, int offset); // signed; 0 when out of range
+
+// A column's value as text in the program's number format: integers in decimal, decimals with
+// "," and without trailing zeros (12,5; 0,5; 12), texts as they are; null gives "".
+QString FieldText(const QVariant& v);
+// The same for a decimal column whose value may come back as text ("12.5000" gives 12,5).
+QString DecimalText(const QVariant& v);
+
+}  // namespace enc

@@ -1,0 +1,533 @@
+#include "transfer/TTrnAstraXT.h"
+
+#include <QFileInfo>
+#include <QTcpSocket>
+#include <functional>
+
+#include "data/DataSet.h"
+#include "data/DbError.h"
+#include "data/TKoraDM.h"
+#include "data/VarParam.h"
+#include "transfer/AstraXTRecords.h"
+#include "transfer/ScaleEncoding.h"
+#include "transfer/StagingFile.h"
+#include "transfer/TotalsReply.h"
+#include "transfer/TransferError.h"
+#include "ui/Messages.h"
+
+namespace {
+const QString kTab = QStringLiteral("\t");
+}
+
+TTrnAstraXT::TTrnAstraXT(TransferView* view, TransferClock* clock)
+    : TTrnBase(Family::AstraXT, view, clock) {}
+
+TTrnAstraXT::~TTrnAstraXT() = default;
+
+QString TTrnAstraXT::scaleSummaryName() const {
+    return defs().asString("IP") + QStringLiteral(" ") + defs().asString("DESCRIPTION") + kTab;
+}
+
+// --- RunSend ----------------------------------------------------------------------------------
+
+bool TTrnAstraXT::RunSend() {
+    CurrentBranch = -1;
+    bool failed = false;
+    VarParam par(KoraDM->IBTblParam);
+    recordOrder_ = par.asInt("XTONEORALL") == 1 && BranchNo == -1;
+    DataSet& sube = KoraDM->IBSube;
+    sube.first();
+    if (sube.isEmpty()) BranchNo = 0;
+    auto branchLine = [this](const QString& code, const QString& name) {
+        LogSummary(QStringLiteral("Şube : ") + code + QStringLiteral(" / ") + name);
+    };
+    if (BranchNo == -1) {
+        for (sube.first(); !sube.eof(); sube.next()) {
+            CurrentBranch = sube.asInt("SUBEKODU");
+            const QString code = sube.asString("SUBEKODU"), name = sube.asString("TANIMI");
+            branchLine(code, name);
+            sendBranch(recordOrder_, &failed);
+            sube.locate({"SUBEKODU"}, {CurrentBranch});
+        }
+    } else {
+        QString code, name;
+        if (BranchNo > 0) {
+            CurrentBranch = BranchNo;
+            code = QString::number(BranchNo);
+            if (sube.locate({"SUBEKODU"}, {BranchNo})) name = sube.asString("TANIMI");
+        } else {
+            CurrentBranch = sube.isEmpty() ? 0 : sube.asInt("SUBEKODU");
+            code = sube.isEmpty() ? QString() : sube.asString("SUBEKODU");
+            name = sube.isEmpty() ? QString() : sube.asString("TANIMI");
+        }
+        branchLine(code, name);
+        sendBranch(recordOrder_, &failed);
+    }
+    Close();
+    return !failed;
+}
+
+void TTrnAstraXT::sendBranch(bool recordOrder, bool* failed) {
+    const QVector<ScaleKey> scales = branchScales(true, false);
+    deletionsServed_.clear();
+    int plus = 0, del = 0;
+    if (recordOrder) {
+        bool anyOk = false;
+        for (const ScaleKey& k : scales)
+            if (gotoScale(k) && probe()) anyOk = true;
+        plus = WritePluFile();
+        del = WriteDeleteFile();
+        if (anyOk) {
+            if (plus > 0) SendPluFile(false);
+            if (del > 0) SendDeleteFile();
+            // Every unmarked scale of the branch gets the messages.
+            if (SendMessages)
+                for (const ScaleKey& k : branchScales(true, true))
+                    if (gotoScale(k)) SendMessagesToScale();
+        }
+    } else {
+        plus = WritePluFile();
+        del = WriteDeleteFile();
+        for (const ScaleKey& k : scales) {
+            if (!gotoScale(k) || !probe()) continue;
+            if (plus > 0) SendPluFile(false);
+            if (del > 0) SendDeleteFile();
+            if (gotoScale(k)) SendMessagesToScale();
+        }
+    }
+    // Summary pass.
+    for (const ScaleKey& k : scales) {
+        if (!gotoScale(k)) continue;
+        if (notSend() == 1) {
+            *failed = true;
+            LogSummary(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
+            continue;
+        }
+        SendFrame(QByteArray(), false, false, true, true);
+        if (gotoScale(k) && notSend() == 1) *failed = true;
+        const QString s = SendDeleted ? QStringLiteral("+ ") + QString::number(del) +
+                                            QStringLiteral(" silinen PLU")
+                                      : QString();
+        LogSummary(scaleSummaryName() + QStringLiteral(" teraziye ( ") + QString::number(plus) +
+                   QStringLiteral(" PLU ") + s + QStringLiteral(") bilgisi ") +
+                   QStringLiteral("gönderildi !"));
+    }
+}
+
+// --- staging files ------------------------------------------------------------------------------
+
+namespace {
+// Suspends the PLU list's screen updates while the table is walked.
+struct PluUpdatesOff {
+    explicit PluUpdatesOff(TransferView& v) : view(v) { view.setPluUpdates(false); }
+    ~PluUpdatesOff() { view.setPluUpdates(true); }
+    TransferView& view;
+};
+}  // namespace
+
+int TTrnAstraXT::WritePluFile() {
+    StagingFile file(PluFileName());
+    if (!file.openRewrite()) {
+        msg::show(file.fileName() + QStringLiteral(" adlı dosya yaratılamıyor !"));
+        return 0;
+    }
+    DataSet& plu = KoraDM->IBPLU;
+    PluUpdatesOff updatesOff(*view_);
+    const int max = plu.recordCount();
+    view_->setGauge(max, TransferView::GaugeColor::Aqua);
+    view_->setMessage(QStringLiteral("Plu bilgileri hazırlanıyor !"),
+                      TransferView::MessageColor::Blue);
+    VarParam par(KoraDM->IBTblParam);
+    const QVariant fiat = par.isNull("FIATCHANGE") ? QVariant() : QVariant(par.asInt("FIATCHANGE"));
+    int count = 0, position = 0;
+    for (plu.first(); !plu.eof(); plu.next()) {
+        const bool taken = (!ChangedOnly || plu.asInt("RECCHANGED") == 1) &&
+                           plu.asInt("SUBENO") == CurrentBranch &&
+                           (PluDepartment == -1 || plu.asInt("DEPKODU") == PluDepartment + 1);
+        if (taken) {
+            if (plu.isNull("PLUKODU")) {
+                ShowError(QStringLiteral(" PLU  kodu girilmemiş !"), false);
+            } else if (plu.asInt("PLUKODU") == 0) {
+                ShowError(QStringLiteral(" PLU  kodu 0 (sıfır) olamaz !"), false);
+            } else if (plu.isNull("ITEMKOD")) {
+                ShowError(plu.asString("PLUKODU") + QStringLiteral(" nolu PLU'nun barkodu yok !"),
+                          false);
+            } else {
+                const QByteArray rec = astraxt::PluRecord(PluFields::fromDataSet(plu), fiat);
+                if (rec.size() != astraxt::kPluRecordSize) {
+                    ShowError(plu.asString("PLUKODU") +
+                                  QStringLiteral(" nolu PLU bilgisi gönderilemedi !"),
+                              false);
+                } else if (!file.writeLine(rec)) {
+                    msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
+                    count = 0;
+                    break;
+                } else {
+                    ++count;
+                }
+            }
+        }
+        ++position;
+        view_->setProgress(position);
+        setWorkText(position, max);
+    }
+    if (!file.close() && count > 0) {
+        msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
+        count = 0;
+    }
+    return count;
+}
+
+int TTrnAstraXT::WriteDeleteFile() {
+    if (!SendDeleted) return 0;
+    StagingFile file(DelFileName());
+    if (!file.openRewrite()) {
+        msg::show(file.fileName() + QStringLiteral(" adlı dosya yaratılamıyor !"));
+        return 0;
+    }
+    DataSet& del = KoraDM->IBTblDel;
+    const int max = del.recordCount();
+    view_->setGauge(max, TransferView::GaugeColor::Aqua);
+    view_->setMessage(QStringLiteral("Silinen Plu bilgileri hazırlanıyor !"),
+                      TransferView::MessageColor::Blue);
+    int count = 0, position = 0;
+    for (del.first(); !del.eof(); del.next()) {
+        if (del.asInt("SUBENO") == CurrentBranch) {
+            if (!file.writeLine(astraxt::DeleteFrame(del.asString("PLUNO")))) {
+                msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
+                count = 0;
+                break;
+            }
+            ++count;
+        }
+        view_->setProgress(++position);
+    }
+    if (!file.close() && count > 0) {
+        msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
+        count = 0;
+    }
+    return count;
+}
+
+// --- sending files ------------------------------------------------------------------------------
+
+bool TTrnAstraXT::startBatchIfDue(int max) {
+    const int left = max - BatchCounter;
+    if (BatchCounter % astraxt::kBatchSize != 0 && left != max % astraxt::kBatchSize) return true;
+    const int size = left == max % astraxt::kBatchSize ? left : astraxt::kBatchSize;
+    if (BatchCounter != 0 && !endBatchWait()) return false;
+    return SendFrame(astraxt::BatchHeader(size), false, false, false, false);
+}
+
+void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
+    view_->setGauge(0, TransferView::GaugeColor::Blue);
+    view_->setMessage(QStringLiteral("Plu bilgileri gönderiliyor !"),
+                      TransferView::MessageColor::Blue);
+    StagingFile file(PluFileName());
+    if (!file.openRead()) {
+        msg::show(file.fileName() + QStringLiteral(" adlı dosyaya ulaşılamıyor !"));
+        return;
+    }
+    const int max = static_cast<int>(file.size() / (astraxt::kPluRecordSize + 2));
+    view_->setGaugeMax(max);
+    BatchCounter = 0;
+    const bool recordOrder = recordOrder_ && !onlyCurrent;
+    const ScaleKey current = recordOrder ? ScaleKey() : currentScale();
+    int progress = 0;
+    while (!Closing) {
+        view_->setMessage(QStringLiteral("Plu bilgileri gönderiliyor !"),
+                          TransferView::MessageColor::Blue);
+        view_->processEvents();
+        if (Closing) break;
+        QByteArray line;
+        if (!file.readLine(&line)) {
+            if (file.error())
+                msg::show(file.fileName() + QStringLiteral(" adlı dosya okunamıyor !"));
+            break;
+        }
+        if (line.size() != astraxt::kPluRecordSize) {
+            LogStatus(QStringLiteral("PLU bilgisinde hata var !") + QString::number(progress + 1),
+                      DateTimeHeader());
+            continue;
+        }
+        const QByteArray wire = astraxt::ToWire(line);
+        if (recordOrder) {
+            for (const ScaleKey& k : branchScales(true, true)) {
+                if (!gotoScale(k)) continue;
+                if (!startBatchIfDue(max) || !SendFrame(wire, false, false, false, false)) break;
+                if (max == BatchCounter + 1 && !endBatchWait()) break;
+            }
+            ++BatchCounter;
+        } else {
+            gotoScale(current);
+            if (!startBatchIfDue(max)) break;
+            ++BatchCounter;
+            if (!SendFrame(wire, false, false, false, false)) break;
+            if (max == BatchCounter && !endBatchWait()) break;
+        }
+        view_->setProgress(++progress);
+        setWorkText(progress, max);
+    }
+    file.close();
+    if (!recordOrder) gotoScale(current);
+}
+
+void TTrnAstraXT::SendDeleteFile() {
+    StagingFile file(DelFileName());
+    if (!file.openRead()) {
+        msg::show(file.fileName() + QStringLiteral(" adlı dosyaya ulaşılamıyor !"));
+        return;
+    }
+    QList<QByteArray> lines;
+    QByteArray line;
+    bool readFailed = false;
+    while (file.readLine(&line)) lines << line;
+    readFailed = file.error();
+    file.close();
+    view_->setGauge(lines.size(), TransferView::GaugeColor::Purple);
+    setWorkText(0, lines.size());
+    view_->setMessage(QStringLiteral("Silinen Plu lar gönderiliyor !"),
+                      TransferView::MessageColor::Blue);
+    // Each scale of the branch gets the deletions once, also when a scale reached again later in
+    // the run comes here a second time.
+    QVector<ScaleKey> targets;
+    for (const ScaleKey& k : branchScales(true, true))
+        if (!deletionsServed_.contains(k)) targets << k;
+    deletionsServed_ += targets;
+    if (targets.isEmpty()) return;
+    const int pauseMs = VarParam(KoraDM->IBTblParam).deletionPauseMs();
+    int position = 0;
+    for (const QByteArray& rec : lines) {
+        clock_->pause(pauseMs);
+        view_->processEvents();
+        if (Closing) break;
+        for (const ScaleKey& k : targets) {
+            if (!gotoScale(k) || notSend() == 1) continue;
+            if (probe() && SendFrame(rec, false, false, false, false)) endBatchWait();
+        }
+        view_->setProgress(++position);
+        setWorkText(position, lines.size());
+    }
+    if (readFailed) msg::show(file.fileName() + QStringLiteral(" adlı dosya okunamıyor !"));
+}
+
+bool TTrnAstraXT::SendMessagesToScale() {
+    if (!SendMessages) return true;
+    bool result = true;
+    const ScaleKey scale = currentScale();
+    DataSet& m = KoraDM->IBMesaj;
+    for (m.first(); !m.eof(); m.next()) {
+        const int tip = m.asInt("MESAJTIP");
+        if (tip != 2 && tip != 3) continue;
+        const QByteArray frame =
+            astraxt::MessageFrame(tip, m.asInt("KODU"), m.value("MSGFONT"), m.asString("MESAJ"));
+        gotoScale(scale);
+        result = SendFrame(frame, false, false, false, false);
+        if (QTcpSocket* s = pool_.client(CurrentClient)) {
+            if (s->state() != QAbstractSocket::UnconnectedState) s->disconnectFromHost();
+            if (s->state() != QAbstractSocket::UnconnectedState) s->abort();
+        }
+    }
+    return result;
+}
+
+// --- keys, date, resend -----------------------------------------------------------------------
+
+void TTrnAstraXT::SendKeys() {
+    if ((GroupCode == 0 && MachineCode == 0) || !probe()) {
+        Close();
+        return;
+    }
+    view_->setGauge(44, TransferView::GaugeColor::Aqua);
+    view_->setMessage(QStringLiteral("Tuş bilgileri gönderiliyor !"),
+                      TransferView::MessageColor::Blue);
+    QMap<int, qint64> keys;
+    DataSet& pre = KoraDM->IBPreDefs;
+    for (pre.first(); !pre.eof(); pre.next()) {
+        if (pre.asInt("GRUPKODU") != GroupCode || pre.asInt("MAKKODU") != MachineCode) continue;
+        const int num = pre.asInt("KEYNUM");
+        if (num >= 1 && num <= 64) keys[num] = pre.asLargeInt("KEYCONT");
+    }
+    for (int k = 1; k <= 44; ++k) view_->setProgress(k);
+    const QByteArray frame = astraxt::KeyLayoutFrame(keys);
+    if (!SendFrame(frame, false, false, false, false) || !endBatchWait())
+        msg::show(QStringLiteral("Tuş bilgileri gönderilemedi !"));
+    else
+        SendFrame(QByteArray(), false, false, true, true);
+    Close();
+}
+
+void TTrnAstraXT::SendDate() {
+    if ((GroupCode != 0 || MachineCode != 0) && probe()) {
+        if (SendFrame(astraxt::DateFrame(DateToSend), false, false, false, false)) endBatchWait();
+    }
+    Close();
+}
+
+void TTrnAstraXT::ResendUnsent() {
+    QVector<ScaleKey> unsent;
+    DataSet& d = defs();
+    for (d.first(); !d.eof(); d.next()) {
+        if (d.asInt("MAKKODU") <= 0 || d.asInt("MAKTIPI") != 3 || d.isNull("MAKTIPI")) continue;
+        if (d.asInt("NOTWORK") == 1 || d.asInt("NOTSEND") != 1) continue;
+        if (d.asString("IP").trimmed().isEmpty()) continue;
+        unsent << currentScale();
+    }
+    for (const ScaleKey& k : unsent) {
+        if (Closing || !gotoScale(k)) continue;
+        CurrentBranch = d.asInt("SUBENO");
+        if (probe(true)) SendPluFile(true);
+    }
+    Close();
+}
+
+// --- sales totals -----------------------------------------------------------------------------
+
+namespace {
+const QByteArray kLineEnds("\r\n\r\n", 4);
+QByteArray xtCommand(char type, int length) {
+    QByteArray c = astraxt::FrameHeader(type, length);
+    c += QByteArray(length, '\0');
+    return c + kLineEnds;
+}
+}  // namespace
+
+bool TTrnAstraXT::reportExchange(QTcpSocket& s, const QByteArray& command, bool first,
+                                 const std::function<void()>& readReply) {
+    if (s.state() != QAbstractSocket::ConnectedState) {
+        s.abort();
+        s.connectToHost(defs().asString("IP"), static_cast<quint16>(defs().asInt("PORT")));
+        if (!s.waitForConnected(first ? clock_->probeConnectMs : clock_->connectMs)) {
+            s.abort();
+            ShowError(defs().asString("IP") + kTab + descriptionPart() +
+                          QStringLiteral(" terazisinden rapor alınamıyor !"),
+                      true);
+            return false;
+        }
+        s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    }
+    struct Disconnect {
+        QTcpSocket& s;
+        ~Disconnect() {
+            if (s.state() != QAbstractSocket::UnconnectedState) s.disconnectFromHost();
+            if (s.state() != QAbstractSocket::UnconnectedState) s.abort();
+        }
+    } disconnect{s};
+    if (!writeAll(&s, command)) throw TransferError(QStringLiteral("Socket Error # 10054\nConnection reset by peer."));
+    if (readReply) readReply();
+    return true;
+}
+
+bool TTrnAstraXT::GetReport(int machineType) {
+    showCurrentScale();
+    view_->setPluUpdates(false);
+    QString failure;
+    {
+        QTcpSocket s;
+        const totals::ReadExact read = [this, &s](int n, QByteArray* out) {
+            return n >= 0 && readExact(&s, n, out);
+        };
+        const totals::OnRecord onRecord = [this](const totals::TotalsRecord& r) {
+            if (r.plu > 0)
+                AddTotals(r.plu, r.amount / 100.0, r.weight / 1000.0,
+                          static_cast<double>(r.quantity));
+            ShowError(totals::TotalsLine(r), true);
+        };
+        try {
+            if (machineType == 3) {
+                if (reportExchange(s, xtCommand(static_cast<char>(0x80), 0), true, {})) {
+                    bool positive = false;
+                    const bool requested =
+                        reportExchange(s, xtCommand(0x61, 4), false, [&] {
+                            clock_->pause(clock_->reportReadMs);
+                            positive = totals::ReadAstraXTTotals(read, onRecord);
+                        });
+                    if (requested && positive) {
+                        reportExchange(s, xtCommand(static_cast<char>(0x81), 0), false, {});
+                        clock_->pause(clock_->reportGapMs);
+                        if (reportExchange(s, xtCommand(static_cast<char>(0x80), 0), false, {}))
+                            reportExchange(s, xtCommand(0x11, 4), false, {});
+                    }
+                    reportExchange(s, xtCommand(static_cast<char>(0x81), 0), false, {});
+                }
+            } else if (machineType == 0 || machineType == 1) {
+                static const QByteArray request(
+                    "\x20\x31\x00\x00\x00\x00\x00\x12\x20\x31\x00\x00\x00\x00\x00\x02\x30\x2C", 18);
+                static const QByteArray ack(
+                    "\x00\x31\x00\x00\x00\x00\x00\x12\x00\x31\x00\x00\x00\x00\x00\x02\x30\x2C", 18);
+                reportExchange(s, request, true, [&] {
+                    clock_->pause(clock_->reportReadMs);
+                    if (totals::ReadAcBc4000Totals(read, onRecord)) {
+                        clock_->pause(clock_->reportGapMs);
+                        if (!writeAll(&s, ack))
+                            throw TransferError(QStringLiteral("Connection reset by peer."));
+                    }
+                });
+            }
+        } catch (const TransferError& e) {
+            failure = e.message();
+        } catch (const DbError& e) {
+            failure = e.message();
+        }
+    }
+    // Also after a failure: the PLU list as it was, and the totals made durable.
+    DataSet& plu = KoraDM->IBPLU;
+    plu.setFiltered(false);
+    KoraDM->IBTrans.setFiltered(false);
+    KoraDM->commit();
+    view_->setPluUpdates(true);
+    if (!failure.isEmpty()) {
+        msg::error(failure);
+        return false;
+    }
+    return true;
+}
+
+void TTrnAstraXT::AddTotals(qint64 plu, double amount, double weight, double quantity) {
+    DataSet& trans = KoraDM->IBTrans;
+    trans.cancel();
+    const QString pluText = QString::number(plu);
+    // Dates go to the filter in ISO form, which the database reads whatever the locale.
+    const QDate today = clock_->now().date();
+    trans.setFilter(QStringLiteral("TRNDATE = '") + today.toString(Qt::ISODate) +
+                    QStringLiteral("' AND ") + QStringLiteral(" MAKNUM = ") +
+                    QString::number(MachineCode) + QStringLiteral(" AND PLUKODU = ") + pluText);
+    if (trans.filtered())
+        trans.refresh();
+    else
+        trans.setFiltered(true);
+    trans.first();
+    if (!trans.isEmpty() && trans.asString("PLUKODU").trimmed() == pluText) {
+        trans.edit();
+        trans.setValue("WEIGHT", trans.asFloat("WEIGHT") + weight);
+        trans.setValue("QUANTITY", trans.asFloat("QUANTITY") + quantity);
+        trans.setValue("PRICE", trans.asFloat("PRICE") + amount);
+        trans.post();
+        return;
+    }
+    trans.append();
+    trans.setValue("TRNDATE", QDateTime(today, QTime(0, 0)));
+    trans.setValue("MAKNUM", MachineCode);
+    trans.setValue("DEPKODU", 1);
+    trans.setValue("PLUKODU", pluText);
+    trans.setValue("WEIGHT", weight);
+    trans.setValue("QUANTITY", quantity);
+    trans.setValue("PRICE", amount);
+    trans.setValue("INFO", QStringLiteral(" "));
+    trans.setValue("TRNSET", 0);
+    trans.setValue("OPRKODU", 0);
+    try {
+        DataSet& p = KoraDM->IBPLU;
+        p.setFilter(QStringLiteral("SUBENO = 0 AND DEPKODU = 1 AND PLUKODU = ") + pluText);
+        if (p.filtered())
+            p.refresh();
+        else
+            p.setFiltered(true);
+        p.first();
+        // INFO holds 25 characters; a longer name is cut rather than failing the post.
+        if (!p.isEmpty() && p.asString("PLUKODU") == pluText)
+            trans.setValue("INFO", p.asString("PLUISMI").left(25));
+    } catch (const DbError&) {
+    }
+    trans.post();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+#include "transfer/TTrnBase.h"
+
+class QTcpSocket;
+
+// Sends PLUs, deletions, messages, the key layout and the date to Ishida Astra XT scales
+// (machine type 3), and reads the sales totals of Astra XT and AC/BC 4000 scales.
+class TTrnAstraXT : public TTrnBase {
+public:
+    explicit TTrnAstraXT(TransferView* view = nullptr, TransferClock* clock = nullptr);
+    ~TTrnAstraXT() override;
+
+    // True when no scale of the processed branches is marked NOTSEND at the end.
+    bool RunSend();
+    void SendKeys();
+    void SendDate();
+    void ResendUnsent();
+    // Reads the totals of the scale under the NETPARAM cursor into TRANSTABLE and commits.
+    // False when a read failed or a reply was malformed (shown as an error box).
+    bool GetReport(int machineType);
+    void AddTotals(qint64 plu, double amount, double weight, double quantity);
+
+    // Steps of RunSend, public for the tests.
+    int WritePluFile();
+    int WriteDeleteFile();
+    void SendPluFile(bool onlyCurrent);
+    void SendDeleteFile();
+    bool SendMessagesToScale();
+
+protected:
+    bool isFamilyType(int makTipi) const override { return makTipi == 3; }
+
+private:
+    bool probe(bool quiet = false) { return SendFrame(QByteArray(), true, quiet, false, true); }
+    bool endBatchWait() { return SendFrame(QByteArray(), false, false, false, true); }
+    bool startBatchIfDue(int max);
+    void sendBranch(bool recordOrder, bool* failed);
+    QString scaleSummaryName() const;
+
+    // GetReport's link: its own client, a new connection for every command.
+    bool reportExchange(QTcpSocket& s, const QByteArray& command, bool first,
+                        const std::function<void()>& readReply);
+
+    bool recordOrder_ = false;
+    QVector<ScaleKey> deletionsServed_;
+};

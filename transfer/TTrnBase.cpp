@@ -1,0 +1,364 @@
+#include "transfer/TTrnBase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTcpSocket>
+#include <cerrno>
+
+#include "data/AppSettings.h"
+#include "data/Cp1254.h"
+#include "data/DataSet.h"
+#include "data/TKoraDM.h"
+#include "transfer/AstraXTRecords.h"
+#include "transfer/ScaleEncoding.h"
+#include "transfer/TransferError.h"
+#include "ui/Messages.h"
+
+namespace {
+
+const QString kTab = QStringLiteral("\t");
+
+// Appends lines to a log file, opened for this write only.
+class LogAppender {
+public:
+    explicit LogAppender(const QString& path) : file_(path) {}
+    bool open(int* code) {
+        errno = 0;
+        if (file_.open(QIODevice::WriteOnly | QIODevice::Append)) return true;
+        *code = errno != 0 ? errno : static_cast<int>(file_.error());
+        return false;
+    }
+    bool line(const QString& text) {
+        const QByteArray bytes = cp1254::encode(text) + "\r\n";
+        return file_.write(bytes) == bytes.size();
+    }
+    bool finish() {
+        const bool ok = file_.flush();
+        file_.close();
+        return ok;
+    }
+
+private:
+    QFile file_;
+};
+
+}  // namespace
+
+bool TTrnBase::ScaleKey::operator==(const ScaleKey& o) const {
+    return subeno == o.subeno && depkodu == o.depkodu && grupkodu == o.grupkodu &&
+           makkodu == o.makkodu;
+}
+
+TTrnBase::TTrnBase(Family family, TransferView* view, TransferClock* clock)
+    : family_(family), view_(view), clock_(clock ? clock : &TransferClock::standard()) {
+    if (!view_) {
+        ownView_ = std::make_unique<TransferView>();
+        view_ = ownView_.get();
+    }
+    view_->setCaption(Caption(family));
+    const QString folder = app::DBPath() + QStringLiteral("SENDING");
+    if (!QDir().mkpath(folder)) throw TransferError(folder);
+    statusLog_ = app::DBPath() + QStringLiteral("Status.log");
+    summaryLog_ = app::DBPath() + QStringLiteral("TStatus.log");
+    if (family == Family::AstraXT) ScalePort = astraxt::kPort;
+}
+
+TTrnBase::~TTrnBase() = default;
+
+QString TTrnBase::Caption(Family family) {
+    switch (family) {
+        case Family::AstraXT:
+            return QStringLiteral("AstraXT serisi terazilere bilgi gönderimi ");
+        case Family::AcBc4000:
+            return QStringLiteral("Ac-Bc 4000 serisi terazilere bilgi gönderimi ");
+        case Family::AClas:
+            return QStringLiteral("AClas serisi terazilere bilgi gönderimi ");
+    }
+    return QString();
+}
+
+DataSet& TTrnBase::defs() { return KoraDM->IBTblDefs; }
+
+QString TTrnBase::DateTimeHeader() const {
+    const QDateTime now = clock_->now();
+    return QStringLiteral("Tarih : ") + QLocale::system().toString(now.date(), QLocale::ShortFormat) +
+           QStringLiteral(" Saat : ") + now.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+static QString branchNumber(int branch) {
+    return QStringLiteral("%1").arg(branch, 3, 10, QLatin1Char('0'));
+}
+
+QString TTrnBase::PluFileName() const {
+    return app::DBPath() + QStringLiteral("SENDING/SENDPLU.") + branchNumber(CurrentBranch);
+}
+
+QString TTrnBase::DelFileName() const {
+    return app::DBPath() + QStringLiteral("SENDING/DELPLU.") + branchNumber(CurrentBranch);
+}
+
+void TTrnBase::FormShow() {
+    if (AutoMode) return;
+    LogSummary(QStringLiteral(" "));
+    LogSummary(DateTimeHeader());
+    LogSummary(QString(56, QLatin1Char('-')) + QLatin1Char(' '));
+}
+
+void TTrnBase::Close() {
+    if (closed_) return;
+    closed_ = true;
+    view_->processEvents();
+    Closing = true;
+    FreeClients();
+    if (ErrorFlag && !QuietRun) msg::show(QStringLiteral("Bilgi gönderilemeyen terazi(ler) var ."));
+    view_->closeWindow();
+}
+
+void TTrnBase::FreeClients() { pool_.FreeClients(); }
+
+// --- the current scale ----------------------------------------------------------------------
+
+TTrnBase::ScaleKey TTrnBase::currentScale() const {
+    const DataSet& d = defs();
+    return {d.value("SUBENO"), d.value("DEPKODU"), d.value("GRUPKODU"), d.value("MAKKODU")};
+}
+
+bool TTrnBase::gotoScale(const ScaleKey& k) {
+    return defs().locate({"SUBENO", "DEPKODU", "GRUPKODU", "MAKKODU"},
+                         {k.subeno, k.depkodu, k.grupkodu, k.makkodu});
+}
+
+QVector<TTrnBase::ScaleKey> TTrnBase::branchScales(bool useDepartment, bool unmarkedOnly) {
+    QVector<ScaleKey> out;
+    DataSet& d = defs();
+    for (d.first(); !d.eof(); d.next()) {
+        if (d.asInt("MAKKODU") <= 0) continue;
+        if (d.asInt("SUBENO") != CurrentBranch) continue;
+        if (d.isNull("MAKTIPI") || !isFamilyType(d.asInt("MAKTIPI"))) continue;
+        if (d.asInt("NOTWORK") == 1) continue;
+        if (d.asString("IP").trimmed().isEmpty()) continue;
+        if (useDepartment && ScaleDepartment != -1 && d.asInt("DEPKODU") != ScaleDepartment)
+            continue;
+        if (unmarkedOnly && d.asInt("NOTSEND") == 1) continue;
+        out << currentScale();
+    }
+    return out;
+}
+
+int TTrnBase::notSend() const { return defs().asInt("NOTSEND"); }
+
+void TTrnBase::setNotSend(int value) {
+    DataSet& d = defs();
+    if (d.eof() || d.isEmpty()) return;
+    d.edit();
+    d.setValue("NOTSEND", value);
+    d.post();
+}
+
+QString TTrnBase::descriptionPart() const {
+    const QString desc = defs().asString("DESCRIPTION");
+    if (desc.isEmpty()) return QString();
+    if (family_ == Family::AcBc4000)
+        return QStringLiteral(" \"") + desc + QStringLiteral("\"") + kTab +
+               QStringLiteral(" tanımlı ");
+    return QStringLiteral(" ") + desc + kTab + QStringLiteral(" tanımlı ");
+}
+
+QString TTrnBase::scaleLinePrefix() const {
+    const DataSet& d = defs();
+    return d.asString("SUBENO") + QStringLiteral(".şube ") + d.asString("IP") + kTab +
+           descriptionPart();
+}
+
+void TTrnBase::showCurrentScale() {
+    const DataSet& d = defs();
+    view_->showScale(d.asString("SUBENO"), d.asString("IP"), d.asString("PORT"),
+                     d.asString("DESCRIPTION"));
+}
+
+void TTrnBase::setWorkText(int position, int max) {
+    view_->setWork(QString::number(position) + QStringLiteral(" / ") + QString::number(max));
+}
+
+// --- the link ---------------------------------------------------------------------------------
+
+QByteArray TTrnBase::openFrame() const { return astraxt::OpenFrame(); }
+QByteArray TTrnBase::closeFrame() const { return astraxt::CloseFrame(); }
+
+bool TTrnBase::writeAll(QTcpSocket* s, const QByteArray& data) {
+    if (s->write(data) != data.size()) return false;
+    while (s->bytesToWrite() > 0)
+        if (!s->waitForBytesWritten(clock_->readTimeoutMs)) return false;
+    return s->state() == QAbstractSocket::ConnectedState;
+}
+
+bool TTrnBase::writePlain(QTcpSocket* s, const QByteArray& data) { return writeAll(s, data); }
+
+bool TTrnBase::readExact(QTcpSocket* s, int n, QByteArray* out) {
+    while (s->bytesAvailable() < n) {
+        if (!s->waitForReadyRead(clock_->readTimeoutMs)) return false;
+    }
+    *out = s->read(n);
+    return out->size() == n;
+}
+
+void TTrnBase::linkFailure() {
+    clock_->pause(clock_->afterFailureMs);
+    if (!frameQuiet_) setNotSend(1);
+    frameResult_ = false;
+}
+
+bool TTrnBase::SendFrame(const QByteArray& data, bool open, bool quiet, bool close,
+                         bool endBatch) {
+    frameResult_ = true;
+    frameQuiet_ = quiet;
+    if (open) QuietRun = quiet;
+    showCurrentScale();
+    const DataSet& d = defs();
+    const quint16 port = ScalePort != 0 ? ScalePort : static_cast<quint16>(d.asInt("PORT"));
+    CurrentClient = pool_.FindOrCreateClient(d.asString("IP"), port);
+    pool_.beginUse(CurrentClient);
+    QTcpSocket* s = pool_.client(CurrentClient);
+
+    if (!s || s->state() != QAbstractSocket::ConnectedState) {
+        bool connected = false;
+        if (s) {
+            s->abort();
+            s->connectToHost(pool_.host(CurrentClient), pool_.port(CurrentClient));
+            connected = s->waitForConnected(open ? clock_->probeConnectMs : clock_->connectMs);
+            if (connected) s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            else s->abort();
+        }
+        if (!connected) {
+            clock_->pause(clock_->afterFailureMs);
+            if (!quiet) {
+                setNotSend(1);
+                ShowError(scaleLinePrefix() + QStringLiteral(" teraziye ulaşılamıyor !"), true);
+            }
+            frameResult_ = false;
+        }
+    }
+
+    if (s && s->state() == QAbstractSocket::ConnectedState) {
+        if (open) {
+            if (writeAll(s, openFrame())) ReadReply();
+            else linkFailure();
+        } else if (close) {
+            if (writeAll(s, closeFrame())) ReadReply();
+            else linkFailure();
+        } else if (endBatch) {
+            view_->setMessage(QStringLiteral("Terazi PLU bilgilerini alıyor !"),
+                              TransferView::MessageColor::Red);
+            ReadReply();
+        } else if (!writePlain(s, data)) {
+            linkFailure();
+        }
+        if (frameResult_ && notSend() == 1) {
+            setNotSend(0);
+            if (quiet) ShowError(scaleLinePrefix() + QStringLiteral(" teraziye ulaşıldı !"), true);
+        }
+        if (endBatch && family_ != Family::AcBc4000 && s->state() != QAbstractSocket::UnconnectedState)
+            s->disconnectFromHost();
+        if (endBatch && family_ != Family::AcBc4000 && s->state() != QAbstractSocket::UnconnectedState)
+            s->abort();
+    }
+    pool_.endUse();
+    if (close) pool_.FreeClient(CurrentClient);
+    return frameResult_;
+}
+
+bool TTrnBase::ReadReply() {
+    QTcpSocket* s = pool_.client(CurrentClient);
+    QByteArray head;
+    if (!s || !readExact(s, 8, &head)) {
+        linkFailure();
+        return false;
+    }
+    QByteArray reply = head;
+    const qint64 length = enc::ReadLe32(head, 4);
+    if (length > 0) {
+        QByteArray body;
+        if (length > (1 << 24) || !readExact(s, static_cast<int>(length), &body)) {
+            linkFailure();
+            return false;
+        }
+        reply += body;
+    }
+    const int sent = enc::ReadLe16(reply, 12);
+    const int received = enc::ReadLe16(reply, 14);
+    if (sent != received) {
+        const DataSet& d = defs();
+        const QString desc = d.asString("DESCRIPTION");
+        const QString d2 = desc.isEmpty() ? QString()
+                                          : QStringLiteral(" ") + desc + kTab +
+                                                QStringLiteral(" tanımlı teraziye ");
+        ShowError(d.asString("SUBENO") + QStringLiteral(".şube ") + d.asString("IP") + kTab + d2 +
+                      QString::number(BatchCounter) + QStringLiteral(" - ") +
+                      QString::number(sent) + QStringLiteral("  gönderildi , ") +
+                      QString::number(received) + QStringLiteral(" alındı ! "),
+                  true);
+    }
+    clock_->pause(clock_->afterReplyMs);
+    return true;
+}
+
+// --- error box and logs ---------------------------------------------------------------------
+
+bool TTrnBase::ShowError(const QString& message, bool isError) {
+    if (isError) ErrorFlag = true;
+    QString header;
+    bool grow = !view_->errorBoxVisible();
+    if (family_ == Family::AstraXT && view_->errorBoxHeight() < 10 && view_->windowHeight() < 300)
+        grow = true;
+    if (grow) {
+        view_->growWindow(115);
+        view_->setErrorBoxHeight(110);
+        header = DateTimeHeader();
+    }
+    view_->showErrorBox();
+    view_->addErrorLine(message);
+    view_->processEvents();
+    if (family_ == Family::AcBc4000 && !ErrorFlag) return true;
+    return LogStatus(message, header);
+}
+
+bool TTrnBase::LogStatus(const QString& message, const QString& header) {
+    LogAppender log(statusLog_);
+    int code = 0;
+    if (!log.open(&code)) {
+        msg::show(QString::number(code) + QStringLiteral(" Hata dosyası (Status.Log) yaratılamıyor !"));
+        return false;
+    }
+    bool ok = true;
+    if (!header.isEmpty()) {
+        if (!log.line(QStringLiteral(" "))) {
+            msg::show(QStringLiteral("Hata dosyasına mesaj yazılamıyor !"));
+            ok = false;
+        }
+        log.line(header);
+        log.line(QString(72, QLatin1Char('-')));
+    }
+    if (!log.line(message)) {
+        msg::show(QStringLiteral("Hata dosyasına mesaj yazılamıyor !"));
+        ok = false;
+    }
+    if (!log.finish()) ok = false;
+    return ok;
+}
+
+bool TTrnBase::LogSummary(const QString& line) {
+    LogAppender log(summaryLog_);
+    int code = 0;
+    if (!log.open(&code)) {
+        msg::show(QString::number(code) + QStringLiteral("Hata dosyası (TStatus.Log) yaratılamıyor !"));
+        return false;
+    }
+    bool ok = true;
+    if (!log.line(line)) {
+        msg::show(QStringLiteral("Hata dosyasına mesaj yazılamıyor !"));
+        ok = false;
+    }
+    if (!log.finish()) ok = false;
+    return ok;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+#include <memory>
+
+#include "transfer/ScaleClientPool.h"
+#include "transfer/TransferClock.h"
+#include "transfer/TransferView.h"
+
+class DataSet;
+class QTcpSocket;
+
+// The skeleton every network scale transfer window is built on: the public fields the callers
+// set, the window's internal state, the staging files, the error box and the two logs, the
+// connection pool, the frame routine and the reply check. The NETPARAM row under the cursor of
+// KoraDM->IBTblDefs is the current scale.
+class TTrnBase {
+public:
+    enum class Family { AstraXT, AcBc4000, AClas };
+
+    // Makes the SENDING folder; throws TransferError with the folder's path when that fails.
+    // view and clock may be null (a headless view, the standard clock).
+    TTrnBase(Family family, TransferView* view, TransferClock* clock);
+    virtual ~TTrnBase();
+    TTrnBase(const TTrnBase&) = delete;
+    TTrnBase& operator=(const TTrnBase&) = delete;
+
+    // Public fields, set by the callers before a run.
+    int BranchNo = -1;
+    int ScaleDepartment = -1;
+    int PluDepartment = -1;
+    bool ChangedOnly = false;
+    bool SendDeleted = false;
+    bool SendMessages = false;
+    bool SendStoreInfo = false;
+    int GroupCode = 0;
+    int MachineCode = 0;
+    QString MachineDescription;
+    QDateTime DateToSend;
+    bool AutoMode = false;
+
+    // Internal state.
+    int CurrentBranch = 0;
+    bool ErrorFlag = false;
+    bool Closing = false;
+    bool QuietRun = false;
+    int CurrentClient = 0;
+    int BatchCounter = 0;
+
+    // The TCP port of new clients: the family's fixed port, or 0 to take NETPARAM.PORT.
+    quint16 ScalePort = 0;
+
+    // Showing the window: the opening header of the summary log unless AutoMode.
+    virtual void FormShow();
+    // Closing the window (by the run operation or by the user): stops file loops at the next
+    // record, frees the clients and shows the closing box after a failure. Runs once.
+    void Close();
+
+    bool SendFrame(const QByteArray& data, bool open, bool quiet, bool close, bool endBatch);
+    virtual bool ReadReply();
+    bool ShowError(const QString& message, bool isError);
+    bool LogStatus(const QString& message, const QString& header);
+    bool LogSummary(const QString& line);
+    void FreeClients();
+
+    QString PluFileName() const;
+    QString DelFileName() const;
+    const QString& StatusLogFile() const { return statusLog_; }
+    const QString& SummaryLogFile() const { return summaryLog_; }
+    // "Tarih : " + date + " Saat : " + time.
+    QString DateTimeHeader() const;
+
+    ScaleClientPool& pool() { return pool_; }
+    TransferView& view() { return *view_; }
+    TransferClock& clock() { return *clock_; }
+    Family family() const { return family_; }
+
+    static QString Caption(Family family);
+
+protected:
+    // Key of a NETPARAM row, to come back to a scale after walking the table.
+    struct ScaleKey {
+        QVariant subeno, depkodu, grupkodu, makkodu;
+        bool operator==(const ScaleKey& o) const;
+    };
+    static DataSet& defs();
+    ScaleKey currentScale() const;
+    bool gotoScale(const ScaleKey& key);
+    // The NETPARAM machine rows of CurrentBranch of the family's types, NOTWORK <> 1 and a
+    // non-empty IP; useDepartment adds DEPKODU = ScaleDepartment (unless -1); unmarkedOnly
+    // leaves out the rows with NOTSEND = 1.
+    QVector<ScaleKey> branchScales(bool useDepartment, bool unmarkedOnly);
+    virtual bool isFamilyType(int makTipi) const = 0;
+
+    void setNotSend(int value);
+    int notSend() const;
+    // D: " " + DESCRIPTION + TAB + " tanımlı " (AC/BC 4000 quotes the description), or "".
+    QString descriptionPart() const;
+    QString scaleLinePrefix() const;  // SUBENO + ".şube " + IP + TAB + D
+    void showCurrentScale();
+    void setWorkText(int position, int max);
+
+    virtual QByteArray openFrame() const;
+    virtual QByteArray closeFrame() const;
+    // Plain data of the frame routine: Astra XT writes it at once.
+    virtual bool writePlain(QTcpSocket* socket, const QByteArray& data);
+    bool writeAll(QTcpSocket* socket, const QByteArray& data);
+    bool readExact(QTcpSocket* socket, int n, QByteArray* out);
+    // After a reply failure or a write failure: pause, mark unless quiet, fail the frame.
+    void linkFailure();
+
+    Family family_;
+    TransferView* view_;
+    std::unique_ptr<TransferView> ownView_;
+    TransferClock* clock_;
+    ScaleClientPool pool_;
+    QString statusLog_;
+    QString summaryLog_;
+    bool frameQuiet_ = false;
+    bool frameResult_ = true;
+    bool closed_ = false;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What a transfer puts on its window: the current scale, the phase message, the gauge, the error
+// box. This base keeps the state without a screen (headless runs, tests); the Qt window derives
+// from it and mirrors every change on its controls.
+class TransferView {
+public:
+    enum class MessageColor { Blue, Red };
+    enum class GaugeColor { Aqua, Blue, Purple };
+
+    virtual ~TransferView() = default;
+
+    virtual void setCaption(const QString& text) { caption_ = text; }
+    virtual void showScale(const QString& sube, const QString& ip, const QString& port,
+                           const QString& tanim);
+    virtual void setMessage(const QString& text, MessageColor color);
+    virtual void setGauge(int max, GaugeColor color);  // progress back to 0
+    virtual void setGaugeMax(int max) { gaugeMax_ = max; }
+    virtual void setProgress(int position) { progress_ = position; }
+    virtual void setWork(const QString& text) { work_ = text; }
+
+    // Error box: hidden and 4 pixels high until the first line.
+    virtual bool errorBoxVisible() const { return boxVisible_; }
+    virtual int errorBoxHeight() const { return boxHeight_; }
+    virtual int windowHeight() const { return windowHeight_; }
+    virtual void growWindow(int pixels) { windowHeight_ += pixels; }
+    virtual void setErrorBoxHeight(int pixels) { boxHeight_ = pixels; }
+    virtual void showErrorBox() { boxVisible_ = true; }
+    virtual void addErrorLine(const QString& line) { errorLines_ << line; }
+
+    // Lets the window repaint and take input (a close request among others).
+    virtual void processEvents() {}
+    // Screen updates of the PLU list while the PLU table is walked.
+    virtual void setPluUpdates(bool enabled) {}
+    virtual void closeWindow() { closed_ = true; }
+
+    const QString& caption() const { return caption_; }
+    const QString& message() const { return message_; }
+    MessageColor messageColor() const { return messageColor_; }
+    int gaugeMax() const { return gaugeMax_; }
+    int progress() const { return progress_; }
+    GaugeColor gaugeColor() const { return gaugeColor_; }
+    const QString& work() const { return work_; }
+    const QStringList& errorLines() const { return errorLines_; }
+    const QString& scaleIp() const { return ip_; }
+    bool closed() const { return closed_; }
+
+    static constexpr int kInitialWindowHeight = 233;
+
+protected:
+    QString caption_, sube_, ip_, port_, tanim_, message_, work_ = QStringLiteral("0");
+    MessageColor messageColor_ = MessageColor::Blue;
+    GaugeColor gaugeColor_ = GaugeColor::Aqua;
+    int gaugeMax_ = 100, progress_ = 0;
+    bool boxVisible_ = false;
+    int boxHeight_ = 4;
+    int windowHeight_ = kInitialWindowHeight;
+    QStringList errorLines_;
+    bool closed_ = false;
+};
