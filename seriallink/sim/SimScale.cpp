@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <cerrno>
 
 SimScale::SimScale() = default;
@@ -56,6 +57,7 @@ void SimScale::loop() {
         if (r > 0 && (p.revents & POLLIN)) {
             const ssize_t n = ::read(pty_.master(), buf, sizeof buf);
             if (n > 0) {
+                if (firstByteMs_ == 0) firstByteMs_ = QDateTime::currentMSecsSinceEpoch();
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     received_.append(buf, static_cast<int>(n));

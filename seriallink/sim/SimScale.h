@@ -25,6 +25,8 @@ public:
     QByteArray received() const;
     qint64 bytesReceived() const;
     qint64 bytesSent() const;
+    // Wall-clock milliseconds since the epoch of the first byte received; 0 before that.
+    qint64 firstByteMs() const { return firstByteMs_; }
 
 protected:
     // Called on the scale's thread with the bytes not consumed yet; returns how many it used.
@@ -43,4 +45,5 @@ private:
     QByteArray received_;
     QByteArray pending_;
     std::atomic<qint64> sent_{0};
+    std::atomic<qint64> firstByteMs_{0};
 };
