@@ -2,10 +2,28 @@
 
 #include <QString>
 
+#include "comfiles/ComFile.h"
+
 class DataSet;
 
 // The unit that writes the files of the external communication programs and starts them, and
 // answers which kinds of scale the database holds.
+//
+// Files. Every file lies in the comms folder MX100_Path and is plain Windows-1254 text with CR LF
+// after every line (the last included) and no byte-order mark; names are matched without regard
+// to case (ComFile). A file that cannot be created or written shows
+// name + " adlı dosya yaratımında hata !" and its writer returns false: the caller ends its whole
+// sequence there (no later file, no program started). Database errors surface as DbError.
+//
+// Machine types served here (MAKTIPI of NETPARAM):
+// - Avery Berkel is type 7 and nothing else, the type the presence test Avery_var and the
+//   programs' scale trees know. No type tells the GM and Mosaic series apart, so NETWORK.CTL
+//   writes every Avery Berkel group as the GM series (" GM  "); the Mosaic group label (" MOS ")
+//   is never written, as no code stands for that series. Types 4 and 5 are the Ishida AC/BC 3000
+//   and never reach NETWORK.CTL.
+// - The serial link (NETWORK.DEF) lists machine types 2, 4 and 5, the set ACBCAstra_var tests and
+//   the only scales Olvado can serve; network scales (0, 1) are not listed, so every record
+//   carries the serial form of the description ("] Div:[0000]").
 
 // The comms folder (with a trailing separator) and whether an AC 4000 runs the producer program;
 // both set when the scale program's main window is first shown.
@@ -29,3 +47,87 @@ bool ACBCAstra_var();
 bool AstraXT_var();
 bool AClas_var();
 bool Avery_var();
+
+// Machine types of the two links (see above).
+constexpr int kAveryBerkelType = 7;
+bool isSerialLinkType(int maktipi);  // 2, 4, 5
+
+// --- Text routines -------------------------------------------------------------------------
+
+// Formats a number against a mask of '0' and '#': right-aligned in a field as wide as the mask
+// (with two decimals when the mask holds a '.'), then digits are kept and any other character
+// becomes "0" under a mask '0' and nothing otherwise. "00000#" turns 42 into 000042,
+// "####0000.00" turns 12.5 into 001250. The sign is lost; a wider value keeps all its digits.
+QString MaskNum(const QString& mask, int value);
+QString MaskNum(const QString& mask, qint64 value);
+QString MaskNum(const QString& mask, double value);  // rounded when the mask has no '.'
+// Removes commas, asterisks, semicolons and exclamation marks.
+QString CleanText(const QString& text);
+// Raises the letters a to z only; every other character stays.
+QString UpperAZ(const QString& text);
+
+// Opens the file through `TF`: created anew, or appended to when Append_fl (the file must exist).
+// One leading backslash of the name is dropped. On failure shows the file message, false.
+bool AssFile(ComFile& TF, const QString& FileNameStr, bool Append_fl);
+
+// --- Avery Berkel control files (comms folder) ---------------------------------------------
+
+bool CreSysCfg();                          // SYSCFG.CTL
+bool CreFileDef();                         // FILEDEF.CTL
+bool CreSelectDef();                       // SELECT.CTL
+bool CreGeneralDef();                      // GENERAL.CTL
+bool CreNetworkDef_Berkel(bool Admin_fl);  // NETWORK.CTL; Admin_fl leaves out the group lines
+bool CreDefault();                         // DEFAULT.CTL
+bool CreInputDef();                        // INPUT.TPL, blocks by the VARPARAM flags
+
+// The control files of an Avery Berkel send, in their order: SysCfg, FileDef, SelectDef,
+// GeneralDef, NetworkDef_Berkel(false), Default, InputDef. Stops at the first failure.
+bool CreBerkelControlFiles();
+// The control files of an Astra serial key send: SysCfg, FileDef, GeneralDef,
+// NetworkDef_Olvado(-1, depkodu), Default, InputDef. Stops at the first failure.
+bool CreAstraKeyControlFiles(int depkodu);
+
+// --- Avery Berkel command file and comms run -----------------------------------------------
+
+// Creates KORA.CMD with one APL record per PLU of department `department` (all when <= 0),
+// only RECCHANGED = 1 ones when changedOnly; every branch.
+bool CrePluDef_Berkel(int department, bool changedOnly);
+// Appends one SPD record per DELETEDPLU row to KORA.CMD and, once the file is safely written,
+// deletes those rows (in the running transaction). The department index is not used.
+bool CreDelDef_Berkel(int department = 0);
+// Starts Rt_Comms.EXE in the comms folder without waiting, Rt_Comms.TXT deleted first. False
+// (with a message) when the comms folder does not exist or the program could not be started.
+bool CallBerkel();
+// Starts `Progname` (relative names are taken in `workDir`, found without regard to case) with
+// `Params`, current folder `workDir`, and returns at once: above 31 when it started, 2 when the
+// program file does not exist, 11 when it exists but could not be started.
+int RunEXECOM(const QString& Progname, const QString& Params, const QString& workDir = QString());
+
+// --- Serial link (Olvado) ------------------------------------------------------------------
+
+// NETWORK.DEF: the serial-link scales of branch `branch` and department `department` (each
+// negative for all).
+bool CreNetworkDef_Olvado(int branch, int department);
+// Writes Olvado.INI, then Kora.CMD with one APL record per priced PLU of branch b (all when
+// negative), department d + 1 (all when d negative), only changed ones when c.
+bool CrePluDef_Olvado(int b, int d, bool c);
+// KORA.CMD with the preset records of one AC/BC 3000 scale (15 sheets of 176 keys; a sheet
+// without rows writes nothing).
+bool CrePresetDef_AcBc(int g, int m);
+// KORA.CMD with the preset records of one Astra serial scale (positions 1-44 except 17).
+bool CrePresetDef_Astra(int g, int m);
+// KORA.CMD holding the one GETTOTALS record.
+bool CreTotalsDef();
+// Searches the PRESETDEFS data set from its first row for the key (g, m, sheet s, key k) and
+// leaves the cursor on it.
+bool FindPreset(DataSet& presets, int g, int m, int s, int k);
+// Starts the serial link program with the comms folder as its current folder and waits for it.
+// True on exit code 0 or 33; otherwise a message and false.
+bool CallOlvado();
+// Starts `program` with `params` in `workDir` and waits without limit: the low byte of the exit
+// code, 255 when the program crashed, 2 when the program file does not exist, 5 when it exists
+// but could not be started.
+int RunEXEWait(const QString& program, const QString& params, const QString& workDir = QString());
+// The serial link program to start for a comms folder: Olvado.EXE or Olvado there (any case),
+// else Olvado (Olvado.exe on Windows) in `besideDir`; empty when there is none.
+QString OlvadoProgram(const QString& commsFolder, const QString& besideDir);

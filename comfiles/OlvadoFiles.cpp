@@ -1,0 +1,227 @@
+#include <QDir>
+#include <QStringList>
+
+#include "comfiles/CommandRecord.h"
+#include "comfiles/KoraComFiles.h"
+#include "data/AppSettings.h"
+#include "data/DataSet.h"
+#include "data/TKoraDM.h"
+#include "data/VarParam.h"
+
+namespace {
+
+// Scale position of an Astra editor key, 0 for keys that are not written.
+int astraPosition(int i) {
+    if (i >= 1 && i <= 9) return i;
+    if (i >= 14 && i <= 21) return i - 5;
+    if (i >= 27 && i <= 35) return i - 9;
+    if (i >= 40 && i <= 48) return i - 13;
+    if (i >= 53 && i <= 61) return i - 17;
+    return 0;
+}
+
+QString olvadoApl(const DataSet& p, const VarParam& par) {
+    const auto mask = [&p](const char* m, const char* column) {
+        const QString col = QLatin1String(column);
+        return p.isNull(col) ? QStringLiteral("0") : MaskNum(QLatin1String(m), roundedInt(p, col));
+    };
+    const auto upperLine = [&p](const char* column) {
+        return UpperAZ(p.asString(QLatin1String(column)) + QLatin1Char(' '));
+    };
+    const bool weighed = p.asInt(QStringLiteral("WEIGHT_MODE")) == 0;
+    QString label = QStringLiteral("11");
+    if (!p.isNull(QStringLiteral("WEIGHT_MODE"))) {
+        const QString column = weighed ? QStringLiteral("ISHIDA_TARTILI") : QStringLiteral("ISHIDA_ADETLI");
+        if (!par.isNull(column)) label = MaskNum(QStringLiteral("#0"), par.asInt(column) + 1);
+    }
+    return commandRecord({
+        QStringLiteral("APL"),
+        mask("##0", "DEPKODU"),
+        mask("00000#", "PLUKODU"),
+        QLatin1Char(' ') +
+            UpperAZ(CleanText(p.asString(QStringLiteral("PLUISMI"))).leftJustified(23, u' ', true)),
+        QLatin1Char(' ') + p.asString(QStringLiteral("ITEMKOD")),
+        QStringLiteral("V"),
+        mask("#####0", "FIXWEIGHT"),
+        QStringLiteral("V"),
+        mask("####0", "TARE"),
+        p.isNull(QStringLiteral("SHELF_LIFE")) ? QStringLiteral("000") : shelfLife(p),
+        p.isNull(QStringLiteral("PRICE"))
+            ? QStringLiteral("0")
+            : MaskNum(QStringLiteral("####0000.00"), p.asFloat(QStringLiteral("PRICE"))),
+        weighed ? QStringLiteral("T") : QStringLiteral("A"),
+        label,
+        p.isNull(QStringLiteral("SALESMES1")) ? QStringLiteral("00")
+                                              : QString::number(p.asInt(QStringLiteral("SALESMES1"))),
+        upperLine("ARTICLETXT2"),
+        upperLine("ARTICLETXT3"),
+    });
+}
+
+// The program folder without its trailing separator, in the platform's own notation.
+QString programFolder() {
+    QString dir = QDir::toNativeSeparators(app::DBPath());
+    while (dir.size() > 1 && (dir.endsWith(QLatin1Char('/')) || dir.endsWith(QLatin1Char('\\'))))
+        dir.chop(1);
+    return dir;
+}
+
+}  // namespace
+
+bool isSerialLinkType(int maktipi) { return maktipi == 2 || maktipi == 4 || maktipi == 5; }
+
+bool CreNetworkDef_Olvado(int branch, int department) {
+    ComFile TF;
+    if (!AssFile(TF, MX100_Path + QStringLiteral("NETWORK.DEF"), false)) return false;
+    DataSet& ds = KoraDM->IBTblDefs;
+    int k = 0;
+    for (ds.first(); !ds.eof() && TF.ok(); ds.next()) {
+        if (ds.isNull(QStringLiteral("MAKTIPI")) || !isSerialLinkType(ds.asInt(QStringLiteral("MAKTIPI"))))
+            continue;
+        if (branch >= 0 && ds.asInt(QStringLiteral("SUBENO")) != branch) continue;
+        if (department >= 0 && ds.asInt(QStringLiteral("DEPKODU")) != department) continue;
+        if (ds.asInt(QStringLiteral("MAKKODU")) <= 0) continue;
+
+        QString desc = ds.asString(QStringLiteral("DESCRIPTION"));
+        if (desc.isEmpty()) desc = QStringLiteral("Terazi");
+        desc = desc.leftJustified(30, u' ') + QStringLiteral("] Div:[0000]");
+        const QString type =
+            ds.asInt(QStringLiteral("MAKTIPI")) == 2 ? QStringLiteral("Astra") : QStringLiteral("AC/BC");
+        const QString port =
+            QStringLiteral("%1").arg(ds.asInt(QStringLiteral("PORT")) + 1, 2, 10, QLatin1Char('0'));
+        ++k;
+        TF.line(QStringLiteral(" "));
+        TF.line(QStringLiteral("#") + QString::number(k) + QStringLiteral(" Type:[") + type +
+                QStringLiteral("] AsynPort:[") + port + QStringLiteral("] Settings:[") +
+                ds.asString(QStringLiteral("IP")) + QStringLiteral("    ] AttachedDep:[1] Machine:[") +
+                QString::number(ds.asInt(QStringLiteral("MAKKODU"))) + QStringLiteral("] Desc:[") +
+                desc + QStringLiteral(" DSwitch:[H]"));
+        TF.line(QStringLiteral(" "));
+    }
+    return TF.close();
+}
+
+bool CrePluDef_Olvado(int b, int d, bool c) {
+    {
+        ComFile TF;
+        if (!AssFile(TF, MX100_Path + QStringLiteral("Olvado.INI"), false)) return false;
+        const QString folder = programFolder();
+        TF.line(QStringLiteral("DBASEPATH=") + folder);
+        TF.line(QStringLiteral("MX100PATH=C:\\MX100"));
+        TF.line(QStringLiteral("TORVELPATH=") + folder);
+        TF.line(QStringLiteral("EXPORTFILE=Olvado.Exp"));
+        TF.line(QStringLiteral("DIV3000=1"));
+        if (!TF.close()) return false;
+    }
+    ComFile TF;
+    if (!AssFile(TF, MX100_Path + QStringLiteral("Kora.CMD"), false)) return false;
+    VarParam par(KoraDM->IBTblParam);
+    DataSet& p = KoraDM->IBPLU;
+    for (p.first(); !p.eof(); p.next()) {
+        if (!(p.asFloat(QStringLiteral("PRICE")) > 0)) continue;
+        if (b >= 0 && p.asInt(QStringLiteral("SUBENO")) != b) continue;
+        if (d >= 0 && p.asInt(QStringLiteral("DEPKODU")) != d + 1) continue;
+        if (c && p.asInt(QStringLiteral("RECCHANGED")) != 1) continue;
+        if (!TF.line(olvadoApl(p, par))) break;
+    }
+    return TF.close();
+}
+
+bool FindPreset(DataSet& presets, int g, int m, int s, int k) {
+    for (presets.first(); !presets.eof(); presets.next()) {
+        if (presets.asInt(QStringLiteral("GRUPKODU")) == g &&
+            presets.asInt(QStringLiteral("MAKKODU")) == m &&
+            presets.asInt(QStringLiteral("KEYDEPSUBE")) == s &&
+            presets.asInt(QStringLiteral("KEYNUM")) == k)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Switches the data set's filter off when the writer ends, whatever way it ends.
+struct FilterOff {
+    DataSet& ds;
+    ~FilterOff() {
+        try {
+            ds.setFiltered(false);
+        } catch (...) {
+        }
+    }
+};
+
+}  // namespace
+
+bool CrePresetDef_AcBc(int g, int m) {
+    ComFile TF;
+    if (!AssFile(TF, MX100_Path + QStringLiteral("KORA.CMD"), false)) return false;
+    DataSet& ps = KoraDM->IBPreDefs;
+    FilterOff off{ps};
+    for (int s = 0; s <= 14 && TF.ok(); ++s) {
+        ps.setFilter(QStringLiteral(" KEYDEPSUBE = %1 AND  GRUPKODU = %2 AND  MAKKODU = %3 ")
+                         .arg(s)
+                         .arg(g)
+                         .arg(m));
+        ps.setFiltered(true);
+        ps.first();
+        if (ps.eof() || ps.asInt(QStringLiteral("KEYDEPSUBE")) != s ||
+            ps.asInt(QStringLiteral("GRUPKODU")) != g || ps.asInt(QStringLiteral("MAKKODU")) != m)
+            continue;
+        for (int k = 1; k <= 176; ++k) {
+            QString func = QStringLiteral("0"), cont = QStringLiteral("0");
+            if (FindPreset(ps, g, m, s, k)) {
+                func = QStringLiteral("300");
+                if (!ps.isNull(QStringLiteral("KEYCONT")))
+                    cont = MaskNum(QStringLiteral("00000#"), ps.asInt(QStringLiteral("KEYCONT")));
+            }
+            if (!TF.line(commandRecord({QStringLiteral("PDU"), QString::number(m), QString::number(s),
+                                        QString::number(k), func, cont, QString()})))
+                break;
+        }
+    }
+    return TF.close();
+}
+
+bool CrePresetDef_Astra(int g, int m) {
+    ComFile TF;
+    if (!AssFile(TF, MX100_Path + QStringLiteral("KORA.CMD"), false)) return false;
+    DataSet& ps = KoraDM->IBPreDefs;
+    // Other readers of PRESETDEFS walk it unfiltered, so the filter goes off at the end.
+    FilterOff off{ps};
+    ps.setFilter(QStringLiteral(" GRUPKODU = %1 AND  MAKKODU = %2 ").arg(g).arg(m));
+    ps.setFiltered(true);
+    for (int i = 1; i <= 67 && TF.ok(); ++i) {
+        const int pos = astraPosition(i);
+        if (pos == 0) continue;
+        QString func = QStringLiteral("300"), plu = QStringLiteral("0"), dep = QStringLiteral("0"),
+                op = QStringLiteral("0");
+        bool found = false;
+        for (ps.first(); !ps.eof(); ps.next()) {
+            if (ps.asInt(QStringLiteral("GRUPKODU")) == g && ps.asInt(QStringLiteral("MAKKODU")) == m &&
+                ps.asInt(QStringLiteral("KEYNUM")) == i) {
+                found = true;
+                break;
+            }
+        }
+        if (found) {
+            const int f = ps.asInt(QStringLiteral("KEYFUNC"));
+            const int content = ps.asInt(QStringLiteral("KEYCONT"));
+            func = MaskNum(QStringLiteral("##0"), f);
+            if (f == 300) plu = MaskNum(QStringLiteral("00000#"), content);
+            if (f == 301) dep = MaskNum(QStringLiteral("#"), content);
+            if (f == 302) op = MaskNum(QStringLiteral("0#"), content);
+        }
+        TF.line(commandRecord({QStringLiteral("PDU"), MaskNum(QStringLiteral("#0"), m),
+                               QStringLiteral("10"), MaskNum(QStringLiteral("##0"), pos), func,
+                               QStringLiteral("2"), plu, dep, op}));
+    }
+    return TF.close();
+}
+
+bool CreTotalsDef() {
+    ComFile TF;
+    if (!AssFile(TF, MX100_Path + QStringLiteral("KORA.CMD"), false)) return false;
+    TF.line(commandRecord({QStringLiteral("GETTOTALS"), QStringLiteral("PLU")}));
+    return TF.close();
+}

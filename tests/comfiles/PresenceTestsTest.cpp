@@ -1,0 +1,78 @@
+#include "tests/comfiles/ComFilesTestSupport.h"
+
+namespace {
+
+Row machine(int group, int mak, QVariant type, int prodEprom = 0) {
+    return {{"SUBENO", 0}, {"DEPKODU", 0}, {"GRUPKODU", group}, {"MAKKODU", mak},
+            {"MAKTIPI", type}, {"PROD_EPROM", prodEprom}};
+}
+
+struct PresenceCase {
+    const char* name;
+    bool (*test)();
+    bool found;
+    int group, mak;  // where the cursor stays when found (Ac4000Urt_var: the first row)
+};
+
+class PresenceTests : public ComFilesTest {};
+
+TEST_F(PresenceTests, StopOnTheMatchingMachineRowOrPastTheLast) {
+    load({{"NETPARAM", machine(0, 0, 0)},
+          {"NETPARAM", machine(0, 1, 0)},
+          {"NETPARAM", machine(1, 0, 3)},
+          {"NETPARAM", machine(1, 1, 3)},
+          {"NETPARAM", machine(2, 1, 7)},  // Avery Berkel without a group row
+          {"NETPARAM", machine(3, 2, 0, 1)},
+          {"NETPARAM", machine(4, 1, 5)},
+          {"NETPARAM", machine(6, 0, 6)}});  // an ACLAS group without machines
+    const PresenceCase cases[] = {
+        {"AcBc4000_var", AcBc4000_var, true, 0, 1},
+        {"Ac4000Urt_var", Ac4000Urt_var, true, 0, 0},
+        {"ACBCAstra_var", ACBCAstra_var, true, 4, 1},
+        {"AstraXT_var", AstraXT_var, true, 1, 1},
+        {"AClas_var", AClas_var, false, 0, 0},
+        {"Avery_var", Avery_var, true, 2, 1},
+    };
+    DataSet& defs = KoraDM->IBTblDefs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defs.last();
+        EXPECT_EQ(c.test(), c.found);
+        if (c.found || c.test == static_cast<bool (*)()>(Ac4000Urt_var)) {
+            ASSERT_FALSE(defs.eof());
+            EXPECT_EQ(defs.asInt("GRUPKODU"), c.group);
+            EXPECT_EQ(defs.asInt("MAKKODU"), c.mak);
+        } else {
+            EXPECT_TRUE(defs.eof());
+        }
+    }
+}
+
+TEST_F(PresenceTests, GroupRowsAloneMakeNothingSucceed) {
+    std::vector<std::pair<const char*, Row>> rows;
+    for (int type = 0; type <= 7; ++type) rows.push_back({"NETPARAM", machine(type, 0, type, 1)});
+    rows.push_back({"NETPARAM", machine(9, 1, QVariant())});  // a machine without a type
+    load(rows);
+    DataSet& defs = KoraDM->IBTblDefs;
+    using Test = bool (*)();
+    for (Test test : {Test(AcBc4000_var), Test(AstraXT_var), Test(ACBCAstra_var), Test(AClas_var),
+                      Test(Avery_var)}) {
+        EXPECT_FALSE(test());
+        EXPECT_TRUE(defs.eof());
+    }
+    EXPECT_FALSE(Ac4000Urt_var());
+    EXPECT_FALSE(defs.eof());
+    EXPECT_EQ(defs.asInt("GRUPKODU"), 0);
+}
+
+TEST_F(PresenceTests, ProducerAc4000NeedsBothTypeAndFlag) {
+    load({{"NETPARAM", machine(0, 1, 1, 1)},    // BC 4000 with the flag
+          {"NETPARAM", machine(1, 1, 0, 0)},    // AC 4000 without it
+          {"NETPARAM", machine(2, 0, 0, 1)}});  // a group row with it
+    EXPECT_FALSE(Ac4000Urt_var());
+    load({{"NETPARAM", machine(3, 4, 0, 1)}});
+    EXPECT_TRUE(Ac4000Urt_var());
+    EXPECT_EQ(KoraDM->IBTblDefs.asInt("GRUPKODU"), 0);  // back at the first row
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+#include "tests/comfiles/ComFilesTestSupport.h"
