@@ -80,7 +80,8 @@ void TFrmScaleMain::FormCreate() {
     LinkField->installEventFilter(this);
     statusBar()->addPermanentWidget(LinkField);
 
-    installEventFilter(this);
+    // Enter moves the focus on, in every control of the window (it is consumed, not typed).
+    qApp->installEventFilter(this);
     setFixedSize(800, 560);
 }
 
@@ -198,7 +199,8 @@ bool TFrmScaleMain::eventFilter(QObject* watched, QEvent* e) {
         QDesktopServices::openUrl(QUrl(QString::fromLatin1(kWebSite)));
         return true;
     }
-    if (e->type() == QEvent::KeyPress) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (e->type() == QEvent::KeyPress && w && w->window() == this) {
         auto* k = static_cast<QKeyEvent*>(e);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
             focusNextChild();
