@@ -13,7 +13,11 @@ QString cmd(const QStringList& row, int n) {
     return n < row.size() ? textnum::trimSpaces(row.at(n)) : QString();
 }
 
-long long number(const QString& text) { return textnum::whole(textnum::val(text)); }
+// Fields of the records hold no sign: a negative value goes as 0.
+long long number(const QString& text) {
+    const long long n = textnum::whole(textnum::val(text));
+    return n < 0 ? 0 : n;
+}
 
 const QHash<QChar, QByteArray>& nameCodes() {
     static const QHash<QChar, QByteArray> codes = [] {

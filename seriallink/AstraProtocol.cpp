@@ -12,7 +12,11 @@ QString cmd(const QStringList& row, int n) {
     return n < row.size() ? textnum::trimSpaces(row.at(n)) : QString();
 }
 
-long long number(const QString& text) { return textnum::whole(textnum::val(text)); }
+// Fields of the records hold no sign: a negative value goes as 0.
+long long number(const QString& text) {
+    const long long n = textnum::whole(textnum::val(text));
+    return n < 0 ? 0 : n;
+}
 
 // The price divided by the divisor, read back from its first 8 characters in decimal.
 long long dividedPrice(const QString& price, int divisor) {
