@@ -132,6 +132,8 @@ bool TTrnBase::gotoScale(const ScaleKey& k) {
 QVector<TTrnBase::ScaleKey> TTrnBase::branchScales(bool useDepartment, bool unmarkedOnly) {
     QVector<ScaleKey> out;
     DataSet& d = defs();
+    // The table is walked again and again: keep its rows instead of reading them each time.
+    d.last();
     for (d.first(); !d.eof(); d.next()) {
         if (d.asInt("MAKKODU") <= 0) continue;
         if (d.asInt("SUBENO") != CurrentBranch) continue;

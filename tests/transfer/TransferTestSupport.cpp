@@ -7,8 +7,7 @@ QByteArray fromHex(const char* spaced) {
 }
 
 QByteArray goldenHex(const QString& name) {
-    const QString path = QString::fromLocal8Bit(qgetenv("TARVIK_TEST_DATA")) +
-                         QStringLiteral("/transfer/") + name;
+    const QString path = QStringLiteral(TRANSFER_TEST_DATA "/") + name;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "missing fixture " << path.toStdString();
