@@ -119,7 +119,7 @@ bool CrePresetDef_Astra(int g, int m);
 // KORA.CMD holding the one GETTOTALS record.
 bool CreTotalsDef();
 // Searches the PRESETDEFS data set from its first row for the key (g, m, sheet s, key k) and
-// leaves the cursor on it.
+// leaves the cursor on it. (CrePresetDef_AcBc finds a sheet's keys in one walk, to the same end.)
 bool FindPreset(DataSet& presets, int g, int m, int s, int k);
 // Starts the serial link program with the comms folder as its current folder and waits for it.
 // True on exit code 0 or 33; otherwise a message and false.

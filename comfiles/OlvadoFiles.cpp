@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QHash>
 #include <QStringList>
 
 #include "comfiles/CommandRecord.h"
@@ -168,12 +169,19 @@ bool CrePresetDef_AcBc(int g, int m) {
         if (ps.eof() || ps.asInt(QStringLiteral("KEYDEPSUBE")) != s ||
             ps.asInt(QStringLiteral("GRUPKODU")) != g || ps.asInt(QStringLiteral("MAKKODU")) != m)
             continue;
+        // One walk of the sheet's rows finds every key (the first row of a key wins, as a search
+        // from the first row would find it).
+        QHash<int, QVariant> keys;
+        for (ps.first(); !ps.eof(); ps.next()) {
+            const int k = ps.asInt(QStringLiteral("KEYNUM"));
+            if (!keys.contains(k)) keys.insert(k, ps.value(QStringLiteral("KEYCONT")));
+        }
         for (int k = 1; k <= 176; ++k) {
             QString func = QStringLiteral("0"), cont = QStringLiteral("0");
-            if (FindPreset(ps, g, m, s, k)) {
+            const auto key = keys.constFind(k);
+            if (key != keys.constEnd()) {
                 func = QStringLiteral("300");
-                if (!ps.isNull(QStringLiteral("KEYCONT")))
-                    cont = MaskNum(QStringLiteral("00000#"), ps.asInt(QStringLiteral("KEYCONT")));
+                if (!key->isNull()) cont = MaskNum(QStringLiteral("00000#"), key->toInt());
             }
             if (!TF.line(commandRecord({QStringLiteral("PDU"), QString::number(m), QString::number(s),
                                         QString::number(k), func, cont, QString()})))
