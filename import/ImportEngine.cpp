@@ -1,0 +1,286 @@
+#include "import/ImportEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+
+#include "data/DbError.h"
+#include "data/TKoraDM.h"
+#include "data/VarParam.h"
+#include "import/HostLineReader.h"
+#include "import/ImportError.h"
+#include "import/ImportLine.h"
+#include "import/ImportRules.h"
+#include "import/ImportSettings.h"
+#include "import/PluImportStore.h"
+
+const QString ImportEngine::kNoBranch = QStringLiteral("Lütfen geçerli bir şube seçiniz !");
+const QString ImportEngine::kNoFileName = QStringLiteral("Import dosya adı girilmemiş !");
+const QString ImportEngine::kCannotOpen =
+    QStringLiteral("Import dosyası adı bulunamadı veya dosya açılamıyor !");
+
+namespace {
+
+using Status = ImportEngine::Result::Status;
+using importrules::fitsSmall;
+
+bool fitsInt(qint64 v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+void removeMarkers(QDir dir) {
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& e : entries)
+        if (e.compare(ImportEngine::markerName(), Qt::CaseInsensitive) == 0) dir.remove(e);
+}
+
+bool writeMarker(const QDir& dir) {
+    removeMarkers(dir);
+    QFile f(dir.filePath(ImportEngine::markerName()));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write("OK\r\n", 4) == 4 && f.flush();
+}
+
+// One file's lines into the store (F3-F4).
+class FileRun {
+public:
+    FileRun(TKoraDM& dm, const ImportSettings& s, int sube, quint32 impNo, bool branchEmptied)
+        : dm_(dm), s_(s), sube_(sube), impNo_(int(impNo)), store_(dm.transParamConnection()) {
+        // F3, and what S1 already removed for the branch.
+        if (s_.pluRefresh == 0 && sube_ == 0) {
+            store_.deleteAll();
+            store_.assumeEmpty(sube_);
+        } else if (branchEmptied) {
+            store_.assumeEmpty(sube_);
+        }
+        if (s_.depKullan == 2) readTranslations();
+    }
+
+    void line(const QByteArray& raw) {
+        ++running_;
+        ImportLine line(s_, raw);
+        const QString saleType = line.field(5);
+        const int dept = line.department([this](int code) { return translate(code); });
+        if (s_.cancelFieldConfigured() && line.whole(14) == 0)
+            deletion(line, dept);
+        else
+            article(line, dept, saleType);
+    }
+
+private:
+    void readTranslations() {
+        // The first row of a code wins; a translated code is not translated again.
+        DataSet& d = dm_.IBDEPBAGLA;
+        if (!d.active()) d.open();
+        for (d.first(); !d.eof(); d.next()) {
+            const int from = d.asInt(QStringLiteral("DEPKODU"));
+            if (!depMap_.contains(from)) depMap_.insert(from, d.asInt(QStringLiteral("TRNDEPKODU")));
+        }
+        d.first();
+    }
+    int translate(int code) const { return depMap_.value(code, code); }
+
+    void deletion(const ImportLine& line, int dept) {
+        const qint32 n = line.whole(1);
+        running_ = n;
+        if (n <= 0) return;
+        const QString pluNo = QString::number(n);
+        if (!store_.deletedListed(sube_, pluNo)) store_.addDeleted(sube_, pluNo);
+        // No row can hold a department outside the column's range.
+        if (fitsSmall(dept)) store_.deletePlu({sube_, dept, n});
+    }
+
+    void article(ImportLine& line, int dept, const QString& saleType) {
+        if (!line.accepted(saleType)) return;
+        line.convert();
+        if (s_.pluAutoFromFile) running_ = line.whole(1);
+        if (!fitsInt(running_))
+            throw ImportError(ImportError::Kind::OutOfRange, 1, QString::number(running_));
+        const PluImportStore::Key key{sube_, dept, running_};
+        PluImportStore::Existing ex;
+        if (s_.pluRefresh == 2) {
+            if (fitsSmall(dept) && store_.find(key, &ex)) {
+                const QString item = line.field(2);
+                const qint64 price = line.priceOnly();
+                const QString name = line.field(9);
+                if (ex.itemKod == item && ex.price == price && ex.name == name) return;
+                store_.updateNameBarcodePrice(key, item, price, name, impNo_);
+                return;
+            }
+            write(line.article(dept, saleType), key, nullptr);
+            return;
+        }
+        const ImportArticle a = line.article(dept, saleType);
+        write(a, key, store_.find(key, &ex) ? &ex : nullptr);
+    }
+
+    // U4-U8 on a new row (ex null) or an existing one.
+    void write(const ImportArticle& a, const PluImportStore::Key& key,
+               const PluImportStore::Existing* ex) {
+        PluImportStore::Row r;
+        r.key = key;
+        r.itemKod = a.itemKod;
+        r.price = a.price;
+        // WEIGHT_MODE is only ever set to 1; a new row starts weighed.
+        if (a.countedLine)
+            r.weightMode = 1;
+        else
+            r.weightMode = ex ? ex->weightMode : QVariant(0);
+        const bool counted = r.weightMode.isValid() && !r.weightMode.isNull() &&
+                             r.weightMode.toInt() == 1;
+        r.fixWeight = a.fixWeight;
+        r.ishidaKind = a.ishidaKind;
+        r.berkelKind = a.berkelKind;
+        r.name = a.name;
+        r.text2 = a.text2;
+        r.text3 = a.text3;
+        r.tarihTipi = a.tarihTipi;
+        r.shelfLife = a.shelfLife;
+        r.tare = a.tare;
+        r.posFlag = a.posFlag;
+        if (counted) {
+            if (!a.codeRead) throw ImportError(ImportError::Kind::NotDecimal, 16, a.codeText);
+            r.posBarkod = a.posBarkod;
+            r.barType = s_.tarBarkTipi;
+            r.posCode = s_.cntPosCode;
+            r.futPlu = s_.futInt1;
+        } else {
+            r.posBarkod = ex ? ex->posBarkod : QVariant();
+            r.barType = 1;
+            r.posCode = s_.wgtPosCode;
+            r.futPlu = s_.futInt2;
+        }
+        r.font1 = s_.pluNameFont;
+        r.font2 = 3;
+        r.font3 = 3;
+        r.salesMes1 = salesMessage(s_.mesaj1, ex ? ex->salesMes1 : QVariant());
+        r.salesMes2 = salesMessage(s_.mesaj2, ex ? ex->salesMes2 : QVariant());
+        r.selected = impNo_;
+        if (ex)
+            store_.update(r);
+        else
+            store_.insert(r);
+    }
+
+    static QVariant salesMessage(int param, const QVariant& current) {
+        if (param > 0) return param;
+        return current.isNull() ? QVariant(0) : current;
+    }
+
+    TKoraDM& dm_;
+    const ImportSettings& s_;
+    const int sube_;
+    const int impNo_;
+    PluImportStore store_;
+    QHash<int, int> depMap_;
+    qint64 running_ = 0;
+};
+
+}  // namespace
+
+ImportEngine::ImportEngine(TKoraDM& dm) : dm_(dm) {}
+
+const QString& ImportEngine::markerName() {
+    static const QString name = QStringLiteral("ImportOK.txt");
+    return name;
+}
+
+QString ImportEngine::resolveFile(const QString& path) {
+    if (path.isEmpty() || QFileInfo::exists(path)) return path;
+    const QFileInfo fi(path);
+    const QDir dir = fi.absoluteDir();
+    if (!dir.exists()) return path;
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& e : entries)
+        if (e.compare(fi.fileName(), Qt::CaseInsensitive) == 0) return dir.filePath(e);
+    return path;
+}
+
+ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
+    Result r;
+    try {
+        // S1
+        VarParam param(dm_.IBTblParam);
+        const bool multiFile = param.flag(QStringLiteral("MULTIFILEMODE"));
+        if (multiFile) {
+            if (subeNum == 0) {
+                r.message = kNoBranch;
+                return r;
+            }
+            PluImportStore(dm_.transParamConnection()).deleteBranch(subeNum);
+        }
+        // S2
+        r.impNo = drawImpNo ? drawImpNo() : QRandomGenerator::system()->bounded(30000u);
+        // S3
+        dm_.commit();
+        r.began = true;
+        r.status = Status::Stopped;
+
+        // F1
+        if (fileName.isEmpty()) {
+            r.message = kNoFileName;
+            return r;
+        }
+        if (fileName == QLatin1String("@")) return r;
+        const QString path = resolveFile(fileName);
+        QFile file(path);
+        if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+            r.message = kCannotOpen;
+            return r;
+        }
+        // F2
+        const QDir folder = QFileInfo(path).absoluteDir();
+        removeMarkers(folder);
+        const ImportSettings settings = ImportSettings::read(VarParam(dm_.IBTblParam));
+
+        int counter = 1;
+        r.status = Status::Completed;
+        try {
+            FileRun fileRun(dm_, settings, subeNum, r.impNo, multiFile);
+            HostLineReader reader(file);
+            QByteArray raw;
+            while (reader.next(&raw)) {
+                try {
+                    fileRun.line(raw);
+                } catch (ImportError& e) {
+                    e.setLine(counter);
+                    throw;
+                } catch (const DbError& e) {
+                    ImportError ie(ImportError::Kind::Database, 0, e.message());
+                    ie.setLine(counter);
+                    throw ie;
+                }
+                r.lines = counter;
+                if (onLine) onLine(counter);
+                ++counter;
+                if (stopRequested && stopRequested()) {
+                    r.status = Status::Aborted;
+                    break;
+                }
+            }
+            if (file.error() != QFileDevice::NoError) {
+                r.status = Status::Failed;
+                r.message = file.errorString();
+            }
+        } catch (const ImportError& e) {
+            r.status = Status::Failed;
+            r.message = e.message();
+        } catch (const DbError& e) {
+            // Before the first line (emptying the table, reading DEPBAGLA).
+            r.status = Status::Failed;
+            r.message = e.message();
+        }
+        // F5, F6
+        file.close();
+        if (!writeMarker(folder)) {
+            const QString m = QStringLiteral("%1 yazılamadı !").arg(folder.filePath(markerName()));
+            r.message = r.message.isEmpty() ? m : r.message + QLatin1Char('\r') + m;
+            if (r.status == Status::Completed) r.status = Status::Failed;
+        }
+    } catch (const DbError& e) {
+        // S1 or the commit of S3.
+        r.status = r.began ? Status::Failed : Status::Refused;
+        r.message = e.message();
+    }
+    return r;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class TKoraDM;
+
+// One run of the host file import on the data module: the branch step, the commit that begins
+// the run, and the file import with its marker file. Everything the run writes stays in the
+// module's read-write transaction; the caller saves it with TKoraDM::commit() or drops it with
+// TKoraDM::rollback().
+class ImportEngine {
+public:
+    struct Result {
+        enum class Status {
+            Refused,    // stopped before the run's transaction began (no branch, database)
+            Stopped,    // the run began but read no file (no name, "@", cannot open)
+            Completed,  // the file was read to its end
+            Failed,     // a line or the database stopped the run; the lines before it stay
+            Aborted,    // the caller asked it to stop between lines
+        };
+        Status status = Status::Refused;
+        QString message;   // what to show the user; empty for nothing
+        quint32 impNo = 0;  // the run's import number (SELECTED of the rows it touched)
+        int lines = 0;      // lines processed, the counter the window shows
+        bool began = false;  // the commit that begins the run happened
+    };
+
+    explicit ImportEngine(TKoraDM& dm);
+
+    // Called after every line with the line counter; the window shows it and lets its events run.
+    std::function<void(int lines)> onLine;
+    // Asked after every line; true ends the run there (status Aborted).
+    std::function<bool()> stopRequested;
+    // Import number of the next run; the default draws 0-29999 at random.
+    std::function<quint32()> drawImpNo;
+
+    Result run(int subeNum, const QString& fileName);
+
+    // The file as named, or the entry of its folder whose name differs only in case.
+    static QString resolveFile(const QString& path);
+    static const QString& markerName();  // "ImportOK.txt"
+
+    // The texts the run reports.
+    static const QString kNoBranch;
+    static const QString kNoFileName;
+    static const QString kCannotOpen;
+
+private:
+    TKoraDM& dm_;
+};

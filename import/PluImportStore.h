@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+// The rows an import writes, through statements prepared once per run on the connection of the
+// module's read-write transaction. PLU rows are found by their primary key (SUBENO, DEPKODU,
+// PLUKODU); DELETEDPLU rows by theirs (SUBENO, PLUNO).
+class PluImportStore {
+public:
+    struct Key {
+        int sube = 0;
+        int dept = 0;
+        qint64 plu = 0;
+    };
+    // The columns of an existing row the import reads back; QVariant keeps their nulls.
+    struct Existing {
+        QVariant weightMode;
+        QVariant salesMes1;
+        QVariant salesMes2;
+        QVariant posBarkod;
+        QString itemKod;
+        qint64 price = 0;  // ten-thousandths, null as 0
+        QString name;
+    };
+    // The values of a PLU row as the import stores them (decimals in ten-thousandths).
+    struct Row {
+        Key key;
+        QString itemKod, name, text2, text3;
+        qint64 price = 0, fixWeight = 0, shelfLife = 0, tare = 0;
+        QVariant weightMode, posBarkod, salesMes1, salesMes2;
+        int ishidaKind = 0, berkelKind = 1, tarihTipi = 4, posFlag = 0;
+        int barType = 1, posCode = 0, futPlu = 0;
+        int font1 = 3, font2 = 3, font3 = 3;
+        int selected = 0;
+    };
+
+    explicit PluImportStore(const QString& connectionName);
+    ~PluImportStore();
+
+    void deleteBranch(int sube);  // every PLU of the branch
+    void deleteAll();             // the whole table
+
+    // Declares that the table holds no row of `sube` at this point of the transaction (it was
+    // just emptied): from here on the rows of this run are known without asking the database.
+    void assumeEmpty(int sube);
+
+    bool find(const Key& k, Existing* out);
+    void insert(const Row& r);
+    void update(const Row& r);
+    // The short update of PLU_REFRESH 2.
+    void updateNameBarcodePrice(const Key& k, const QString& itemKod, qint64 price,
+                                const QString& name, int selected);
+    void deletePlu(const Key& k);
+
+    bool deletedListed(int sube, const QString& pluNo);
+    void addDeleted(int sube, const QString& pluNo);
+
+private:
+    QSqlQuery& prepared(std::unique_ptr<QSqlQuery>& q, const char* sql);
+    void exec(QSqlQuery& q);
+    static qint64 packed(const Key& k) { return (qint64(quint16(k.dept)) << 32) | quint32(k.plu); }
+    bool known(const Key& k) const { return emptyKnown_ && k.sube == emptySube_; }
+
+    QString connection_;
+    std::unique_ptr<QSqlQuery> find_, insert_, update_, short_, delete_, delFind_, delAdd_;
+    bool emptyKnown_ = false;
+    int emptySube_ = 0;
+    QSet<qint64> present_;
+};

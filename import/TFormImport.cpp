@@ -1,0 +1,322 @@
+#include "import/TFormImport.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "data/DbError.h"
+#include "data/TKoraDM.h"
+#include "data/VarParam.h"
+#include "ui/Messages.h"
+
+namespace {
+
+struct GridColumn {
+    const char* column;
+    const char* caption;  // null: hidden
+};
+
+const GridColumn kGrid[] = {
+    {"SUBENO", "Sube no"},           {"DEPKODU", "Dept. kodu"},
+    {"PLUKODU", "PLU kodu"},         {"PLUISMI", "Tanimi"},
+    {"ITEMKOD", "Barkod"},           {"PRICE", "Fiat"},
+    {"LABELFORMAT", "Etiket sekli"}, {"WEIGHT_MODE", "Agirlik selki"},
+    {"FIXWEIGHT", "Sabit agr."},     {"TAREKODU", "Dara kodu"},
+    {"TARE", "Dara"},                {"SHELF_LIFE", "Raf ömrü"},
+    {"ISHIDA_KIND", "Ishida"},       {"ARTICLETXT2", "Tanim 2"},
+    {"ARTICLETXT3", "Tanim 3"},      {"ARTICLEFNT1", "Font 1"},
+    {"ARTICLEFNT2", "Font 2"},       {"ARTICLEFNT3", "Font 3"},
+    {"SALESMES1", "Satis mesaji 1"}, {"SALESMES2", "Satis mesaji 2"},
+    {"BERKEL_KIND", nullptr},        {"ARTICLETXT1", nullptr},
+    {"RECCHANGED", nullptr},         {"SELECTED", nullptr},
+};
+
+// Time between repaints while a run is going.
+constexpr int kPaintMs = 40;
+
+}  // namespace
+
+TFormImport::TFormImport(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Dosyadan Import"));
+    resize(713, 487);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Sube no"), this));
+    CmbSube = new QComboBox(this);
+    CmbSube->setMinimumWidth(160);
+    top->addWidget(CmbSube);
+    top->addSpacing(12);
+    top->addWidget(new QLabel(QStringLiteral("Aktarilacak dosya adi :"), this));
+    STFileName = new QLabel(this);
+    top->addWidget(STFileName, 1);
+    STRecCnt = new QLabel(QStringLiteral("0"), this);
+    STRecCnt->setMinimumWidth(70);
+    STRecCnt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    top->addWidget(STRecCnt);
+
+    RepGrid = new QTableView(this);
+    RepGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    RepGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    model_ = new QSqlQueryModel(this);
+    RepGrid->setModel(model_);
+
+    auto* buttons = new QHBoxLayout;
+    BtnAktar = new QPushButton(QStringLiteral("&Aktarima basla"), this);
+    BtnKaydet = new QPushButton(QStringLiteral("&Aktarimlari kaydet"), this);
+    BtnExit = new QPushButton(QStringLiteral("I&ptal et ve çik"), this);
+    BtnAktar->setAutoDefault(false);
+    BtnKaydet->setAutoDefault(false);
+    BtnExit->setAutoDefault(false);
+    buttons->addStretch(1);
+    buttons->addWidget(BtnAktar);
+    buttons->addWidget(BtnKaydet);
+    buttons->addWidget(BtnExit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(RepGrid, 1);
+    layout->addLayout(buttons);
+
+    connect(BtnAktar, &QPushButton::clicked, this, [this] { BtnAktarClick(); });
+    connect(BtnKaydet, &QPushButton::clicked, this, [this] { BtnKaydetClick(); });
+    connect(BtnExit, &QPushButton::clicked, this, [this] { BtnExitClick(); });
+    connect(CmbSube, qOverload<int>(&QComboBox::activated), this,
+            [this](int i) { CmbSubeChange(i); });
+
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect r = s->availableGeometry();
+        move(r.center() - QPoint(width() / 2, height() / 2));
+    }
+    prepare();
+}
+
+TFormImport::~TFormImport() {
+    releaseGrid();
+    if (KoraDM && KoraDM->IBPLU.filtered()) {
+        try {
+            KoraDM->IBPLU.setFiltered(false);
+        } catch (const DbError&) {
+        }
+    }
+}
+
+void TFormImport::setFileName(const QString& path) { STFileName->setText(path); }
+QString TFormImport::fileName() const { return STFileName->text(); }
+
+void TFormImport::prepare() {
+    VarParam p(KoraDM->IBTblParam);
+    STFileName->setText(p.asString(QStringLiteral("IMPORTDOSYA")));
+    CmbSube->setEnabled(false);
+    if (p.flag(QStringLiteral("MULTIFILEMODE"))) {
+        QSignalBlocker block(CmbSube);
+        CmbSube->setEnabled(true);
+        CmbSube->clear();
+        QSqlQuery q(QSqlDatabase::database(KoraDM->trnParamConnection(), false));
+        q.setForwardOnly(true);
+        QStringList items;
+        if (q.exec(QStringLiteral("select SUBEKODU, TANIMI from SUBETANIM ORDER BY SUBEKODU"))) {
+            while (q.next())
+                items << QStringLiteral("%1-%2").arg(q.value(0).toInt()).arg(q.value(1).toString());
+        }
+        q.finish();
+        if (!items.isEmpty()) items.prepend(QStringLiteral("0-YOK"));
+        CmbSube->addItems(items);
+        if (items.isEmpty())
+            CmbSube->setEnabled(false);
+        else
+            CmbSube->setCurrentIndex(0);
+        STFileName->clear();
+    }
+    SubeNum = 0;
+    BtnKaydet->setEnabled(false);
+}
+
+void TFormImport::CmbSubeChange(int index) {
+    const QString item = CmbSube->itemText(index);
+    const qint32 old = SubeNum;
+    SubeNum = item.section(QLatin1Char('-'), 0, 0).trimmed().toInt();
+    DataSet& sube = KoraDM->IBSube;
+    const QString oldFilter = sube.filter();
+    const bool wasFiltered = sube.filtered();
+    try {
+        sube.setFilter(QStringLiteral("SUBEKODU = %1").arg(SubeNum));
+        sube.setFiltered(true);
+        if (sube.isEmpty()) {
+            msg::show(QStringLiteral("Şube bulunamadı !"));
+            SubeNum = old;
+        } else {
+            const QString file = sube.asString(QStringLiteral("SUBEIMPDOSYA"));
+            if (file.isEmpty()) {
+                msg::show(QStringLiteral("Şube import dosya adı girilmemiş !"));
+                SubeNum = old;
+            } else if (!QFileInfo::exists(ImportEngine::resolveFile(file))) {
+                msg::show(QStringLiteral("Şube dosyası bulunamadı !"));
+                SubeNum = old;
+            } else {
+                STFileName->setText(file);
+            }
+        }
+        sube.setFiltered(wasFiltered);
+        sube.setFilter(oldFilter);
+    } catch (const DbError& e) {
+        msg::error(e.message());
+        SubeNum = old;
+    }
+    if (SubeNum == 0) STFileName->clear();
+}
+
+void TFormImport::lineDone(int lines) {
+    if (paint_.isValid() && paint_.elapsed() < kPaintMs) return;
+    STRecCnt->setText(QString::number(lines));
+    QCoreApplication::processEvents();
+    paint_.restart();
+}
+
+void TFormImport::BtnAktarClick() {
+    if (running_ || finished_) return;
+    running_ = true;
+    stopAsked_ = false;
+    releaseGrid();
+    ImportEngine engine(*KoraDM);
+    engine.onLine = [this](int lines) { lineDone(lines); };
+    engine.stopRequested = [this] { return stopAsked_; };
+    if (impNoSource_) engine.drawImpNo = impNoSource_;
+    paint_.invalidate();
+    paint_.start();
+    // The counter shows this run's lines.
+    STRecCnt->setText(QStringLiteral("0"));
+    result_ = engine.run(SubeNum, STFileName->text());
+    running_ = false;
+    if (result_.began) {
+        ImpNo = result_.impNo;
+        runBegan_ = true;
+    }
+    STRecCnt->setText(QString::number(result_.lines));
+    if (result_.began) bindGrid();  // S5
+    if (STRecCnt->text() != QLatin1String("0")) BtnKaydet->setEnabled(true);  // S6
+    if (!result_.message.isEmpty() && after_ != After::Cancel) {
+        const bool failure = result_.status == ImportEngine::Result::Status::Failed;
+        msg::show(result_.message, failure ? msg::Kind::Error : msg::Kind::Information);
+    }
+    const After next = after_;
+    after_ = After::Nothing;
+    if (next == After::Save) BtnKaydetClick();
+    if (next == After::Cancel) BtnExitClick();
+}
+
+void TFormImport::bindGrid() {
+    releaseGrid();
+    DataSet& plu = KoraDM->IBPLU;
+    QString filter = QStringLiteral("SELECTED = %1").arg(ImpNo);
+    if (SubeNum > 0) filter += QStringLiteral(" AND SUBENO = %1").arg(SubeNum);
+    try {
+        plu.setFilter(filter);
+        plu.setFiltered(true);
+    } catch (const DbError& e) {
+        msg::error(e.message());
+        return;
+    }
+    QStringList cols;
+    for (const auto& c : kGrid) cols << QString::fromLatin1(c.column);
+    QString sql = QStringLiteral("SELECT %1 FROM PLUTABLE WHERE SELECTED = ?").arg(cols.join(", "));
+    if (SubeNum > 0) sql += QStringLiteral(" AND SUBENO = ?");
+    sql += QStringLiteral(" ORDER BY PLUKODU, DEPKODU, SUBENO");
+    QSqlQuery q(QSqlDatabase::database(KoraDM->transParamConnection(), false));
+    q.prepare(sql);
+    q.bindValue(0, int(ImpNo));
+    if (SubeNum > 0) q.bindValue(1, SubeNum);
+    q.exec();
+    model_->setQuery(std::move(q));
+    for (int i = 0; i < int(std::size(kGrid)); ++i) {
+        if (kGrid[i].caption) {
+            model_->setHeaderData(i, Qt::Horizontal, QString::fromUtf8(kGrid[i].caption));
+            RepGrid->setColumnHidden(i, false);
+        } else {
+            RepGrid->setColumnHidden(i, true);
+        }
+    }
+}
+
+void TFormImport::releaseGrid() {
+    // The grid's cursor must be gone before the transaction ends.
+    if (model_) model_->clear();
+}
+
+void TFormImport::BtnKaydetClick() {
+    if (finished_) return;
+    if (running_) {
+        after_ = After::Save;
+        return;
+    }
+    releaseGrid();
+    try {
+        KoraDM->commit();
+    } catch (const DbError& e) {
+        msg::error(e.message());
+        return;
+    }
+    runBegan_ = false;
+    finish(QDialog::Accepted);
+}
+
+void TFormImport::BtnExitClick() {
+    if (finished_) return;
+    if (running_) {
+        after_ = After::Cancel;
+        stopAsked_ = true;
+        return;
+    }
+    releaseGrid();
+    // Whatever a run wrote since the commit that began it goes, also when it counted no line
+    // (the emptied table of a rebuild).
+    if (runBegan_ || STRecCnt->text() != QLatin1String("0")) {
+        try {
+            KoraDM->rollback();
+        } catch (const DbError& e) {
+            msg::error(e.message());
+        }
+        runBegan_ = false;
+    }
+    finish(QDialog::Rejected);
+}
+
+void TFormImport::finish(int code) {
+    finished_ = true;
+    if (KoraDM->IBPLU.filtered()) {
+        try {
+            KoraDM->IBPLU.setFiltered(false);
+        } catch (const DbError& e) {
+            msg::error(e.message());
+        }
+    }
+    done(code);
+}
+
+void TFormImport::reject() {
+    if (finished_) {
+        QDialog::reject();
+        return;
+    }
+    BtnExitClick();
+}
+
+void TFormImport::closeEvent(QCloseEvent* e) {
+    if (finished_) {
+        QDialog::closeEvent(e);
+        return;
+    }
+    e->ignore();
+    BtnExitClick();
+}
