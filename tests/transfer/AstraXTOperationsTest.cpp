@@ -1,0 +1,266 @@
+// Key layout, date, totals and the closing of the window, against simulated Astra XT scales.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+
+#include "data/Cp1254.h"
+#include "data/DataSet.h"
+#include "tests/support/TempDatabase.h"
+#include "tests/transfer/TransferTestSupport.h"
+#include "tools/scalesim/SimAstraXT.h"
+#include "transfer/AstraXTRecords.h"
+#include "transfer/TTrnAstraXT.h"
+#include "ui/Messages.h"
+
+using scalesim::Fault;
+using scalesim::SimAstraXT;
+using scalesim::SimTotals;
+
+namespace {
+
+// Loopback addresses of this test binary: 127.0.5.x.
+QString addr(int n) { return QStringLiteral("127.0.5.%1").arg(n); }
+
+quint16 freePort(const QString& address) {
+    QTcpServer s;
+    if (!s.listen(QHostAddress(address), 0)) return 0;
+    return s.serverPort();
+}
+
+const QByteArray kOpen = QByteArray::fromHex("8000000000000000");
+const QByteArray kClose = QByteArray::fromHex("8100000000000000");
+const QByteArray kEnds("\r\n\r\n", 4);
+
+class AstraXTOps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        qputenv("TARVIK_HOME", db.dir().toLocal8Bit());
+        port = freePort(addr(1));
+        ASSERT_NE(port, 0);
+        msg::clearShown();
+        msg::setScript([](const QString&, msg::Buttons) { return msg::Answer::Ok; });
+        clock.fixedNow = QDateTime(QDate(2026, 12, 13), QTime(10, 0));
+    }
+    void TearDown() override {
+        msg::clearScript();
+        transfer.reset();
+        scale1.reset();
+        dm.reset();
+    }
+    void open(QStringList more = {}) {
+        QStringList sql = {
+            QStringLiteral("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, "
+                           "PORT, DESCRIPTION, NOTWORK, NOTSEND) VALUES (1, 0, 2, 3, 3, '%1', %2, "
+                           "'Kasap', 0, 0)")
+                .arg(addr(1))
+                .arg(port)};
+        sql += more;
+        ASSERT_TRUE(db.exec(sql)) << db.error().toStdString();
+        dm = db.openModule();
+        ASSERT_TRUE(dm);
+        ASSERT_TRUE(dm->IBTblDefs.locate({"GRUPKODU", "MAKKODU"}, {2, 3}));
+    }
+    SimAstraXT& sim(Fault fault = Fault::None) {
+        scale1 = std::make_unique<SimAstraXT>();
+        EXPECT_TRUE(scale1->start(addr(1), port));
+        if (fault != Fault::None) scale1->setFault(fault);
+        return *scale1;
+    }
+    TTrnAstraXT& make() {
+        transfer = std::make_unique<TTrnAstraXT>(&view, &clock);
+        transfer->ScalePort = port;
+        transfer->GroupCode = 2;
+        transfer->MachineCode = 3;
+        return *transfer;
+    }
+
+    TempDatabase db;
+    std::unique_ptr<TKoraDM> dm;
+    quint16 port = 0;
+    std::unique_ptr<SimAstraXT> scale1;
+    FastClock clock;
+    RecordingView view;
+    std::unique_ptr<TTrnAstraXT> transfer;
+};
+
+}  // namespace
+
+TEST_F(AstraXTOps, SendKeysSendsTheLayoutOfTheScale) {
+    open({"INSERT INTO PRESETDEFS (KEYDEPSUBE, GRUPKODU, MAKKODU, KEYNUM, MAKTIPI, KEYFUNC, KEYCONT) "
+          "VALUES (0, 2, 3, 14, 3, 300, 1234)",
+          "INSERT INTO PRESETDEFS (KEYDEPSUBE, GRUPKODU, MAKKODU, KEYNUM, MAKTIPI, KEYFUNC, KEYCONT) "
+          "VALUES (0, 2, 4, 1, 3, 300, 99)"});  // another scale's key
+    SimAstraXT& s = sim();
+    make().SendKeys();
+    const QList<QByteArray> conns = s.connections();
+    ASSERT_EQ(conns.size(), 3);
+    EXPECT_EQ(hexOf(conns[0]), hexOf(kOpen));
+    EXPECT_EQ(hexOf(conns[1]), hexOf(goldenHex("key_layout_14_1234.hex")));
+    EXPECT_EQ(hexOf(conns[2]), hexOf(kClose));
+    EXPECT_TRUE(msg::shown().isEmpty());
+    EXPECT_TRUE(view.closed());
+}
+
+TEST_F(AstraXTOps, SendKeysToASilentScaleSendsNothingMore) {
+    open();
+    SimAstraXT& s = sim(Fault::Silent);
+    make().SendKeys();
+    EXPECT_EQ(hexOf(s.received()), hexOf(kOpen));
+}
+
+TEST_F(AstraXTOps, SendDateSendsTheDateFrame) {
+    open();
+    SimAstraXT& s = sim();
+    TTrnAstraXT& t = make();
+    t.DateToSend = QDateTime(QDate(2026, 12, 13), QTime(9, 5));
+    t.SendDate();
+    const QList<QByteArray> conns = s.connections();
+    ASSERT_EQ(conns.size(), 2);
+    EXPECT_EQ(hexOf(conns[1]), hexOf(goldenHex("date_frame.hex")));
+}
+
+TEST_F(AstraXTOps, TotalsReadTwiceOnOneDayAddUpInOneRow) {
+    open({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (0, 1, 123, "
+          "'Beyaz peynir tam yağlı süzme tenekede')"});
+    SimAstraXT& s = sim();
+    const QList<SimTotals> sold = {{123, 5, 1250, 4500}, {0, 1, 2, 3}, {456, 2, 0, 1990}};
+    s.setTotals(sold);
+    EXPECT_TRUE(make().GetReport(3));
+    const QByteArray request = QByteArray::fromHex("610000000400000000000000");
+    const QByteArray clear = QByteArray::fromHex("110000000400000000000000");
+    const QList<QByteArray> conns = s.connections();
+    ASSERT_EQ(conns.size(), 6);
+    EXPECT_EQ(hexOf(conns[0]), hexOf(kOpen + kEnds));
+    EXPECT_EQ(hexOf(conns[1]), hexOf(request + kEnds));
+    EXPECT_EQ(hexOf(conns[2]), hexOf(kClose + kEnds));
+    EXPECT_EQ(hexOf(conns[3]), hexOf(kOpen + kEnds));
+    EXPECT_EQ(hexOf(conns[4]), hexOf(clear + kEnds));
+    EXPECT_EQ(hexOf(conns[5]), hexOf(kClose + kEnds));
+    EXPECT_EQ(s.clearCount(), 1);
+    EXPECT_EQ(view.errorLines(), QStringList({"     123       5    1250    4500",
+                                              "       0       1       2       3",
+                                              "     456       2       0    1990"}));
+    EXPECT_EQ(clock.pauses, QList<int>({100, 200}));
+
+    // Same day again, then the next day.
+    s.setTotals({{123, 1, 500, 1000}});
+    transfer.reset();
+    ASSERT_TRUE(dm->IBTblDefs.locate({"GRUPKODU", "MAKKODU"}, {2, 3}));
+    EXPECT_TRUE(make().GetReport(3));
+    s.setTotals({{123, 2, 0, 200}});
+    clock.fixedNow = clock.fixedNow.addDays(1);
+    transfer.reset();
+    ASSERT_TRUE(dm->IBTblDefs.locate({"GRUPKODU", "MAKKODU"}, {2, 3}));
+    EXPECT_TRUE(make().GetReport(3));
+
+    // Committed: a second module sees the rows.
+    DataSet& trans = dm->IBTrans;
+    QStringList rows;
+    for (trans.first(); !trans.eof(); trans.next())
+        rows << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                    .arg(trans.value("TRNDATE").toDate().toString(Qt::ISODate))
+                    .arg(trans.asInt("MAKNUM"))
+                    .arg(trans.asString("PLUKODU"))
+                    .arg(trans.asInt("DEPKODU"))
+                    .arg(trans.asString("INFO"))
+                    .arg(trans.asFloat("WEIGHT"))
+                    .arg(trans.asFloat("QUANTITY"))
+                    .arg(trans.asFloat("PRICE"))
+                    .arg(trans.asInt("OPRKODU"));
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({"2026-12-13|3|123|1|Beyaz peynir tam yağlı sü|1.75|6|55|0",
+                                 "2026-12-13|3|456|1| |0|2|19.9|0",
+                                 "2026-12-14|3|123|1|Beyaz peynir tam yağlı sü|0|2|2|0"}));
+    EXPECT_FALSE(dm->IBPLU.filtered());
+}
+
+TEST_F(AstraXTOps, EmptyTotalsAreNotCleared) {
+    open();
+    SimAstraXT& s = sim();
+    EXPECT_TRUE(make().GetReport(3));
+    EXPECT_EQ(s.connections().size(), 3);  // open, request, close
+    EXPECT_EQ(s.clearCount(), 0);
+}
+
+TEST_F(AstraXTOps, UnreachableScaleGivesTheReportLine) {
+    open();
+    EXPECT_TRUE(make().GetReport(3));
+    EXPECT_EQ(view.errorLines(),
+              QStringList{addr(1) + "\t Kasap\t tanımlı  terazisinden rapor alınamıyor !"});
+}
+
+TEST_F(AstraXTOps, StalledTotalsReplyEndsTheReportWithAnError) {
+    open();
+    sim(Fault::Silent);
+    EXPECT_FALSE(make().GetReport(3));
+    EXPECT_EQ(msg::shown().size(), 1);
+    EXPECT_TRUE(dm->IBTrans.active());
+}
+
+TEST_F(AstraXTOps, ClosingDuringARunStopsAtTheNextRecord) {
+    QStringList rows = {"INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')",
+                        "UPDATE NETPARAM SET SUBENO = 1"};
+    for (int n = 1; n <= 120; ++n)
+        rows << QStringLiteral("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, "
+                               "PRICE, WEIGHT_MODE, RECCHANGED) VALUES (1, 1, %1, 'P', '1', 1, 0, 1)")
+                    .arg(n);
+    open(rows);
+    SimAstraXT& s = sim(Fault::CountMismatch);
+    TTrnAstraXT& t = make();
+    t.BranchNo = 1;
+    // The user closes the window while the first count line is shown, inside the frame
+    // routine's reply check: the client in use must survive until the routine is done.
+    view.onProcessEvents = [&] {
+        if (!view.errorLines().isEmpty()) t.Close();
+    };
+    t.RunSend();
+    EXPECT_TRUE(t.Closing);
+    EXPECT_EQ(s.pluRecords().size(), 50);  // the second batch never started
+    EXPECT_EQ(t.pool().occupied(), 0);
+    EXPECT_EQ(msg::shown(), QStringList{"Bilgi gönderilemeyen terazi(ler) var ."});
+}
+
+TEST_F(AstraXTOps, LogFilesThatCannotBeOpenedAreReported) {
+    open();
+    ASSERT_TRUE(QDir().mkpath(db.dir() + "Status.log"));
+    ASSERT_TRUE(QDir().mkpath(db.dir() + "TStatus.log"));
+    TTrnAstraXT& t = make();
+    EXPECT_FALSE(t.LogStatus("x", ""));
+    EXPECT_FALSE(t.LogSummary("x"));
+    EXPECT_EQ(msg::shown(), QStringList({"21 Hata dosyası (Status.Log) yaratılamıyor !",
+                                         "21Hata dosyası (TStatus.Log) yaratılamıyor !"}));
+}
+
+TEST_F(AstraXTOps, OpeningHeaderUnlessAutoMode) {
+    open();
+    TTrnAstraXT& t = make();
+    t.AutoMode = true;
+    t.FormShow();
+    EXPECT_FALSE(QFile::exists(db.dir() + "TStatus.log"));
+    t.AutoMode = false;
+    t.FormShow();
+    QFile f(db.dir() + "TStatus.log");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], " \r");
+    EXPECT_TRUE(lines[1].startsWith("Tarih : "));
+    EXPECT_TRUE(lines[1].endsWith(" Saat : 10:00:00\r"));
+    EXPECT_EQ(lines[2], QByteArray(56, '-') + " \r");
+}
+
+TEST_F(AstraXTOps, StagingFileNames) {
+    open();
+    TTrnAstraXT& t = make();
+    for (auto [branch, suffix] : {std::pair{1, "SENDPLU.001"}, {7, "SENDPLU.007"}, {12, "SENDPLU.012"},
+                                  {1234, "SENDPLU.1234"}}) {
+        t.CurrentBranch = branch;
+        EXPECT_EQ(t.PluFileName(), db.dir() + "SENDING/" + suffix);
+    }
+    t.CurrentBranch = 7;
+    EXPECT_EQ(t.DelFileName(), db.dir() + "SENDING/DELPLU.007");
+    EXPECT_TRUE(QFileInfo(db.dir() + "SENDING").isDir());
+}
