@@ -23,7 +23,8 @@ QString textLine(const DataSet& ds, const char* fontColumn, const char* textColu
 QString berkelApl(const DataSet& p) {
     const auto mask = [&p](const char* m, const char* column, const char* whenNull) {
         const QString col = QLatin1String(column);
-        return p.isNull(col) ? QString(QLatin1String(whenNull)) : MaskNum(QLatin1String(m), roundedInt(p, col));
+        return p.isNull(col) ? QString(QLatin1String(whenNull))
+                             : MaskNum(QLatin1String(m), roundedInt(p, col));
     };
     const QString name = p.isNull(QStringLiteral("PLUISMI"))
                              ? fontChar(p, "ARTICLEFNT1")

@@ -21,36 +21,52 @@ struct TemplateLine {
 
 const TemplateLine kInputTemplate[] = {
     {nullptr, "#APL  1          //Add PLU"},
-    {nullptr, "1     1 2        //Department                    Numeric 3      = Plu_Master.Dep_Code"},
-    {nullptr, "1006  1 3        //Plu_No                        Numeric 6      = Plu_Master.Plu_No"},
-    {nullptr, "1060  1 4        //Item_Code                     String  128    = Plu_Master.Item_Code"},
+    {nullptr,
+     "1     1 2        //Department                    Numeric 3      = Plu_Master.Dep_Code"},
+    {nullptr,
+     "1006  1 3        //Plu_No                        Numeric 6      = Plu_Master.Plu_No"},
+    {nullptr,
+     "1060  1 4        //Item_Code                     String  128    = Plu_Master.Item_Code"},
     {nullptr, "1961  1 4 0  6"},
     {"URN_SABIT", "1117  1 5        //                              Flag    1      = 'V' "},
     {"URN_SABIT", "    R 0          //         Use NetWeight Reference"},
     {"URN_SABIT", "    V 1          //         Use NetWeight Value"},
-    {"URN_SABIT", "1373  1 6        //NetWeight Value               Numeric 6      = Plu_Master.Fix_Weight"},
+    {"URN_SABIT",
+     "1373  1 6        //NetWeight Value               Numeric 6      = Plu_Master.Fix_Weight"},
     {"URN_DARA", "1116  1 7        //                              Flag    1      = 'V' "},
     {"URN_DARA", "    R 0          //         Use Tare Reference"},
     {"URN_DARA", "    V 1          //         Use Tare Value"},
-    {"URN_DARA", "1369  1 8        //Tare Value                    Numeric 6      = Plu_Master.Tare"},
+    {"URN_DARA",
+     "1369  1 8        //Tare Value                    Numeric 6      = Plu_Master.Tare"},
     {"URN_OMRU", "1038  1 9        //Date Print Control            Flag 1         = '0' "},
     {"URN_OMRU", "    0 0          //"},
     {"URN_OMRU", "    1 1          //"},
     {"URN_OMRU", "    2 2          //"},
     {"URN_OMRU", "    3 3          //"},
     {"URN_OMRU", "    4 4          //"},
-    {"URN_OMRU", "1039  1 10       //Date_Offset_1                 Numeric 3      = Plu_Master.Shelf_Life"},
-    {nullptr, "1055  1 11       //Unit_Price                    Curr    8      = Plu_Master.Unit_Price"},
-    {nullptr, "1051  1 12       //Weight_Mode                   Flag    1      = Plu_Master.TA_Flag"},
+    {"URN_OMRU",
+     "1039  1 10       //Date_Offset_1                 Numeric 3      = Plu_Master.Shelf_Life"},
+    {nullptr,
+     "1055  1 11       //Unit_Price                    Curr    8      = Plu_Master.Unit_Price"},
+    {nullptr,
+     "1051  1 12       //Weight_Mode                   Flag    1      = Plu_Master.TA_Flag"},
     {nullptr, "    T 0          //         Weighed PLU"},
     {nullptr, "    A 1          //         Non-Weighed PLU"},
-    {nullptr, "1043  1 13       //Berkel_Code_Kind              Numeric 2      = Plu_Master.Berkel_Code_Kind"},
-    {nullptr, "1033  1 14       //Label_Format                  Numeric 2      = Departments.Label_Format"},
-    {nullptr, "1240  1 15       //Article_Text_1                String  2000   = Plu_Master.Plu_Name"},
-    {"PLU_AD2", "1241  1 16       //Article_Text_1                Text    200    = Plu_Master.Article_Text_1"},
-    {"PLU_AD3", "1242  1 17       //Article_Text_2                Text    200    = Plu_Master.Article_Text_2"},
-    {"SATMES1", "1034  1 18       //Sales_Message_Ref_1           Numeric 2      = Plu_Master.Sales_Mes_1"},
-    {"SATMES2", "1032  1 19       //Sales_Message_Ref_2           Numeric 2      = Plu_Master.Sales_Mes_2"},
+    {nullptr,
+     "1043  1 13       //Berkel_Code_Kind              Numeric 2      = "
+     "Plu_Master.Berkel_Code_Kind"},
+    {nullptr,
+     "1033  1 14       //Label_Format                  Numeric 2      = Departments.Label_Format"},
+    {nullptr,
+     "1240  1 15       //Article_Text_1                String  2000   = Plu_Master.Plu_Name"},
+    {"PLU_AD2",
+     "1241  1 16       //Article_Text_1                Text    200    = Plu_Master.Article_Text_1"},
+    {"PLU_AD3",
+     "1242  1 17       //Article_Text_2                Text    200    = Plu_Master.Article_Text_2"},
+    {"SATMES1",
+     "1034  1 18       //Sales_Message_Ref_1           Numeric 2      = Plu_Master.Sales_Mes_1"},
+    {"SATMES2",
+     "1032  1 19       //Sales_Message_Ref_2           Numeric 2      = Plu_Master.Sales_Mes_2"},
     {nullptr, "//"},
     {nullptr, "//"},
     {nullptr, "#SPD 4            //Delete Plu Record"},
@@ -161,30 +177,29 @@ bool AssFile(ComFile& TF, const QString& FileNameStr, bool Append_fl) {
 }
 
 bool CreSysCfg() {
-    return writeLines("SYSCFG.CTL",
-                      {"// Avaible Definations :",
-                       "// POLLDELAY        = milliseconds",
-                       "// READDELAY        = milliseconds",
-                       "// CLEARDELAY       = milliseconds",
-                       "// BUFFER           = [ LINEAR or CIRCULAR ]",
-                       "// TRANSACTIONMODE  = [ LABEL or RECEIPT or BOTH ]",
-                       "// TRANSACTIONTYPE  = [ SALES or STOCK or BOTH ]",
-                       "// TRANSACTION      = [ ON or OFF ]",
-                       "// DEFAULTFONTCTL   = [ 0 or 1 or 2 or 3 or 4 ]",
-                       "// DEFAULTFONT      = font character",
-                       "// DEFAULTSTRIP     = [ YES or NO ]",
-                       "// DEFAULTJUSTCTL   = [ LEFT or RIGHT or CENTRAL or DATA ]",
-                       "// RANGECHECK       = [ SILENT or ERROR or WARNING ]",
-                       "// UNUSEDFIELD      = [ SILENT or ERROR or WARNING ]",
-                       "//",
-                       "Halt ScreenandFile Line TestOFF box",
-                       "POLLDELAY        = 1000",
-                       "DEFAULTFONTCTL   = 1",
-                       "DEFAULTFONT      = 1",
-                       "DEFAULTSTRIP     = NO ",
-                       "DEFAULTJUSTCTL   = LEFT",
-                       "RANGECHECK       = ERROR",
-                       "UNUSEDFIELD      = WARNING"});
+    return writeLines("SYSCFG.CTL", {"// Avaible Definations :",
+                                     "// POLLDELAY        = milliseconds",
+                                     "// READDELAY        = milliseconds",
+                                     "// CLEARDELAY       = milliseconds",
+                                     "// BUFFER           = [ LINEAR or CIRCULAR ]",
+                                     "// TRANSACTIONMODE  = [ LABEL or RECEIPT or BOTH ]",
+                                     "// TRANSACTIONTYPE  = [ SALES or STOCK or BOTH ]",
+                                     "// TRANSACTION      = [ ON or OFF ]",
+                                     "// DEFAULTFONTCTL   = [ 0 or 1 or 2 or 3 or 4 ]",
+                                     "// DEFAULTFONT      = font character",
+                                     "// DEFAULTSTRIP     = [ YES or NO ]",
+                                     "// DEFAULTJUSTCTL   = [ LEFT or RIGHT or CENTRAL or DATA ]",
+                                     "// RANGECHECK       = [ SILENT or ERROR or WARNING ]",
+                                     "// UNUSEDFIELD      = [ SILENT or ERROR or WARNING ]",
+                                     "//",
+                                     "Halt ScreenandFile Line TestOFF box",
+                                     "POLLDELAY        = 1000",
+                                     "DEFAULTFONTCTL   = 1",
+                                     "DEFAULTFONT      = 1",
+                                     "DEFAULTSTRIP     = NO ",
+                                     "DEFAULTJUSTCTL   = LEFT",
+                                     "RANGECHECK       = ERROR",
+                                     "UNUSEDFIELD      = WARNING"});
 }
 
 bool CreFileDef() {
@@ -194,17 +209,17 @@ bool CreFileDef() {
             QStringLiteral("KORA.OUT CLEAR"));
     TF.line(QStringLiteral("CSV NO 1"));
     TF.line(QStringLiteral("//"));
-    TF.line(QStringLiteral("// CSV (Comma Seperated Values) Format, NO File Header, Host Commnad is "
-                           "1.CSV Value in Command File"));
+    TF.line(
+        QStringLiteral("// CSV (Comma Seperated Values) Format, NO File Header, Host Commnad is "
+                       "1.CSV Value in Command File"));
     TF.line(QStringLiteral("//"));
     return TF.close();
 }
 
 bool CreSelectDef() {
-    return writeLines("SELECT.CTL", {"#1961 6 NUMERIC", "IF CMD = VALUE 1 THEN",
-                                     "  IF 1043 = VALUE 1 THEN",
-                                     "    1060 = ARTICLE2BARCODE VALUE 1 1961", "  ENDIF", "ENDIF",
-                                     "//"});
+    return writeLines("SELECT.CTL",
+                      {"#1961 6 NUMERIC", "IF CMD = VALUE 1 THEN", "  IF 1043 = VALUE 1 THEN",
+                       "    1060 = ARTICLE2BARCODE VALUE 1 1961", "  ENDIF", "ENDIF", "//"});
 }
 
 bool CreGeneralDef() {

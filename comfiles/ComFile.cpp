@@ -11,9 +11,8 @@ namespace {
 QStringList spellings(const QString& folder, const QString& name) {
     QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     QStringList found;
-    const QStringList entries =
-        dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                      QDir::Name);
+    const QStringList entries = dir.entryList(
+        QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& e : entries)
         if (e.compare(name, Qt::CaseInsensitive) == 0) found << e;
     return found;
@@ -21,7 +20,8 @@ QStringList spellings(const QString& folder, const QString& name) {
 
 // Splits a full name into its folder (with separator, or empty) and its last part.
 void split(const QString& path, QString* folder, QString* name) {
-    const int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const int cut =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     *folder = path.left(cut + 1);
     *name = path.mid(cut + 1);
 }
@@ -93,7 +93,9 @@ bool ComFile::raw(const QByteArray& bytes) {
     return ok_;
 }
 
-bool ComFile::line(const QString& text) { return raw(cp1254::encode(text) + "\r\n"); }
+bool ComFile::line(const QString& text) {
+    return raw(cp1254::encode(text) + "\r\n");
+}
 
 bool ComFile::close() {
     if (file_.isOpen()) {

@@ -32,7 +32,8 @@ QString olvadoApl(const DataSet& p, const VarParam& par) {
     const bool weighed = p.asInt(QStringLiteral("WEIGHT_MODE")) == 0;
     QString label = QStringLiteral("11");
     if (!p.isNull(QStringLiteral("WEIGHT_MODE"))) {
-        const QString column = weighed ? QStringLiteral("ISHIDA_TARTILI") : QStringLiteral("ISHIDA_ADETLI");
+        const QString column =
+            weighed ? QStringLiteral("ISHIDA_TARTILI") : QStringLiteral("ISHIDA_ADETLI");
         if (!par.isNull(column)) label = MaskNum(QStringLiteral("#0"), par.asInt(column) + 1);
     }
     return commandRecord({
@@ -52,8 +53,9 @@ QString olvadoApl(const DataSet& p, const VarParam& par) {
             : MaskNum(QStringLiteral("####0000.00"), p.asFloat(QStringLiteral("PRICE"))),
         weighed ? QStringLiteral("T") : QStringLiteral("A"),
         label,
-        p.isNull(QStringLiteral("SALESMES1")) ? QStringLiteral("00")
-                                              : QString::number(p.asInt(QStringLiteral("SALESMES1"))),
+        p.isNull(QStringLiteral("SALESMES1"))
+            ? QStringLiteral("00")
+            : QString::number(p.asInt(QStringLiteral("SALESMES1"))),
         upperLine("ARTICLETXT2"),
         upperLine("ARTICLETXT3"),
     });
@@ -69,7 +71,9 @@ QString programFolder() {
 
 }  // namespace
 
-bool isSerialLinkType(int maktipi) { return maktipi == 2 || maktipi == 4 || maktipi == 5; }
+bool isSerialLinkType(int maktipi) {
+    return maktipi == 2 || maktipi == 4 || maktipi == 5;
+}
 
 bool CreNetworkDef_Olvado(int branch, int department) {
     ComFile TF;
@@ -77,7 +81,8 @@ bool CreNetworkDef_Olvado(int branch, int department) {
     DataSet& ds = KoraDM->IBTblDefs;
     int k = 0;
     for (ds.first(); !ds.eof() && TF.ok(); ds.next()) {
-        if (ds.isNull(QStringLiteral("MAKTIPI")) || !isSerialLinkType(ds.asInt(QStringLiteral("MAKTIPI"))))
+        if (ds.isNull(QStringLiteral("MAKTIPI")) ||
+            !isSerialLinkType(ds.asInt(QStringLiteral("MAKTIPI"))))
             continue;
         if (branch >= 0 && ds.asInt(QStringLiteral("SUBENO")) != branch) continue;
         if (department >= 0 && ds.asInt(QStringLiteral("DEPKODU")) != department) continue;
@@ -86,15 +91,16 @@ bool CreNetworkDef_Olvado(int branch, int department) {
         QString desc = ds.asString(QStringLiteral("DESCRIPTION"));
         if (desc.isEmpty()) desc = QStringLiteral("Terazi");
         desc = desc.leftJustified(30, u' ') + QStringLiteral("] Div:[0000]");
-        const QString type =
-            ds.asInt(QStringLiteral("MAKTIPI")) == 2 ? QStringLiteral("Astra") : QStringLiteral("AC/BC");
+        const QString type = ds.asInt(QStringLiteral("MAKTIPI")) == 2 ? QStringLiteral("Astra")
+                                                                      : QStringLiteral("AC/BC");
         const QString port =
             QStringLiteral("%1").arg(ds.asInt(QStringLiteral("PORT")) + 1, 2, 10, QLatin1Char('0'));
         ++k;
         TF.line(QStringLiteral(" "));
         TF.line(QStringLiteral("#") + QString::number(k) + QStringLiteral(" Type:[") + type +
                 QStringLiteral("] AsynPort:[") + port + QStringLiteral("] Settings:[") +
-                ds.asString(QStringLiteral("IP")) + QStringLiteral("    ] AttachedDep:[1] Machine:[") +
+                ds.asString(QStringLiteral("IP")) +
+                QStringLiteral("    ] AttachedDep:[1] Machine:[") +
                 QString::number(ds.asInt(QStringLiteral("MAKKODU"))) + QStringLiteral("] Desc:[") +
                 desc + QStringLiteral(" DSwitch:[H]"));
         TF.line(QStringLiteral(" "));
@@ -183,8 +189,9 @@ bool CrePresetDef_AcBc(int g, int m) {
                 func = QStringLiteral("300");
                 if (!key->isNull()) cont = MaskNum(QStringLiteral("00000#"), key->toInt());
             }
-            if (!TF.line(commandRecord({QStringLiteral("PDU"), QString::number(m), QString::number(s),
-                                        QString::number(k), func, cont, QString()})))
+            if (!TF.line(
+                    commandRecord({QStringLiteral("PDU"), QString::number(m), QString::number(s),
+                                   QString::number(k), func, cont, QString()})))
                 break;
         }
     }
@@ -206,7 +213,8 @@ bool CrePresetDef_Astra(int g, int m) {
                 op = QStringLiteral("0");
         bool found = false;
         for (ps.first(); !ps.eof(); ps.next()) {
-            if (ps.asInt(QStringLiteral("GRUPKODU")) == g && ps.asInt(QStringLiteral("MAKKODU")) == m &&
+            if (ps.asInt(QStringLiteral("GRUPKODU")) == g &&
+                ps.asInt(QStringLiteral("MAKKODU")) == m &&
                 ps.asInt(QStringLiteral("KEYNUM")) == i) {
                 found = true;
                 break;

@@ -19,7 +19,9 @@ QString withSeparator(QString dir) {
 }
 
 // The comms folder as a process's working folder: the current folder when none is set.
-QString commsFolder() { return MX100_Path.isEmpty() ? QDir::currentPath() : MX100_Path; }
+QString commsFolder() {
+    return MX100_Path.isEmpty() ? QDir::currentPath() : MX100_Path;
+}
 
 QString pathMessage(const QString& folder) {
     return folder + QStringLiteral(" isimli yol(Path) bulunamadı !");
@@ -39,9 +41,9 @@ int RunEXECOM(const QString& Progname, const QString& Params, const QString& wor
     const QString program = resolveProgram(Progname, workDir);
     if (!QFileInfo(program).isFile()) return kNotFound;
     qint64 pid = 0;
-    const bool started = QProcess::startDetached(program, QProcess::splitCommand(Params),
-                                                 workDir.isEmpty() ? QDir::currentPath() : workDir,
-                                                 &pid);
+    const bool started =
+        QProcess::startDetached(program, QProcess::splitCommand(Params),
+                                workDir.isEmpty() ? QDir::currentPath() : workDir, &pid);
     return started ? kStarted : 11;
 }
 
@@ -85,8 +87,8 @@ bool CallBerkel() {
     const int result = RunEXECOM(QStringLiteral("Rt_Comms.EXE "), QString(), folder);
     if (result <= 31) {
         // Nothing reached the scales: the send must not count as done.
-        msg::error(QStringLiteral(" Avery Berkel ile iletişim kurulamadı (") + QString::number(result) +
-                   QStringLiteral(") !"));
+        msg::error(QStringLiteral(" Avery Berkel ile iletişim kurulamadı (") +
+                   QString::number(result) + QStringLiteral(") !"));
         return false;
     }
     return true;

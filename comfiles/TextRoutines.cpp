@@ -28,7 +28,9 @@ QString MaskNum(const QString& mask, qint64 value) {
     return applyMask(mask, QStringLiteral("%1").arg(value, mask.size()));
 }
 
-QString MaskNum(const QString& mask, int value) { return MaskNum(mask, static_cast<qint64>(value)); }
+QString MaskNum(const QString& mask, int value) {
+    return MaskNum(mask, static_cast<qint64>(value));
+}
 
 QString MaskNum(const QString& mask, double value) {
     if (!mask.contains(QLatin1Char('.'))) return MaskNum(mask, qRound64(value));

@@ -24,10 +24,11 @@ void fill(const QString& path, int rows) {
     d.open();
     d.transaction();
     QSqlQuery q(d);
-    q.prepare("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, FIXWEIGHT, "
-              "TARE, SHELF_LIFE, WEIGHT_MODE, RECCHANGED, SELECTED, BARTYPE, POSCODE, ARTICLETXT2, "
-              "ARTICLEFNT1, ARTICLEFNT2, ARTICLEFNT3) "
-              "VALUES (?, ?, ?, ?, ?, ?, 0, 0, 5, 0, 1, 0, 1, 7, ?, 3, 3, 3)");
+    q.prepare(
+        "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, FIXWEIGHT, "
+        "TARE, SHELF_LIFE, WEIGHT_MODE, RECCHANGED, SELECTED, BARTYPE, POSCODE, ARTICLETXT2, "
+        "ARTICLEFNT1, ARTICLEFNT2, ARTICLEFNT3) "
+        "VALUES (?, ?, ?, ?, ?, ?, 0, 0, 5, 0, 1, 0, 1, 7, ?, 3, 3, 3)");
     for (int i = 1; i <= rows; ++i) {
         q.bindValue(0, i % 3);
         q.bindValue(1, 1 + i % 7);
@@ -38,8 +39,9 @@ void fill(const QString& path, int rows) {
         q.bindValue(6, QStringLiteral("İkinci satır %1").arg(i));
         q.exec();
     }
-    q.prepare("INSERT INTO PRESETDEFS (KEYDEPSUBE, GRUPKODU, MAKKODU, KEYNUM, MAKTIPI, KEYFUNC, "
-              "KEYCONT) VALUES (?, ?, 1, ?, ?, 300, ?)");
+    q.prepare(
+        "INSERT INTO PRESETDEFS (KEYDEPSUBE, GRUPKODU, MAKKODU, KEYNUM, MAKTIPI, KEYFUNC, "
+        "KEYCONT) VALUES (?, ?, 1, ?, ?, 300, ?)");
     for (int sheet = 0; sheet < 15; ++sheet)
         for (int key = 1; key <= 176; ++key) {
             q.bindValue(0, sheet);
@@ -87,8 +89,10 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         const bool ok = f();
-        std::printf("%-40s %8lld ms  %10lld bytes%s\n", what, static_cast<long long>(t.elapsed()),
-                    static_cast<long long>(QFileInfo(findNoCase(MX100_Path, QLatin1String(file))).size()), ok ? "" : "  FAILED");
+        std::printf(
+            "%-40s %8lld ms  %10lld bytes%s\n", what, static_cast<long long>(t.elapsed()),
+            static_cast<long long>(QFileInfo(findNoCase(MX100_Path, QLatin1String(file))).size()),
+            ok ? "" : "  FAILED");
     };
     std::printf("%d PLU rows\n", rows);
     run("CrePluDef_Berkel (all)", "KORA.CMD", [] { return CrePluDef_Berkel(0, false); });

@@ -11,7 +11,10 @@ TEST_F(ComFileFiles, WritesWindows1254WithCrLfAfterEveryLineAndNoBom) {
     EXPECT_TRUE(f.line(QString()));
     EXPECT_TRUE(f.line(QStringLiteral("son")));
     EXPECT_TRUE(f.close());
-    EXPECT_EQ(read("T.TXT"), QByteArray("\xDE" "i\xFE" "li \xC7" "ar\xFE\xFD \xF0\xFC\xF6\xFD\r\n\r\nson\r\n"));
+    EXPECT_EQ(read("T.TXT"), QByteArray("\xDE"
+                                        "i\xFE"
+                                        "li \xC7"
+                                        "ar\xFE\xFD \xF0\xFC\xF6\xFD\r\n\r\nson\r\n"));
 }
 
 TEST_F(ComFileFiles, ReplacesAnExistingFileOfTheSameNameInAnotherCase) {
@@ -35,11 +38,13 @@ TEST_F(ComFileFiles, CreatingLeavesOneSpellingAndAppendingFindsAnyCase) {
     EXPECT_TRUE(CreTotalsDef());
     ASSERT_EQ(commsEntries().size(), 1);
     EXPECT_EQ(commsEntries().first().toUpper(), QStringLiteral("KORA.CMD"));
-    ASSERT_TRUE(db_.exec({insertSql("DELETEDPLU", {{"PLUNO", "12"}, {"DEPKOD", "1"}, {"SUBENO", 0}})}));
+    ASSERT_TRUE(
+        db_.exec({insertSql("DELETEDPLU", {{"PLUNO", "12"}, {"DEPKOD", "1"}, {"SUBENO", 0}})}));
     open();
     EXPECT_TRUE(CreDelDef_Berkel(0));
     EXPECT_EQ(commsEntries().size(), 1);
-    EXPECT_EQ(read(commsEntries().first()), QByteArray("\"GETTOTALS\",\"PLU\"\r\n\"SPD\",\"1\",\"12\"\r\n"));
+    EXPECT_EQ(read(commsEntries().first()),
+              QByteArray("\"GETTOTALS\",\"PLU\"\r\n\"SPD\",\"1\",\"12\"\r\n"));
 }
 
 TEST_F(ComFileFiles, DropsOneLeadingBackslash) {
@@ -54,13 +59,15 @@ TEST_F(ComFileFiles, AFileThatCannotBeCreatedEndsTheSequence) {
     open();
     ASSERT_TRUE(QDir(comms_.path()).mkdir(QStringLiteral("network.ctl")));  // in the way
     EXPECT_FALSE(CreBerkelControlFiles());
-    EXPECT_EQ(msg::shown(), QStringList({MX100_Path + "NETWORK.CTL adlı dosya yaratımında hata !"}));
-    EXPECT_EQ(commsEntries(),
-              QStringList({"FILEDEF.CTL", "GENERAL.CTL", "SELECT.CTL", "SYSCFG.CTL", "network.ctl"}));
+    EXPECT_EQ(msg::shown(),
+              QStringList({MX100_Path + "NETWORK.CTL adlı dosya yaratımında hata !"}));
+    EXPECT_EQ(commsEntries(), QStringList({"FILEDEF.CTL", "GENERAL.CTL", "SELECT.CTL", "SYSCFG.CTL",
+                                           "network.ctl"}));
 }
 
 TEST_F(ComFileFiles, AppendingToAMissingFileFailsAndKeepsTheDeletedRows) {
-    ASSERT_TRUE(db_.exec({insertSql("DELETEDPLU", {{"PLUNO", "7"}, {"DEPKOD", "1"}, {"SUBENO", 0}})}));
+    ASSERT_TRUE(
+        db_.exec({insertSql("DELETEDPLU", {{"PLUNO", "7"}, {"DEPKOD", "1"}, {"SUBENO", 0}})}));
     open();
     EXPECT_FALSE(CreDelDef_Berkel(0));
     EXPECT_EQ(msg::shown(), QStringList({MX100_Path + "KORA.CMD adlı dosya yaratımında hata !"}));
@@ -69,16 +76,19 @@ TEST_F(ComFileFiles, AppendingToAMissingFileFailsAndKeepsTheDeletedRows) {
 
 TEST_F(ComFileFiles, AWriteFailureReportsOnceAndKeepsTheDeletedRows) {
     if (!QFileInfo::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
-    ASSERT_TRUE(db_.exec({insertSql("PLUTABLE", {{"SUBENO", 0}, {"DEPKODU", 1}, {"PLUKODU", 1},
-                                                 {"PRICE", 5}, {"PLUISMI", "ELMA"}}),
-                          insertSql("DELETEDPLU", {{"PLUNO", "7"}, {"DEPKOD", "1"}, {"SUBENO", 0}})}));
+    ASSERT_TRUE(db_.exec(
+        {insertSql(
+             "PLUTABLE",
+             {{"SUBENO", 0}, {"DEPKODU", 1}, {"PLUKODU", 1}, {"PRICE", 5}, {"PLUISMI", "ELMA"}}),
+         insertSql("DELETEDPLU", {{"PLUNO", "7"}, {"DEPKOD", "1"}, {"SUBENO", 0}})}));
     open();
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), commsFile("KORA.CMD")));
     EXPECT_FALSE(CrePluDef_Berkel(0, false));
     EXPECT_FALSE(CreDelDef_Berkel(0));
     EXPECT_FALSE(CrePluDef_Olvado(-1, -1, false));
     const QString m = MX100_Path + "KORA.CMD adlı dosya yaratımında hata !";
-    EXPECT_EQ(msg::shown(), QStringList({m, m, MX100_Path + "Kora.CMD adlı dosya yaratımında hata !"}));
+    EXPECT_EQ(msg::shown(),
+              QStringList({m, m, MX100_Path + "Kora.CMD adlı dosya yaratımında hata !"}));
     EXPECT_FALSE(KoraDM->IBTblDel.isEmpty());
 }
 

@@ -77,14 +77,16 @@ protected:
         return f.readAll();
     }
     static QByteArray fixture(const QString& name) {
-        QFile f(QString::fromLocal8Bit(qgetenv("TARVIK_TEST_DATA")) + QStringLiteral("/comfiles/") + name);
+        QFile f(QString::fromLocal8Bit(qgetenv("TARVIK_TEST_DATA")) + QStringLiteral("/comfiles/") +
+                name);
         if (!f.open(QIODevice::ReadOnly)) return QByteArray("<no fixture>");
         return f.readAll();
     }
     // Lines joined with CR LF after each, as Windows-1254 bytes.
     static QByteArray crlf(const QStringList& lines);
     QStringList commsEntries() const {
-        return QDir(comms_.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(comms_.path())
+            .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     TempDatabase db_;

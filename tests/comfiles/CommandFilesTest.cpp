@@ -22,30 +22,48 @@ Row plu(int sube, int dep, int number, Row more) {
 }
 
 const std::vector<std::pair<const char*, Row>> kBerkelPlus = {
-    {"PLUTABLE",
-     plu(0, 1, 42,
-         {{"PLUISMI", "elma, kırmızı; *taze*!"}, {"ITEMKOD", "2700042"}, {"FIXWEIGHT", 0},
-          {"TARE", 12.4}, {"SHELF_LIFE", 7}, {"PRICE", 1499.5}, {"WEIGHT_MODE", 0},
-          {"BERKEL_KIND", 1}, {"LABELFORMAT", 3}, {"ARTICLEFNT1", 2}, {"ARTICLEFNT2", 3},
-          {"ARTICLETXT2", "yerli, ürün"}, {"ARTICLEFNT3", 3}, {"SALESMES1", 5}, {"RECCHANGED", 1}})},
+    {"PLUTABLE", plu(0, 1, 42,
+                     {{"PLUISMI", "elma, kırmızı; *taze*!"},
+                      {"ITEMKOD", "2700042"},
+                      {"FIXWEIGHT", 0},
+                      {"TARE", 12.4},
+                      {"SHELF_LIFE", 7},
+                      {"PRICE", 1499.5},
+                      {"WEIGHT_MODE", 0},
+                      {"BERKEL_KIND", 1},
+                      {"LABELFORMAT", 3},
+                      {"ARTICLEFNT1", 2},
+                      {"ARTICLEFNT2", 3},
+                      {"ARTICLETXT2", "yerli, ürün"},
+                      {"ARTICLEFNT3", 3},
+                      {"SALESMES1", 5},
+                      {"RECCHANGED", 1}})},
     {"PLUTABLE", plu(0, 2, 7, {{"RECCHANGED", 0}})},
-    {"PLUTABLE",
-     plu(1, 1, 123456,
-         {{"PLUISMI", ""}, {"FIXWEIGHT", 250.6}, {"TARE", 0}, {"SHELF_LIFE", -3}, {"PRICE", 0},
-          {"WEIGHT_MODE", 1}, {"ARTICLEFNT1", 3}, {"ARTICLEFNT2", 3}, {"ARTICLETXT2", ""},
-          {"ARTICLEFNT3", 3}, {"RECCHANGED", 1}})},
+    {"PLUTABLE", plu(1, 1, 123456,
+                     {{"PLUISMI", ""},
+                      {"FIXWEIGHT", 250.6},
+                      {"TARE", 0},
+                      {"SHELF_LIFE", -3},
+                      {"PRICE", 0},
+                      {"WEIGHT_MODE", 1},
+                      {"ARTICLEFNT1", 3},
+                      {"ARTICLEFNT2", 3},
+                      {"ARTICLETXT2", ""},
+                      {"ARTICLEFNT3", 3},
+                      {"RECCHANGED", 1}})},
 };
 
 TEST_F(CommandFiles, BerkelPluRecords) {
     load(kBerkelPlus);
     ASSERT_TRUE(CrePluDef_Berkel(0, false));
-    EXPECT_EQ(read("KORA.CMD"),
-              crlf({R"("APL","1","000042","2700042","V","0","R","12","0","007","1500","T","1","3",)"
-                    R"("2ELMA KıRMıZı TAZE","3YERLI, üRüN ","3","05","00")",
-                    R"("APL","2","000007","","V","0","R","00","0","000","0","T","0","1","0","0","0",)"
-                    R"("00","00")",
-                    R"("APL","1","123456","","V","251","R","00","0","0","0","A","0","1","3","3 ","3",)"
-                    R"("00","00")"}));
+    EXPECT_EQ(
+        read("KORA.CMD"),
+        crlf({R"("APL","1","000042","2700042","V","0","R","12","0","007","1500","T","1","3",)"
+              R"("2ELMA KıRMıZı TAZE","3YERLI, üRüN ","3","05","00")",
+              R"("APL","2","000007","","V","0","R","00","0","000","0","T","0","1","0","0","0",)"
+              R"("00","00")",
+              R"("APL","1","123456","","V","251","R","00","0","0","0","A","0","1","3","3 ","3",)"
+              R"("00","00")"}));
 }
 
 TEST_F(CommandFiles, BerkelPluSelection) {
@@ -55,9 +73,12 @@ TEST_F(CommandFiles, BerkelPluSelection) {
         bool changedOnly;
         QStringList plus;
     } cases[] = {
-        {0, false, {"000042", "000007", "123456"}}, {-1, false, {"000042", "000007", "123456"}},
-        {1, false, {"000042", "123456"}},           {2, false, {"000007"}},
-        {0, true, {"000042", "123456"}},            {2, true, {}},
+        {0, false, {"000042", "000007", "123456"}},
+        {-1, false, {"000042", "000007", "123456"}},
+        {1, false, {"000042", "123456"}},
+        {2, false, {"000007"}},
+        {0, true, {"000042", "123456"}},
+        {2, true, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.department) + (c.changedOnly ? " changed" : " all"));
@@ -74,10 +95,11 @@ TEST_F(CommandFiles, BerkelDeletionsFollowThePlusAndEmptyTheTable) {
     load(rows);
     ASSERT_TRUE(CrePluDef_Berkel(2, false));
     ASSERT_TRUE(CreDelDef_Berkel(2));
-    EXPECT_EQ(read("KORA.CMD"),
-              crlf({R"("APL","2","000007","","V","0","R","00","0","000","0","T","0","1","0","0","0",)"
-                    R"("00","00")",
-                    R"("SPD","1","12")", R"("SPD","1","5")"}));
+    EXPECT_EQ(
+        read("KORA.CMD"),
+        crlf({R"("APL","2","000007","","V","0","R","00","0","000","0","T","0","1","0","0","0",)"
+              R"("00","00")",
+              R"("SPD","1","12")", R"("SPD","1","5")"}));
     DataSet& del = KoraDM->IBTblDel;
     EXPECT_TRUE(del.isEmpty());
     del.refresh();
@@ -95,17 +117,26 @@ TEST_F(CommandFiles, AFullSendWritesEveryFileAndStartsNothingWhenOneFails) {
 }
 
 const std::vector<std::pair<const char*, Row>> kSerialPlus = {
-    {"PLUTABLE",
-     plu(0, 1, 42,
-         {{"PLUISMI", "elma, kırmızı; *taze*! ve daha uzun bir isim"}, {"ITEMKOD", "2700042"},
-          {"FIXWEIGHT", 0}, {"TARE", 12.4}, {"SHELF_LIFE", 7}, {"PRICE", 12.5}, {"WEIGHT_MODE", 0},
-          {"SALESMES1", 5}, {"ARTICLETXT2", "yerli"}, {"RECCHANGED", 1}})},
+    {"PLUTABLE", plu(0, 1, 42,
+                     {{"PLUISMI", "elma, kırmızı; *taze*! ve daha uzun bir isim"},
+                      {"ITEMKOD", "2700042"},
+                      {"FIXWEIGHT", 0},
+                      {"TARE", 12.4},
+                      {"SHELF_LIFE", 7},
+                      {"PRICE", 12.5},
+                      {"WEIGHT_MODE", 0},
+                      {"SALESMES1", 5},
+                      {"ARTICLETXT2", "yerli"},
+                      {"RECCHANGED", 1}})},
     {"PLUTABLE", plu(0, 2, 7, {{"PLUISMI", "sıfır"}, {"PRICE", 0}, {"RECCHANGED", 1}})},
     {"PLUTABLE", plu(0, 2, 8, {{"PLUISMI", "boş"}, {"RECCHANGED", 1}})},
-    {"PLUTABLE",
-     plu(1, 2, 9,
-         {{"PLUISMI", "kiraz"}, {"PRICE", 1234.567}, {"WEIGHT_MODE", 1}, {"ARTICLETXT2", ""},
-          {"ARTICLETXT3", "b"}, {"RECCHANGED", 0}})},
+    {"PLUTABLE", plu(1, 2, 9,
+                     {{"PLUISMI", "kiraz"},
+                      {"PRICE", 1234.567},
+                      {"WEIGHT_MODE", 1},
+                      {"ARTICLETXT2", ""},
+                      {"ARTICLETXT3", "b"},
+                      {"RECCHANGED", 0}})},
     {"PLUTABLE", plu(1, 3, 10, {{"PRICE", 3}, {"SHELF_LIFE", -3}, {"RECCHANGED", 1}})},
 };
 
@@ -119,8 +150,9 @@ TEST_F(CommandFiles, SerialPluRecordsAndSettingsFile) {
     qputenv("TARVIK_HOME", home);
     ASSERT_TRUE(written);
     const QString folder = comms_.path() + "/home";
-    EXPECT_EQ(read("Olvado.INI"), crlf({"DBASEPATH=" + folder, "MX100PATH=C:\\MX100",
-                                        "TORVELPATH=" + folder, "EXPORTFILE=Olvado.Exp", "DIV3000=1"}));
+    EXPECT_EQ(read("Olvado.INI"),
+              crlf({"DBASEPATH=" + folder, "MX100PATH=C:\\MX100", "TORVELPATH=" + folder,
+                    "EXPORTFILE=Olvado.Exp", "DIV3000=1"}));
     const QStringList records = {
         R"("APL","1","000042"," ELMA KıRMıZı TAZE VE DA"," 2700042","V","0","V","12","007",)"
         R"("001250","T","8","5","YERLI "," ")",
@@ -146,10 +178,14 @@ TEST_F(CommandFiles, SerialPluSelection) {
         bool c;
         QStringList plus;
     } cases[] = {
-        {-1, -1, false, {"000042", "000009", "000010"}}, {0, -1, false, {"000042"}},
-        {1, -1, false, {"000009", "000010"}},           {-1, 1, false, {"000009"}},
-        {-1, -1, true, {"000042", "000010"}},           {1, 2, true, {"000010"}},
-        {-1, 0, true, {"000042"}},                      {2, -1, false, {}},
+        {-1, -1, false, {"000042", "000009", "000010"}},
+        {0, -1, false, {"000042"}},
+        {1, -1, false, {"000009", "000010"}},
+        {-1, 1, false, {"000009"}},
+        {-1, -1, true, {"000042", "000010"}},
+        {1, 2, true, {"000010"}},
+        {-1, 0, true, {"000042"}},
+        {2, -1, false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.b) + "/" + std::to_string(c.d) + (c.c ? " changed" : " all"));
@@ -159,7 +195,7 @@ TEST_F(CommandFiles, SerialPluSelection) {
 }
 
 Row key(int sheet, int group, int mak, int num, int type, int func, int content) {
-    return {{"KEYDEPSUBE", sheet}, {"GRUPKODU", group}, {"MAKKODU", mak}, {"KEYNUM", num},
+    return {{"KEYDEPSUBE", sheet}, {"GRUPKODU", group}, {"MAKKODU", mak},    {"KEYNUM", num},
             {"MAKTIPI", type},     {"KEYFUNC", func},   {"KEYCONT", content}};
 }
 
@@ -189,7 +225,8 @@ TEST_F(CommandFiles, AcBcPresetsWriteWholeSheetsThatHaveKeys) {
 }
 
 TEST_F(CommandFiles, FindPresetLeavesTheCursorOnTheKey) {
-    load({{"PRESETDEFS", key(0, 1, 2, 5, 4, 300, 123)}, {"PRESETDEFS", key(1, 1, 2, 5, 4, 300, 456)}});
+    load({{"PRESETDEFS", key(0, 1, 2, 5, 4, 300, 123)},
+          {"PRESETDEFS", key(1, 1, 2, 5, 4, 300, 456)}});
     DataSet& ps = KoraDM->IBPreDefs;
     ASSERT_TRUE(FindPreset(ps, 1, 2, 1, 5));
     EXPECT_EQ(ps.asInt("KEYCONT"), 456);
@@ -201,8 +238,8 @@ TEST_F(CommandFiles, AstraPresetsWriteThePositionsOfTheEditorKeys) {
           {"PRESETDEFS", key(0, 4, 1, 14, 2, 301, 3)},
           {"PRESETDEFS", key(0, 4, 1, 22, 2, 300, 77)},  // not a key of the scale
           {"PRESETDEFS", key(0, 4, 1, 61, 2, 302, 4)},
-          {"PRESETDEFS", key(0, 4, 1, 10, 2, 300, 5)},   // in a gap of the editor
-          {"PRESETDEFS", key(0, 4, 1, 27, 2, 300, 0)},   // an emptied key
+          {"PRESETDEFS", key(0, 4, 1, 10, 2, 300, 5)},    // in a gap of the editor
+          {"PRESETDEFS", key(0, 4, 1, 27, 2, 300, 0)},    // an emptied key
           {"PRESETDEFS", key(0, 4, 2, 2, 2, 300, 88)}});  // another scale
     ASSERT_TRUE(CrePresetDef_Astra(4, 1));
     // Editor keys 1-9 and 14-21 both start at position 9, so 9 is written twice (key 9's record

@@ -32,7 +32,8 @@ TEST_F(ControlFiles, FileDefNamesTheCommandFileInTheCommsFolder) {
 }
 
 TEST_F(ControlFiles, InputTemplateBlocksFollowTheFlags) {
-    const char* flags[] = {"URN_SABIT", "URN_DARA", "URN_OMRU", "PLU_AD2", "PLU_AD3", "SATMES1", "SATMES2"};
+    const char* flags[] = {"URN_SABIT", "URN_DARA", "URN_OMRU", "PLU_AD2",
+                           "PLU_AD3",   "SATMES1",  "SATMES2"};
     const struct {
         const char* name;
         std::vector<std::pair<const char*, int>> on;  // flags with a value; the rest 0
@@ -41,12 +42,24 @@ TEST_F(ControlFiles, InputTemplateBlocksFollowTheFlags) {
     } cases[] = {
         {"all 0", {}, "INPUT_all0.TPL", 113},
         {"all 1",
-         {{"URN_SABIT", 1}, {"URN_DARA", 1}, {"URN_OMRU", 1}, {"PLU_AD2", 1}, {"PLU_AD3", 1},
-          {"SATMES1", 1}, {"SATMES2", 1}},
-         "INPUT_all1.TPL", 132},
+         {{"URN_SABIT", 1},
+          {"URN_DARA", 1},
+          {"URN_OMRU", 1},
+          {"PLU_AD2", 1},
+          {"PLU_AD3", 1},
+          {"SATMES1", 1},
+          {"SATMES2", 1}},
+         "INPUT_all1.TPL",
+         132},
         {"shelf life only", {{"URN_OMRU", 1}}, "INPUT_omru.TPL", 120},
-        {"name line 3 and message 2", {{"PLU_AD3", 1}, {"SATMES2", 1}}, "INPUT_ad3_satmes2.TPL", 115},
-        {"2 is not on", {{"URN_SABIT", 2}, {"URN_DARA", -1}, {"SATMES1", 2}}, "INPUT_all0.TPL", 113},
+        {"name line 3 and message 2",
+         {{"PLU_AD3", 1}, {"SATMES2", 1}},
+         "INPUT_ad3_satmes2.TPL",
+         115},
+        {"2 is not on",
+         {{"URN_SABIT", 2}, {"URN_DARA", -1}, {"SATMES1", 2}},
+         "INPUT_all0.TPL",
+         113},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,7 +89,11 @@ TEST_F(ControlFiles, InputTemplateWithoutParameterRowOrWithNullFlagsHasNoFlagBlo
 }
 
 Row scale(int sube, int dep, int group, int mak, QVariant type, Row more = {}) {
-    Row r{{"SUBENO", sube}, {"DEPKODU", dep}, {"GRUPKODU", group}, {"MAKKODU", mak}, {"MAKTIPI", type}};
+    Row r{{"SUBENO", sube},
+          {"DEPKODU", dep},
+          {"GRUPKODU", group},
+          {"MAKKODU", mak},
+          {"MAKTIPI", type}};
     r.insert(r.end(), more.begin(), more.end());
     return r;
 }
@@ -84,22 +101,33 @@ Row scale(int sube, int dep, int group, int mak, QVariant type, Row more = {}) {
 TEST_F(ControlFiles, BerkelNetworkListsTheAveryBerkelGroupsAndScales) {
     load({{"NETPARAM", scale(0, 2, 0, 0, 7)},
           {"NETPARAM", scale(0, 2, 0, 1, 7,
-                             {{"ISNO", 0}, {"HOSTNO", 0}, {"SLAVENO", 0}, {"PROTOKOL", "1"},
-                              {"IP", "192.168.1.20"}, {"PORT", 5001}, {"TRANSNO", 1}, {"DATASEC", 1}})},
+                             {{"ISNO", 0},
+                              {"HOSTNO", 0},
+                              {"SLAVENO", 0},
+                              {"PROTOKOL", "1"},
+                              {"IP", "192.168.1.20"},
+                              {"PORT", 5001},
+                              {"TRANSNO", 1},
+                              {"DATASEC", 1}})},
           {"NETPARAM", scale(0, 2, 0, 2, 7,
-                             {{"ISNO", 1}, {"HOSTNO", 3}, {"SLAVENO", 12}, {"PROTOKOL", "0"},
-                              {"IP", "192.168.1.21"}, {"PORT", 5002}, {"TRANSNO", 0}, {"DATASEC", 0}})},
+                             {{"ISNO", 1},
+                              {"HOSTNO", 3},
+                              {"SLAVENO", 12},
+                              {"PROTOKOL", "0"},
+                              {"IP", "192.168.1.21"},
+                              {"PORT", 5002},
+                              {"TRANSNO", 0},
+                              {"DATASEC", 0}})},
           {"NETPARAM", scale(1, 0, 1, 0, 4)},  // an AC 3000 group and scale
           {"NETPARAM", scale(1, 0, 1, 1, 4, {{"IP", "9600,N,8,1"}, {"PORT", 1}})},
           {"NETPARAM", scale(0, 0, 2, 1, 6, {{"IP", "10.0.0.5"}, {"PORT", 5001}})},  // ACLAS
           {"NETPARAM", scale(3, 0, 5, 0, 7)},
           {"NETPARAM", scale(3, 0, 5, 1, 7)}});  // every column null
     ASSERT_TRUE(CreNetworkDef_Berkel(false));
-    EXPECT_EQ(read("NETWORK.CTL"), crlf({"#0 GM  2 1",
-                                         "  1 HOST  0 0 TCP 192.168.1.20 5001 YES ON ",
-                                         "  2 SLAVE 3 12 UDP 192.168.1.21 5002 NO OFF ",
-                                         "#5 GM  0 1",
-                                         "  3 HOST  0 0 UDP  0 NO OFF "}));
+    EXPECT_EQ(read("NETWORK.CTL"),
+              crlf({"#0 GM  2 1", "  1 HOST  0 0 TCP 192.168.1.20 5001 YES ON ",
+                    "  2 SLAVE 3 12 UDP 192.168.1.21 5002 NO OFF ", "#5 GM  0 1",
+                    "  3 HOST  0 0 UDP  0 NO OFF "}));
     ASSERT_TRUE(CreNetworkDef_Berkel(true));
     EXPECT_EQ(read("NETWORK.CTL"), crlf({"  1 HOST  0 0 TCP 192.168.1.20 5001 YES ON ",
                                          "  2 SLAVE 3 12 UDP 192.168.1.21 5002 NO OFF ",
@@ -116,8 +144,9 @@ TEST_F(ControlFiles, EmptyMachineTableGivesEmptyNetworkFiles) {
 
 QString defRecord(int k, const char* type, const char* port, const char* settings, int machine,
                   const QString& desc) {
-    return QStringLiteral("#%1 Type:[%2] AsynPort:[%3] Settings:[%4    ] AttachedDep:[1] Machine:[%5] "
-                          "Desc:[%6] Div:[0000] DSwitch:[H]")
+    return QStringLiteral(
+               "#%1 Type:[%2] AsynPort:[%3] Settings:[%4    ] AttachedDep:[1] Machine:[%5] "
+               "Desc:[%6] Div:[0000] DSwitch:[H]")
         .arg(k)
         .arg(QLatin1String(type), QLatin1String(port), QLatin1String(settings))
         .arg(machine)
@@ -127,13 +156,14 @@ QString defRecord(int k, const char* type, const char* port, const char* setting
 TEST_F(ControlFiles, SerialNetworkListsTheSerialScalesInTableOrder) {
     load({{"NETPARAM", scale(0, 0, 0, 0, 2)},
           {"NETPARAM", scale(0, 0, 0, 3, 2, {{"IP", "9600,N,8,1"}, {"PORT", 1}})},
-          {"NETPARAM", scale(1, 0, 1, 1, 4,
-                             {{"IP", "2400,E,7,2"}, {"PORT", 9},
-                              {"DESCRIPTION", "Şarküteri reyonu kasa 1"}})},
+          {"NETPARAM",
+           scale(1, 0, 1, 1, 4,
+                 {{"IP", "2400,E,7,2"}, {"PORT", 9}, {"DESCRIPTION", "Şarküteri reyonu kasa 1"}})},
           {"NETPARAM", scale(0, 0, 2, 1, 0, {{"IP", "10.0.0.7"}, {"PORT", 4031}})},  // network
           {"NETPARAM", scale(0, 0, 3, 1, 3, {{"IP", "10.0.0.8"}, {"PORT", 50021}})},
           {"NETPARAM", scale(1, 2, 4, 2, 5,
-                             {{"IP", "19200,O,8,1"}, {"PORT", 4031},
+                             {{"IP", "19200,O,8,1"},
+                              {"PORT", 4031},
                               {"DESCRIPTION", "1234567890123456789012345"}})},
           {"NETPARAM", scale(0, 0, 5, 1, 7)},
           {"NETPARAM", scale(0, 0, 6, 1, 2, {{"IP", "9600,N,8,1"}})}});  // PORT null
@@ -143,10 +173,12 @@ TEST_F(ControlFiles, SerialNetworkListsTheSerialScalesInTableOrder) {
         int branch, department;
         QStringList records;
     } cases[] = {
-        {-1, -1,
+        {-1,
+         -1,
          {astra, ac, defRecord(3, "AC/BC", "4032", "19200,O,8,1", 2, "1234567890123456789012345"),
           defRecord(4, "Astra", "01", "9600,N,8,1", 1, "Terazi")}},
-        {1, -1,
+        {1,
+         -1,
          {defRecord(1, "AC/BC", "10", "2400,E,7,2", 1, "Şarküteri reyonu kasa 1"),
           defRecord(2, "AC/BC", "4032", "19200,O,8,1", 2, "1234567890123456789012345")}},
         {-1, 2, {defRecord(1, "AC/BC", "4032", "19200,O,8,1", 2, "1234567890123456789012345")}},
@@ -162,11 +194,13 @@ TEST_F(ControlFiles, SerialNetworkListsTheSerialScalesInTableOrder) {
     }
     // The worked example, spelled out.
     ASSERT_TRUE(CreNetworkDef_Olvado(0, 0));
-    EXPECT_EQ(read("NETWORK.DEF"),
-              QByteArray(" \r\n#1 Type:[Astra] AsynPort:[02] Settings:[9600,N,8,1    ] AttachedDep:[1] "
-                         "Machine:[3] Desc:[Terazi                        ] Div:[0000] DSwitch:[H]\r\n \r\n"
-                         " \r\n#2 Type:[Astra] AsynPort:[01] Settings:[9600,N,8,1    ] AttachedDep:[1] "
-                         "Machine:[1] Desc:[Terazi                        ] Div:[0000] DSwitch:[H]\r\n \r\n"));
+    EXPECT_EQ(
+        read("NETWORK.DEF"),
+        QByteArray(
+            " \r\n#1 Type:[Astra] AsynPort:[02] Settings:[9600,N,8,1    ] AttachedDep:[1] "
+            "Machine:[3] Desc:[Terazi                        ] Div:[0000] DSwitch:[H]\r\n \r\n"
+            " \r\n#2 Type:[Astra] AsynPort:[01] Settings:[9600,N,8,1    ] AttachedDep:[1] "
+            "Machine:[1] Desc:[Terazi                        ] Div:[0000] DSwitch:[H]\r\n \r\n"));
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 namespace {
 
 Row machine(int group, int mak, QVariant type, int prodEprom = 0) {
-    return {{"SUBENO", 0}, {"DEPKODU", 0}, {"GRUPKODU", group}, {"MAKKODU", mak},
-            {"MAKTIPI", type}, {"PROD_EPROM", prodEprom}};
+    return {{"SUBENO", 0},    {"DEPKODU", 0},    {"GRUPKODU", group},
+            {"MAKKODU", mak}, {"MAKTIPI", type}, {"PROD_EPROM", prodEprom}};
 }
 
 struct PresenceCase {
@@ -26,12 +26,9 @@ TEST_F(PresenceTests, StopOnTheMatchingMachineRowOrPastTheLast) {
           {"NETPARAM", machine(4, 1, 5)},
           {"NETPARAM", machine(6, 0, 6)}});  // an ACLAS group without machines
     const PresenceCase cases[] = {
-        {"AcBc4000_var", AcBc4000_var, true, 0, 1},
-        {"Ac4000Urt_var", Ac4000Urt_var, true, 0, 0},
-        {"ACBCAstra_var", ACBCAstra_var, true, 4, 1},
-        {"AstraXT_var", AstraXT_var, true, 1, 1},
-        {"AClas_var", AClas_var, false, 0, 0},
-        {"Avery_var", Avery_var, true, 2, 1},
+        {"AcBc4000_var", AcBc4000_var, true, 0, 1},   {"Ac4000Urt_var", Ac4000Urt_var, true, 0, 0},
+        {"ACBCAstra_var", ACBCAstra_var, true, 4, 1}, {"AstraXT_var", AstraXT_var, true, 1, 1},
+        {"AClas_var", AClas_var, false, 0, 0},        {"Avery_var", Avery_var, true, 2, 1},
     };
     DataSet& defs = KoraDM->IBTblDefs;
     for (const auto& c : cases) {

@@ -34,7 +34,8 @@ protected:
     }
     // Records its folder and argument count in ran.txt, then ends with `code`.
     void olvado(const QString& name, int code) {
-        script(MX100_Path + name, "{ pwd -P; echo \"$#\"; } > ran.txt\nexit " + QByteArray::number(code));
+        script(MX100_Path + name,
+               "{ pwd -P; echo \"$#\"; } > ran.txt\nexit " + QByteArray::number(code));
     }
     QString ran() const {
         QFile f(MX100_Path + "ran.txt");
@@ -42,7 +43,8 @@ protected:
     }
     QString commsCanonical() const { return QFileInfo(comms_.path()).canonicalFilePath(); }
     void clearComms() {
-        for (const QString& e : QDir(comms_.path()).entryList(QDir::Files)) QFile::remove(MX100_Path + e);
+        for (const QString& e : QDir(comms_.path()).entryList(QDir::Files))
+            QFile::remove(MX100_Path + e);
     }
 
     QTemporaryDir comms_, other_;
@@ -57,7 +59,7 @@ TEST_F(ProgramRun, OlvadoRunsInTheCommsFolderAndItsExitCodeDecides) {
         int code;
         bool ok;
     } cases[] = {
-        {"Olvado", 0, true},      {"Olvado", 33, true},     {"OLVADO.EXE", 1, false},
+        {"Olvado", 0, true},      {"Olvado", 33, true},      {"OLVADO.EXE", 1, false},
         {"olvado.exe", 7, false}, {"Olvado.EXE", 34, false}, {"Olvado", 255, false},
     };
     for (const auto& c : cases) {

@@ -42,8 +42,9 @@ TEST(MaskNum, FormatsAgainstTheMask) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.mask) + " " + std::to_string(c.value));
-        const QString got = c.real ? MaskNum(QString::fromLatin1(c.mask), c.value)
-                                   : MaskNum(QString::fromLatin1(c.mask), static_cast<int>(c.value));
+        const QString got = c.real
+                                ? MaskNum(QString::fromLatin1(c.mask), c.value)
+                                : MaskNum(QString::fromLatin1(c.mask), static_cast<int>(c.value));
         EXPECT_EQ(got.toStdString(), c.expected);
     }
     EXPECT_EQ(MaskNum(QStringLiteral("00000#"), qint64(9876543210LL)).toStdString(), "9876543210");
@@ -56,7 +57,8 @@ TEST(CleanText, RemovesOnlyCommaAsteriskSemicolonAndExclamation) {
 }
 
 TEST(UpperAZ, RaisesOnlyAsciiLetters) {
-    EXPECT_EQ(UpperAZ(QStringLiteral("elma şeker ığdır 1a")), QStringLiteral("ELMA şEKER ığDıR 1A"));
+    EXPECT_EQ(UpperAZ(QStringLiteral("elma şeker ığdır 1a")),
+              QStringLiteral("ELMA şEKER ığDıR 1A"));
 }
 
 }  // namespace
