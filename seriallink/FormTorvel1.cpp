@@ -108,6 +108,18 @@ FormTorvel1::FormTorvel1(const QString& folder, SerialLine& port, Clock& clock,
     Command4->setGeometry(px(2160), px(2100), px(1200), px(480));
     connect(Command4, &QPushButton::clicked, this, [this] { flow_.Command4_Click(); });
 
+    // Controls carry their names so that tests can find them.
+    const std::initializer_list<std::pair<QObject*, const char*>> names = {
+        {Frame1, "Frame1"},     {Frame2, "Frame2"},     {Frame3, "Frame3"},     {Frame4, "Frame4"},
+        {Frame5, "Frame5"},     {Frame6, "Frame6"},     {Label1, "Label1"},     {Label2, "Label2"},
+        {Label3, "Label3"},     {Label4, "Label4"},     {Label5, "Label5"},     {Label9, "Label9"},
+        {Label10, "Label10"},   {Label11, "Label11"},   {Label12, "Label12"},   {Label13, "Label13"},
+        {Label14, "Label14"},   {Label16, "Label16"},   {Label17, "Label17"},   {Label18, "Label18"},
+        {Shape1, "Shape1"},     {Shape2, "Shape2"},     {Shape3, "Shape3"},     {Shape4, "Shape4"},
+        {Picture1, "Picture1"}, {Command1, "Command1"}, {Command2, "Command2"}, {Command3, "Command3"},
+        {Command4, "Command4"}};
+    for (const auto& [object, name] : names) object->setObjectName(QLatin1String(name));
+
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
     Form_Load();
