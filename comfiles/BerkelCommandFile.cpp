@@ -71,6 +71,8 @@ bool CreDelDef_Berkel(int /*department*/) {
     ComFile TF;
     if (!AssFile(TF, MX100_Path + QStringLiteral("KORA.CMD"), true)) return false;
     DataSet& del = KoraDM->IBTblDel;
+    // The key editors use this data set as a scratch record they never post: drop such a row.
+    del.cancel();
     for (del.first(); !del.eof(); del.next()) {
         if (!TF.line(commandRecord({QStringLiteral("SPD"), del.asString(QStringLiteral("DEPKOD")),
                                     del.asString(QStringLiteral("PLUNO"))})))

@@ -48,6 +48,13 @@ bool AstraXT_var();
 bool AClas_var();
 bool Avery_var();
 
+// The comms folder each program uses (with a trailing separator); app::mx100Folder() stands for
+// C:\MX100\. Scale program: that folder when NETPARAM holds an Avery Berkel scale (Avery_var),
+// else the program folder. Administration program: the program folder when NETPARAM holds a
+// serial-link scale (ACBCAstra_var), else the MX100 folder. Both read KoraDM->IBTblDefs.
+QString ScaleCommsFolder();
+QString AdminCommsFolder();
+
 // Machine types of the two links (see above).
 constexpr int kAveryBerkelType = 7;
 bool isSerialLinkType(int maktipi);  // 2, 4, 5

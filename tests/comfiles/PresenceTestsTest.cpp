@@ -73,3 +73,55 @@ TEST_F(PresenceTests, ProducerAc4000NeedsBothTypeAndFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+class CommsFolder : public ComFilesTest {
+protected:
+    void SetUp() override {
+        ComFilesTest::SetUp();
+        ASSERT_TRUE(home_.isValid());
+        saved_ = qgetenv("TARVIK_HOME");
+        qputenv("TARVIK_HOME", home_.path().toLocal8Bit());
+        QFile ini(home_.path() + "/Tarvik.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Comms]\nMX100=/srv/mx100\n");
+    }
+    void TearDown() override {
+        qputenv("TARVIK_HOME", saved_);
+        ComFilesTest::TearDown();
+    }
+    QTemporaryDir home_;
+    QByteArray saved_;
+};
+
+TEST_F(CommsFolder, EachProgramChoosesByTheScalesItServes) {
+    const QString mx = QStringLiteral("/srv/mx100/");
+    const QString own = home_.path() + "/";
+    const struct {
+        const char* name;
+        std::vector<int> machineTypes;  // one machine of each, in group 0
+        QString scale, admin;
+    } cases[] = {
+        {"no scales", {}, own, mx},
+        {"Avery Berkel", {7}, mx, mx},
+        {"serial link", {4}, own, own},
+        {"both", {2, 7}, mx, own},
+        {"network only", {0, 3, 6}, own, mx},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<const char*, Row>> rows;
+        ASSERT_TRUE(db_.exec({QStringLiteral("DELETE FROM NETPARAM")}));
+        int mak = 1;
+        for (int t : c.machineTypes)
+            rows.push_back({"NETPARAM",
+                            {{"SUBENO", 0}, {"DEPKODU", 0}, {"GRUPKODU", 0}, {"MAKKODU", mak++},
+                             {"MAKTIPI", t}}});
+        load(rows);
+        EXPECT_EQ(ScaleCommsFolder(), c.scale);
+        EXPECT_EQ(AdminCommsFolder(), c.admin);
+    }
+}
+
+}  // namespace
