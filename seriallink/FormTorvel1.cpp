@@ -97,15 +97,18 @@ FormTorvel1::FormTorvel1(const QString& folder, SerialLine& port, Clock& clock,
 
     Frame6 = new QGroupBox(QStringLiteral("  Dikkat !!! "), this);
     Frame6->setGeometry(px(120), px(kDialogHidden), px(5520), px(2940));
-    Label16 = label(Frame6, QStringLiteral("Veri transferini başlatabilmek için"), 240, 360, 5000, 255);
-    Label18 = label(Frame6, QString(), 240, 720, 5000, 300);
+    Frame6->setAutoFillBackground(true);
+    Label16 = label(Frame6, QStringLiteral("Veri transferini başlatabilmek için"), 240, 360, 5040, 255);
+    Label18 = label(Frame6, QString(), 240, 660, 5040, 300);
     Label18->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     Label17 = label(Frame6, QStringLiteral("isimli Astra terazinin DOWNLOAD moduna getirilmesi gerekir."),
-                    240, 1080, 5200, 255);
+                    240, 990, 5040, 510);
     Label14 = label(Frame6, QStringLiteral("İPTAL butonuna basarak işlemden vazgeçebilirsiniz."), 240,
-                    1560, 5200, 255);
+                    1590, 5040, 510);
+    Label17->setWordWrap(true);
+    Label14->setWordWrap(true);
     Command4 = new QPushButton(QStringLiteral("&Iptal"), Frame6);
-    Command4->setGeometry(px(2160), px(2100), px(1200), px(480));
+    Command4->setGeometry(px(2160), px(2250), px(1200), px(480));
     connect(Command4, &QPushButton::clicked, this, [this] { flow_.Command4_Click(); });
 
     // Controls carry their names so that tests can find them.
