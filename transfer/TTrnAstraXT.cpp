@@ -232,6 +232,7 @@ void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
     view_->setGaugeMax(max);
     BatchCounter = 0;
     const bool recordOrder = recordOrder_ && !onlyCurrent;
+    // Nothing below moves the cursor off the current scale in the scale-by-scale order.
     const ScaleKey current = recordOrder ? ScaleKey() : currentScale();
     int progress = 0;
     while (!Closing) {
@@ -259,7 +260,6 @@ void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
             }
             ++BatchCounter;
         } else {
-            gotoScale(current);
             if (!startBatchIfDue(max)) break;
             ++BatchCounter;
             if (!SendFrame(wire, false, false, false, false)) break;
@@ -323,10 +323,7 @@ bool TTrnAstraXT::SendMessagesToScale() {
             astraxt::MessageFrame(tip, m.asInt("KODU"), m.value("MSGFONT"), m.asString("MESAJ"));
         gotoScale(scale);
         result = SendFrame(frame, false, false, false, false);
-        if (QTcpSocket* s = pool_.client(CurrentClient)) {
-            if (s->state() != QAbstractSocket::UnconnectedState) s->disconnectFromHost();
-            if (s->state() != QAbstractSocket::UnconnectedState) s->abort();
-        }
+        disconnectClient(pool_.client(CurrentClient));
     }
     return result;
 }

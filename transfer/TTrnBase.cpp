@@ -189,13 +189,31 @@ QByteArray TTrnBase::openFrame() const { return astraxt::OpenFrame(); }
 QByteArray TTrnBase::closeFrame() const { return astraxt::CloseFrame(); }
 
 bool TTrnBase::writeAll(QTcpSocket* s, const QByteArray& data) {
-    if (s->write(data) != data.size()) return false;
+    if (!data.isEmpty() && s->write(data) != data.size()) return false;
+    // Hand the bytes to the system at once; wait only when it cannot take them all.
+    s->flush();
     while (s->bytesToWrite() > 0)
         if (!s->waitForBytesWritten(clock_->readTimeoutMs)) return false;
     return s->state() == QAbstractSocket::ConnectedState;
 }
 
-bool TTrnBase::writePlain(QTcpSocket* s, const QByteArray& data) { return writeAll(s, data); }
+// The records of a batch gather in the client's buffer and go out together before the reply is
+// awaited (or when 64 KB have gathered): the scale sees the same byte stream, and the link pays
+// one system call per batch instead of one per record.
+bool TTrnBase::writePlain(QTcpSocket* s, const QByteArray& data) {
+    if (s->write(data) != data.size()) return false;
+    if (s->bytesToWrite() >= 65536) return writeAll(s, QByteArray());
+    return s->state() == QAbstractSocket::ConnectedState;
+}
+
+bool TTrnBase::flushOut(QTcpSocket* s) { return writeAll(s, QByteArray()); }
+
+void TTrnBase::disconnectClient(QTcpSocket* s) {
+    if (!s || s->state() == QAbstractSocket::UnconnectedState) return;
+    flushOut(s);
+    s->disconnectFromHost();
+    if (s->state() != QAbstractSocket::UnconnectedState) s->abort();
+}
 
 bool TTrnBase::readExact(QTcpSocket* s, int n, QByteArray* out) {
     while (s->bytesAvailable() < n) {
@@ -252,7 +270,8 @@ bool TTrnBase::SendFrame(const QByteArray& data, bool open, bool quiet, bool clo
         } else if (endBatch) {
             view_->setMessage(QStringLiteral("Terazi PLU bilgilerini alıyor !"),
                               TransferView::MessageColor::Red);
-            ReadReply();
+            if (flushOut(s)) ReadReply();
+            else linkFailure();
         } else if (!writePlain(s, data)) {
             linkFailure();
         }
@@ -260,10 +279,7 @@ bool TTrnBase::SendFrame(const QByteArray& data, bool open, bool quiet, bool clo
             setNotSend(0);
             if (quiet) ShowError(scaleLinePrefix() + QStringLiteral(" teraziye ulaşıldı !"), true);
         }
-        if (endBatch && family_ != Family::AcBc4000 && s->state() != QAbstractSocket::UnconnectedState)
-            s->disconnectFromHost();
-        if (endBatch && family_ != Family::AcBc4000 && s->state() != QAbstractSocket::UnconnectedState)
-            s->abort();
+        if (endBatch && family_ != Family::AcBc4000) disconnectClient(s);
     }
     pool_.endUse();
     if (close) pool_.FreeClient(CurrentClient);

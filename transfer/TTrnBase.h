@@ -108,6 +108,8 @@ protected:
     // Plain data of the frame routine: Astra XT writes it at once.
     virtual bool writePlain(QTcpSocket* socket, const QByteArray& data);
     bool writeAll(QTcpSocket* socket, const QByteArray& data);
+    bool flushOut(QTcpSocket* socket);
+    void disconnectClient(QTcpSocket* socket);
     bool readExact(QTcpSocket* socket, int n, QByteArray* out);
     // After a reply failure or a write failure: pause, mark unless quiet, fail the frame.
     void linkFailure();
