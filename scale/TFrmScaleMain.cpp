@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
@@ -23,6 +24,9 @@
 #include "data/AppSettings.h"
 #include "data/DbError.h"
 #include "data/TKoraDM.h"
+#include "data/VarParam.h"
+#include "import/TFormImport.h"
+#include "scale/TFormSendTerazi.h"
 #include "ui/Messages.h"
 
 namespace {
@@ -31,8 +35,8 @@ const char* kWebSite = "https://tarvik.example/";
 
 }  // namespace
 
-TFrmScaleMain::TFrmScaleMain(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), arguments_(arguments) {
+TFrmScaleMain::TFrmScaleMain(const QStringList& arguments, QWidget* parent, SendTargets* targets)
+    : QMainWindow(parent), arguments_(arguments), targets_(targets) {
     setWindowTitle(QStringLiteral("Tarvik terazi iletisim paketi"));
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -83,6 +87,43 @@ void TFrmScaleMain::FormCreate() {
     // Enter moves the focus on, in every control of the window (it is consumed, not typed).
     qApp->installEventFilter(this);
     setFixedSize(800, 560);
+
+    auto_.useStoreDefaults(targets_);
+    countdowns_.showImport = [this](const QString& t) {
+        if (ImportPanel) ImportPanel->setText(t);
+    };
+    countdowns_.showControl = [this](const QString& t) {
+        if (ControlPanel) ControlPanel->setText(t);
+    };
+    countdowns_.runImport = [this] { AutoImportAndSend(); };
+    countdowns_.runControl = [this] { AutoControlAndSend(); };
+    RunTimer = new QTimer(this);
+    RunTimer->setInterval(1000);
+    connect(RunTimer, &QTimer::timeout, this, &TFrmScaleMain::RunTimerTimer);
+    AutoStart = new QTimer(this);
+    AutoStart->setInterval(10);
+    connect(AutoStart, &QTimer::timeout, this, &TFrmScaleMain::AutoStartTimer);
+    AutoStart->start();
+    PrgClose = new QTimer(this);
+    PrgClose->setInterval(100);
+    connect(PrgClose, &QTimer::timeout, this, &TFrmScaleMain::PrgCloseTimer);
+    PrgClose->stop();
+
+    if (!arguments_.isEmpty() && arguments_.first().toLower() == QLatin1String("auto")) {
+        autoStarted_ = true;
+        // The run comes before the first show: the comms folder and the producer flag must be
+        // known already, or the files would land in whatever folder the program started from.
+        try {
+            MX100_Path = Avery_var() ? app::mx100Folder() : app::DBPath();
+            Ac4000_Urt_fl = Ac4000Urt_var();
+        } catch (const DbError& e) {
+            msg::error(e.message());
+        }
+        AutoImportAndSend();
+        // After an error the window stays open for the user; headless nobody is there to see
+        // it, so the program ends all the same, with the error in its exit code.
+        if (autoExitCode_ != 1 || msg::headless()) PrgClose->start();
+    }
 }
 
 void TFrmScaleMain::buildActions() {
@@ -101,6 +142,15 @@ void TFrmScaleMain::buildActions() {
     QAction* exitAction = make("AExit", QStringLiteral("Çikis"), QKeySequence(Qt::CTRL | Qt::Key_X));
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
 
+    QAction* send = make("ATeraziExport", QStringLiteral("Terazilere &gönder"), QKeySequence(Qt::Key_F1));
+    connect(send, &QAction::triggered, this, &TFrmScaleMain::ATeraziExportExecute);
+    QAction* import = make("ADosyadanAl", QStringLiteral("Dosyadan I&mport"), QKeySequence(Qt::Key_F5));
+    connect(import, &QAction::triggered, this, &TFrmScaleMain::ADosyadanAlExecute);
+
+    QMenu* plu = menuBar()->addMenu(QStringLiteral("PLU islemleri"));
+    plu->addAction(send);
+    plu->addSeparator();
+    plu->addAction(import);
     QMenu* view = menuBar()->addMenu(QStringLiteral("Görünüm"));
     view->addAction(terTuslar);
     QMenu* program = menuBar()->addMenu(QStringLiteral("Program"));
@@ -110,6 +160,8 @@ void TFrmScaleMain::buildActions() {
     QToolBar* bar = addToolBar(QStringLiteral("Main"));
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->addAction(send);
+    bar->addAction(import);
     bar->addAction(terTuslar);
     bar->addAction(about);
 }
@@ -192,6 +244,107 @@ void TFrmScaleMain::FormShow() {
     } catch (const DbError& e) {
         msg::error(e.message());
     }
+
+    // The timers of the unattended mode, read once.
+    RunTimer->stop();
+    automode::Config config;
+    try {
+        config = automode::readConfig(VarParam(dm_->IBTblParam));
+    } catch (const DbError& e) {
+        msg::error(e.message());
+    }
+    for (const QString& m : config.messages) msg::error(m);
+    countdowns_.configure(config);
+    auto panel = [this] {
+        auto* l = new QLabel(this);
+        l->setFixedWidth(140);
+        l->setAlignment(Qt::AlignCenter);
+        l->setFrameStyle(QFrame::NoFrame);
+        statusBar()->addWidget(l);
+        return l;
+    };
+    if (config.importActive) ImportPanel = panel();
+    if (config.controlActive) ControlPanel = panel();
+    if (config.timerRunning) RunTimer->start();
+}
+
+QString TFrmScaleMain::importPanelText() const { return ImportPanel ? ImportPanel->text() : QString(); }
+QString TFrmScaleMain::controlPanelText() const { return ControlPanel ? ControlPanel->text() : QString(); }
+
+void TFrmScaleMain::pauseTimer() {
+    const auto& c = countdowns_.config();
+    if (!c.importActive && !c.controlActive) return;
+    if (pauseDepth_++ == 0) RunTimer->stop();
+}
+
+void TFrmScaleMain::resumeTimer() {
+    const auto& c = countdowns_.config();
+    if (!c.importActive && !c.controlActive) return;
+    if (pauseDepth_ > 0 && --pauseDepth_ == 0) RunTimer->start();
+}
+
+void TFrmScaleMain::RunTimerTimer() { countdowns_.tick(); }
+
+void TFrmScaleMain::AutoStartTimer() {
+    AutoStart->stop();
+    if (!arguments_.isEmpty() && arguments_.first() == QLatin1String("KORA")) {
+        AutoImportAndSend();
+        AutoControlAndSend();
+    }
+}
+
+void TFrmScaleMain::PrgCloseTimer() {
+    PrgClose->stop();
+    close();
+}
+
+void TFrmScaleMain::AutoImportAndSend() {
+    pauseTimer();
+    const int control = countdowns_.controlLeft();
+    AutoRun::End end = AutoRun::End::Error;
+    try {
+        end = auto_.AutoImportAndSend();
+    } catch (const DbError& e) {
+        msg::error(e.message());
+    }
+    if (end == AutoRun::End::Error)
+        autoExitCode_ = 1;
+    else if (auto_.sent() && !auto_.sendResult())
+        autoExitCode_ = 2;
+    else
+        autoExitCode_ = 0;
+    countdowns_.setControlLeft(control);
+    resumeTimer();
+}
+
+void TFrmScaleMain::AutoControlAndSend() {
+    pauseTimer();
+    const int import = countdowns_.importLeft();
+    try {
+        auto_.AutoControlAndSend();
+    } catch (const DbError& e) {
+        msg::error(e.message());
+    }
+    countdowns_.setImportLeft(import);
+    resumeTimer();
+}
+
+void TFrmScaleMain::ATeraziExportExecute() {
+    pauseTimer();
+    {
+        TFormSendTerazi d(this, targets_);
+        d.exec();
+    }
+    resumeTimer();
+}
+
+void TFrmScaleMain::ADosyadanAlExecute() {
+    pauseTimer();
+    {
+        TFormImport w(this);
+        w.exec();
+    }
+    resumeTimer();
 }
 
 bool TFrmScaleMain::eventFilter(QObject* watched, QEvent* e) {
@@ -210,7 +363,10 @@ bool TFrmScaleMain::eventFilter(QObject* watched, QEvent* e) {
     return QMainWindow::eventFilter(watched, e);
 }
 
-void TFrmScaleMain::ATerTuslarExecute() { views_->setCurrentWidget(scaleView_); }
+void TFrmScaleMain::ATerTuslarExecute() {
+    if (views_->currentWidget() != scaleView_) pauseTimer();
+    views_->setCurrentWidget(scaleView_);
+}
 
 void TFrmScaleMain::AAboutExecute() {
     QDialog box(this);

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "scale/AutoMode.h"
+#include "scale/AutoRun.h"
 #include "scale/ScaleTree.h"
 
 class QAction;
@@ -12,6 +14,8 @@ class QLineEdit;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QTimer;
+class SendTargets;
 class TKoraDM;
 
 // The scale program's main window: the views, the scale tree, the actions of the menus and the
@@ -20,7 +24,9 @@ class TKoraDM;
 class TFrmScaleMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFrmScaleMain(const QStringList& arguments = {}, QWidget* parent = nullptr);
+    // targets: the scale families the sending reaches; null takes the store's real transfers.
+    explicit TFrmScaleMain(const QStringList& arguments = {}, QWidget* parent = nullptr,
+                           SendTargets* targets = nullptr);
     ~TFrmScaleMain() override;
 
     bool failed() const { return !dm_; }
@@ -36,6 +42,28 @@ public:
     // The steps of the first show, also run by show().
     void FormShow();
 
+    // Unattended mode.
+    void AutoImportAndSend();
+    void AutoControlAndSend();
+    void RunTimerTimer();
+    void AutoStartTimer();
+    void PrgCloseTimer();
+    // Exit code of a "auto" start: 0 after a completed run, 1 when an error ended it, 2 when it
+    // completed but the sending did not reach every scale.
+    int autoExitCode() const { return autoExitCode_; }
+    bool autoStarted() const { return autoStarted_; }
+    automode::Countdowns& countdowns() { return countdowns_; }
+    QTimer* runTimer() const { return RunTimer; }
+    QTimer* prgCloseTimer() const { return PrgClose; }
+    QString importPanelText() const;
+    QString controlPanelText() const;
+    // The automatic-mode timer stops while the import window, the send dialog or the scale
+    // tree have the user, and goes on afterwards.
+    void pauseTimer();
+    void resumeTimer();
+    void ATeraziExportExecute();
+    void ADosyadanAlExecute();
+
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -48,6 +76,7 @@ private:
     void TerGrupTVChange(QTreeWidgetItem* item);
     void ATerTuslarExecute();
     void AAboutExecute();
+    void runAuto(AutoRun::End (AutoRun::*step)());
 
     std::unique_ptr<TKoraDM> dm_;
     QString failure_;
@@ -63,4 +92,16 @@ private:
     QLabel* StatusPanel1 = nullptr;
     QLineEdit* LinkField = nullptr;
     std::vector<QAction*> actions_;
+
+    SendTargets* targets_ = nullptr;
+    AutoRun auto_;
+    automode::Countdowns countdowns_;
+    QTimer* RunTimer = nullptr;
+    QTimer* AutoStart = nullptr;
+    QTimer* PrgClose = nullptr;
+    QLabel* ImportPanel = nullptr;
+    QLabel* ControlPanel = nullptr;
+    int pauseDepth_ = 0;
+    bool autoStarted_ = false;
+    int autoExitCode_ = 0;
 };

@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     window.show();
-    return app.exec();
+    const int rc = app.exec();
+    return window.autoStarted() ? window.autoExitCode() : rc;
 }

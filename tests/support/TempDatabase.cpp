@@ -1,8 +1,29 @@
 #include "tests/support/TempDatabase.h"
 
 #include <QFile>
+#include <QMutex>
 
 #include "data/DatabaseFile.h"
+
+namespace {
+
+// Creating a database takes seconds; every test copies one made once per process instead.
+QString templateFile(bool olderLayout, const app::DbSettings& settings, QString* error) {
+    static QMutex mutex;
+    static QTemporaryDir dir;
+    static QString made[2];
+    QMutexLocker lock(&mutex);
+    QString& path = made[olderLayout ? 1 : 0];
+    if (path.isEmpty()) {
+        QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
+        const QString p = dir.path() + (olderLayout ? "/older.gdb" : "/current.gdb");
+        if (!dbfile::create(p, settings, error, olderLayout)) return QString();
+        path = p;
+    }
+    return path;
+}
+
+}  // namespace
 
 TempDatabase::TempDatabase(bool olderLayout) {
     settings_.server = QString::fromLocal8Bit(qgetenv("TARVIK_TEST_SERVER"));
@@ -16,7 +37,9 @@ TempDatabase::TempDatabase(bool olderLayout) {
                                            QFileDevice::WriteOther | QFileDevice::ExeOther |
                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                            QFileDevice::ExeGroup);
-    ok_ = dbfile::create(path(), settings_, &error_, olderLayout);
+    const QString source = templateFile(olderLayout, settings_, &error_);
+    ok_ = !source.isEmpty() && QFile::copy(source, path());
+    if (ok_) QFile::setPermissions(path(), QFileDevice::Permissions(0x6666));
 }
 
 TempDatabase::~TempDatabase() = default;

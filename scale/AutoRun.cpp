@@ -1,0 +1,110 @@
+#include "scale/AutoRun.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRadioButton>
+
+#include "comfiles/KoraComFiles.h"
+#include "data/TKoraDM.h"
+#include "data/VarParam.h"
+#include "import/TFormImport.h"
+#include "scale/AutoMode.h"
+#include "scale/TFormSendTerazi.h"
+#include "transfer/TTrnAstraXT.h"
+#if __has_include("transfer/TTrnAcBc4000.h")
+#include "transfer/TTrnAcBc4000.h"
+#define HAVE_ACBC4000 1
+#endif
+#include "transfer/TransferError.h"
+#include "ui/Messages.h"
+
+namespace {
+
+bool present(const QString& file) { return !file.isEmpty() && QFileInfo(file).isFile(); }
+
+template <class Transfer>
+void resend() {
+    try {
+        Transfer t;
+        t.AutoMode = true;
+        t.FormShow();
+        t.ResendUnsent();
+    } catch (const TransferError& e) {
+        msg::error(e.message());
+    }
+}
+
+}  // namespace
+
+void AutoRun::useStoreDefaults(SendTargets* targets) {
+    if (!importFile)
+        importFile = [](int branch, const QString& file) {
+            TFormImport w;
+            w.SubeNum = branch;
+            w.setFileName(file);
+            w.BtnAktarClick();
+            w.BtnKaydetClick();
+            const auto status = w.lastResult().status;
+            return status == ImportEngine::Result::Status::Completed;
+        };
+    if (!sendAll)
+        sendAll = [targets](bool* result) {
+            TFormSendTerazi d(nullptr, targets);
+            d.RadChangeAll->setEnabled(false);
+            d.RadChangeOnly->setEnabled(false);
+            d.RadDepAll->setEnabled(false);
+            d.RadDepOne->setEnabled(false);
+            d.AutoMode = true;
+            d.BtnSendClick();
+            *result = d.SendResult();
+            return d.lastOutcome() == SendRun::Outcome::Done ? End::Completed : End::Error;
+        };
+    if (!resendAstraXT) resendAstraXT = [] { resend<TTrnAstraXT>(); };
+#ifdef HAVE_ACBC4000
+    if (!resendAcBc4000) resendAcBc4000 = [] { resend<TTrnAcBc4000>(); };
+#else
+    if (!resendAcBc4000) resendAcBc4000 = [] {};
+#endif
+}
+
+AutoRun::End AutoRun::importOne(int branch, const QString& file) {
+    importFile(branch, file);
+    importRan_ = true;
+    const QString backup = automode::backupName(file);
+    if (QFileInfo::exists(backup)) QFile::remove(backup);
+    if (!QFile::rename(file, backup)) {
+        msg::error(backup + QStringLiteral(" adlı yedek dosyasını yaratamıyorum ."));
+        return End::Error;
+    }
+    return End::Completed;
+}
+
+AutoRun::End AutoRun::AutoImportAndSend() {
+    importRan_ = false;
+    sent_ = false;
+    sendResult_ = true;
+    VarParam p(KoraDM->IBTblParam);
+    if (p.asInt("MULTIFILEMODE") == 1) {
+        // Branch rows first: the import commits and reopens the tables as it goes.
+        QVector<QPair<int, QString>> files;
+        DataSet& sube = KoraDM->IBSube;
+        for (sube.first(); !sube.eof(); sube.next())
+            if (present(sube.asString("SUBEIMPDOSYA")))
+                files.push_back({sube.asInt("SUBEKODU"), sube.asString("SUBEIMPDOSYA")});
+        for (const auto& [branch, file] : files)
+            if (importOne(branch, file) == End::Error) return End::Error;
+    } else {
+        const QString file = p.asString("IMPORTDOSYA");
+        if (present(file) && importOne(0, file) == End::Error) return End::Error;
+    }
+    if (importRan_ && VarParam(KoraDM->IBTblParam).asInt("OTO_GONDER") == 1) {
+        sent_ = true;
+        if (sendAll(&sendResult_) == End::Error) return End::Error;
+    }
+    return End::Completed;
+}
+
+void AutoRun::AutoControlAndSend() {
+    if (AstraXT_var()) resendAstraXT();
+    if (AcBc4000_var()) resendAcBc4000();
+}

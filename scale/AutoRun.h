@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class SendTargets;
+
+// One unattended run: import the host file(s) that are present, keep a backup of each, and send
+// when asked to; or poll the network scales that missed the last sending.
+class AutoRun {
+public:
+    enum class End { Completed, Error };
+
+    // Imports one file for a branch through the import window, unattended. True when the run
+    // was saved; false (the window has shown why) when it was not.
+    std::function<bool(int branch, const QString& file)> importFile;
+    // Sends through the send dialog with its defaults. Aborted when a file could not be written.
+    std::function<End(bool* sendResult)> sendAll;
+    // Polls the Astra XT / AC/BC 4000 scales marked NOTSEND.
+    std::function<void()> resendAstraXT;
+    std::function<void()> resendAcBc4000;
+
+    // Store defaults for every hook left empty: the real import window, send dialog and
+    // transfers (targets null: the store's).
+    void useStoreDefaults(SendTargets* targets = nullptr);
+
+    End AutoImportAndSend();
+    void AutoControlAndSend();
+
+    bool importRan() const { return importRan_; }
+    bool sent() const { return sent_; }
+    bool sendResult() const { return sendResult_; }
+
+private:
+    End importOne(int branch, const QString& file);
+
+    bool importRan_ = false;
+    bool sent_ = false;
+    bool sendResult_ = true;
+};

@@ -1,0 +1,157 @@
+#include "scale/SendRun.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "comfiles/KoraComFiles.h"
+#include "data/DbError.h"
+#include "data/TKoraDM.h"
+#include "data/VarParam.h"
+#include "ui/Messages.h"
+
+namespace {
+
+void exec(QSqlQuery& q) {
+    if (!q.exec()) throw DbError(q.lastError().databaseText());
+}
+
+}  // namespace
+
+QVector<SendRun::ListItem> SendRun::branchItems(const QString& connectionName) {
+    QVector<ListItem> items{{0, QStringLiteral("0- Tüm şubelere gönder ")}};
+    QSqlQuery q(QSqlDatabase::database(connectionName));
+    if (!q.exec(QStringLiteral("select * from SUBETANIM ORDER BY SUBEKODU")))
+        throw DbError(q.lastError().databaseText());
+    while (q.next()) {
+        const int code = q.value("SUBEKODU").toInt();
+        items.push_back({code, QStringLiteral("%1- %2").arg(code).arg(q.value("TANIMI").toString())});
+    }
+    return items;
+}
+
+QVector<SendRun::ListItem> SendRun::departmentItems(const QString& connectionName) {
+    QVector<ListItem> items{{0, QStringLiteral("0 - Tüm departmanlara gönder ")}};
+    QSqlQuery q(QSqlDatabase::database(connectionName));
+    if (!q.exec(QStringLiteral("select * from DEPARTMAN ORDER BY DEPKODU")))
+        throw DbError(q.lastError().databaseText());
+    while (q.next()) {
+        const int code = q.value("DEPKODU").toInt();
+        items.push_back({code, QStringLiteral("%1 - %2").arg(code).arg(q.value("DEPISMI").toString())});
+    }
+    return items;
+}
+
+SendRun::Availability SendRun::availability() {
+    Availability a;
+    a.checkDel = AstraXT_var() || AcBc4000_var() || AClas_var();
+    a.checkMes = a.checkDel;
+    a.checkMag = AcBc4000_var() || AClas_var();
+    return a;
+}
+
+bool SendRun::changedOnlyDefault() {
+    VarParam p(KoraDM->IBTblParam);
+    return !p.isNull("PLUGONTIPI") && p.asInt("PLUGONTIPI") == 1;
+}
+
+QString SendRun::refusalText() {
+    return QStringLiteral("Lütfen PLU'ların gönderileceği şubeyi seçiniz !");
+}
+
+SendRun::Outcome SendRun::send(const Choices& c) {
+    if (c.oneBranch && c.branchIndex < 0) {
+        msg::warning(refusalText());
+        return Outcome::Refused;
+    }
+    result_ = true;
+    undelivered_.clear();
+
+    SendTargets::NetFields f;
+    if (c.oneDepartment) {
+        f.ScaleDepartment = c.departmentCode - 1;
+        if (VarParam(KoraDM->IBTblParam).asInt("PLUFORDEPT") == 1) f.PluDepartment = f.ScaleDepartment;
+    }
+    if (c.oneBranch) f.BranchNo = c.branchCode;
+    f.ChangedOnly = c.changedOnly;
+    f.SendDeleted = c.deleteAll;
+    f.SendMessages = c.messages;
+
+    if (AcBc4000_var()) {
+        SendTargets::NetFields g = f;
+        g.SendStoreInfo = c.storeInfo;
+        result_ = targets_.runAcBc4000(g);
+    }
+    if (ACBCAstra_var()) {
+        int department = c.oneDepartment ? c.departmentCode - 1 : -1;
+        // The writers take list positions: the selected branch item (-1 when none is).
+        const int branchPosition = c.branchIndex;
+        const int pluDepartment =
+            VarParam(KoraDM->IBTblParam).asInt("PLUFORDEPT") == 1 ? department : -1;
+        const SendTargets::FileRun r =
+            targets_.runSerial(branchPosition, department, pluDepartment, c.changedOnly);
+        if (r.aborted) return Outcome::Aborted;
+        result_ = r.result;
+    }
+    if (AstraXT_var()) result_ = targets_.runAstraXT(f);
+    if (AClas_var()) {
+        SendTargets::NetFields g = f;
+        g.SendStoreInfo = c.storeInfo;
+        result_ = targets_.runAClas(g);
+    } else if (Avery_var()) {
+        const SendTargets::FileRun r = targets_.runAvery(
+            c.oneDepartment ? c.departmentIndex : 0, c.changedOnly, c.deleteAll);
+        if (r.aborted) return Outcome::Aborted;
+        result_ = r.result;
+    }
+    bookkeeping(c);
+    return Outcome::Done;
+}
+
+void SendRun::bookkeeping(const Choices& c) {
+    // Branches with an Astra XT scale that missed the sending keep their marks. Any branch number
+    // counts as a branch of its own, also outside 0 to 1000.
+    QSqlDatabase d = QSqlDatabase::database(KoraDM->transParamConnection());
+    {
+        QSqlQuery q(d);
+        q.prepare(QStringLiteral("SELECT DISTINCT SUBENO FROM NETPARAM WHERE MAKTIPI = 3 AND "
+                                 "MAKKODU > 0 AND (NOTWORK IS NULL OR NOTWORK <> 1) AND NOTSEND = 1 "
+                                 "AND IP IS NOT NULL AND TRIM(IP) <> ''"));
+        exec(q);
+        while (q.next()) undelivered_.push_back(q.value(0).toInt());
+    }
+    QString notDelivered;
+    for (int i = 0; i < undelivered_.size(); ++i)
+        notDelivered += (i ? QStringLiteral(", ") : QString()) + QStringLiteral("?");
+    auto bindUndelivered = [&](QSqlQuery& q, int from) {
+        for (int i = 0; i < undelivered_.size(); ++i) q.bindValue(from + i, undelivered_[i]);
+    };
+    const QString deliveredCond =
+        undelivered_.isEmpty() ? QString() : QStringLiteral(" AND SUBENO NOT IN (%1)").arg(notDelivered);
+
+    if (result_) {
+        QSqlQuery q(d);
+        QString sql = QStringLiteral("UPDATE PLUTABLE SET RECCHANGED = 0, SELECTED = 0 WHERE RECCHANGED = 1");
+        if (c.oneBranch) sql += QStringLiteral(" AND SUBENO = ?");
+        sql += deliveredCond;
+        q.prepare(sql);
+        int n = 0;
+        if (c.oneBranch) q.bindValue(n++, c.branchCode);
+        bindUndelivered(q, n);
+        exec(q);
+    }
+    if (c.deleteAll) {
+        QSqlQuery q(d);
+        if (!c.oneBranch) {
+            q.prepare(QStringLiteral("DELETE FROM DELETEDPLU"));
+        } else {
+            q.prepare(QStringLiteral("DELETE FROM DELETEDPLU WHERE SUBENO = ?") + deliveredCond);
+            q.bindValue(0, c.branchCode);
+            bindUndelivered(q, 1);
+        }
+        exec(q);
+    }
+    // The data sets read the rows again and stand on their first row.
+    KoraDM->IBPLU.refresh();
+    KoraDM->IBTblDel.refresh();
+}

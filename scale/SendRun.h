@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include "scale/SendTargets.h"
+
+// What the send dialog's controls say, and the sending itself: every family present in the
+// database in the fixed order, then the bookkeeping of the change marks and deleted PLUs.
+class SendRun {
+public:
+    struct ListItem {
+        int code = 0;
+        QString text;
+    };
+
+    // The dialog's two lists: the "all" item first, then the branches / departments.
+    static QVector<ListItem> branchItems(const QString& connectionName);
+    static QVector<ListItem> departmentItems(const QString& connectionName);
+
+    struct Choices {
+        bool oneBranch = false;      // RadSube on "Sadece seçili şubeye gönder"
+        int branchIndex = 0;         // selected ComboSube item, -1 for none
+        int branchCode = 0;          // SUBEKODU of that item
+        bool oneDepartment = false;  // RadDep on "Sadece seçili departmana gönder"
+        int departmentIndex = 0;     // selected ComboDep item
+        int departmentCode = 0;      // DEPKODU of that item (0 for the "all" item)
+        bool changedOnly = false;    // RadChange on its second item
+        bool deleteAll = false;      // CheckDel
+        bool messages = false;       // CheckMes
+        bool storeInfo = false;      // CheckMag
+    };
+
+    // Which options the database allows (FormCreate, step 3).
+    struct Availability {
+        bool checkDel = false;
+        bool checkMes = false;
+        bool checkMag = false;
+    };
+    static Availability availability();
+    // The dialog's default for RadChange from PLUGONTIPI (FormCreate, step 4).
+    static bool changedOnlyDefault();
+
+    enum class Outcome {
+        Done,     // the sending ran; result() tells whether the last transfer succeeded
+        Refused,  // the choices cannot be sent (a branch must be chosen)
+        Aborted,  // a control or command file could not be written: nothing after it ran
+    };
+
+    explicit SendRun(SendTargets& targets) : targets_(targets) {}
+    Outcome send(const Choices& c);
+    bool result() const { return result_; }
+    // Branches kept as not delivered by the last sending (an Astra XT scale marked NOTSEND).
+    const QVector<int>& undelivered() const { return undelivered_; }
+
+    static QString refusalText();
+
+private:
+    void bookkeeping(const Choices& c);
+
+    SendTargets& targets_;
+    bool result_ = true;
+    QVector<int> undelivered_;
+};

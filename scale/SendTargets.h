@@ -1,0 +1,53 @@
+#pragma once
+
+class TransferClock;
+
+// The scale families a sending reaches, one call each, as the send dialog runs them. The store's
+// implementation drives the real transfers and file writers; a test may put its own in.
+class SendTargets {
+public:
+    // The fields handed to the network transfer windows ("all" = -1).
+    struct NetFields {
+        int ScaleDepartment = -1;
+        int PluDepartment = -1;
+        int BranchNo = -1;
+        bool ChangedOnly = false;
+        bool SendDeleted = false;
+        bool SendMessages = false;
+        bool SendStoreInfo = false;
+    };
+    // Outcome of a family that writes files: aborted when a file could not be written (the
+    // whole sending ends there).
+    struct FileRun {
+        bool result = true;
+        bool aborted = false;
+    };
+
+    virtual ~SendTargets() = default;
+    virtual bool runAcBc4000(const NetFields& f) = 0;
+    virtual bool runAstraXT(const NetFields& f) = 0;
+    virtual bool runAClas(const NetFields& f) = 0;
+    // NETWORK.DEF for (branchPosition, department), then the command file for
+    // (branchPosition, pluDepartment, changedOnly), then the serial link program.
+    virtual FileRun runSerial(int branchPosition, int department, int pluDepartment,
+                              bool changedOnly) = 0;
+    // The control files, KORA.CMD with the PLUs (and the deletions), then the comms program.
+    virtual FileRun runAvery(int departmentPosition, bool changedOnly, bool sendDeleted) = 0;
+};
+
+// The real families: transfer windows and the comms files, shown or headless.
+class StoreSendTargets : public SendTargets {
+public:
+    explicit StoreSendTargets(bool autoMode = false, TransferClock* clock = nullptr)
+        : autoMode_(autoMode), clock_(clock) {}
+    bool runAcBc4000(const NetFields& f) override;
+    bool runAstraXT(const NetFields& f) override;
+    bool runAClas(const NetFields& f) override;
+    FileRun runSerial(int branchPosition, int department, int pluDepartment,
+                      bool changedOnly) override;
+    FileRun runAvery(int departmentPosition, bool changedOnly, bool sendDeleted) override;
+
+private:
+    bool autoMode_;
+    TransferClock* clock_;
+};

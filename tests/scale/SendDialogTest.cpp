@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <functional>
+
+#include "data/TKoraDM.h"
+#include "scale/SendRun.h"
+#include "scale/TFormSendTerazi.h"
+#include "tests/support/TempDatabase.h"
+#include "ui/Messages.h"
+
+namespace {
+
+// Records which families ran, in order, with what; each answers as the test says.
+struct FakeTargets : SendTargets {
+    QStringList calls;
+    NetFields lastFields;
+    bool acbc = true, astra = true, aclas = true;
+    FileRun serial, avery;
+    std::function<void()> duringAstra;
+    int serialBranch = -99, serialDep = -99, serialPluDep = -99, averyDep = -99;
+
+    bool runAcBc4000(const NetFields& f) override {
+        calls << "acbc4000";
+        lastFields = f;
+        return acbc;
+    }
+    bool runAstraXT(const NetFields& f) override {
+        calls << "astraxt";
+        lastFields = f;
+        if (duringAstra) duringAstra();
+        return astra;
+    }
+    bool runAClas(const NetFields& f) override {
+        calls << "aclas";
+        lastFields = f;
+        return aclas;
+    }
+    FileRun runSerial(int b, int d, int pd, bool) override {
+        calls << "serial";
+        serialBranch = b;
+        serialDep = d;
+        serialPluDep = pd;
+        return serial;
+    }
+    FileRun runAvery(int dep, bool, bool) override {
+        calls << "avery";
+        averyDep = dep;
+        return avery;
+    }
+};
+
+class SendDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        dm = db.openModule();
+        ASSERT_TRUE(dm);
+        msg::clearShown();
+        msg::setScript([](const QString&, msg::Buttons b) {
+            return b == msg::Buttons::Ok ? msg::Answer::Ok : msg::Answer::Yes;
+        });
+    }
+    void TearDown() override { msg::clearScript(); }
+
+    void sql(const QStringList& statements) {
+        QSqlQuery q(QSqlDatabase::database(dm->transParamConnection()));
+        for (const auto& s : statements) ASSERT_TRUE(q.exec(s)) << s.toStdString();
+        dm->commit();
+    }
+    void group(int grup, int type, int sube = 0) {
+        sql({QString("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (%1, 0, %2, 0, %3)")
+                 .arg(sube).arg(grup).arg(type)});
+    }
+    void machine(int grup, int mak, int type, int sube = 0, const QString& ip = "127.0.0.1") {
+        sql({QString("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, NOTSEND) "
+                     "VALUES (%1, 0, %2, %3, %4, '%5', 0)")
+                 .arg(sube).arg(grup).arg(mak).arg(type).arg(ip)});
+    }
+    void plus(const QList<int>& branches) {
+        int n = 1;
+        QStringList s;
+        for (int b : branches)
+            s << QString("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, RECCHANGED, SELECTED) VALUES (%1, 1, %2, 1, 77)")
+                     .arg(b).arg(n++);
+        sql(s);
+    }
+    // Branches whose PLUs still carry the changed mark, one entry per PLU.
+    QList<int> stillChanged() {
+        QList<int> out;
+        QSqlQuery q(QSqlDatabase::database(dm->transParamConnection()));
+        q.exec("SELECT SUBENO FROM PLUTABLE WHERE RECCHANGED = 1 ORDER BY SUBENO, PLUKODU");
+        while (q.next()) out << q.value(0).toInt();
+        return out;
+    }
+    void markNotSend(int sube) {
+        QSqlQuery q(QSqlDatabase::database(dm->transParamConnection()));
+        q.prepare("UPDATE NETPARAM SET NOTSEND = 1 WHERE SUBENO = ? AND MAKTIPI = 3 AND MAKKODU > 0");
+        q.bindValue(0, sube);
+        q.exec();
+    }
+
+    TempDatabase db;
+    std::unique_ptr<TKoraDM> dm;
+    FakeTargets fake;
+};
+
+}  // namespace
+
+TEST_F(SendDialogTest, FamiliesRunInOrderAndTheLastResultCounts) {
+    group(0, 0);
+    machine(0, 1, 0);
+    group(1, 4);
+    machine(1, 1, 4);
+    group(2, 3);
+    machine(2, 1, 3);
+    group(3, 6);
+    machine(3, 1, 6);
+    group(4, 7);
+    machine(4, 1, 7);
+    plus({0, 0});
+    fake.acbc = false;  // an early failure does not decide
+    TFormSendTerazi d(nullptr, &fake);
+    d.BtnSendClick();
+    EXPECT_EQ(fake.calls, QStringList({"acbc4000", "serial", "astraxt", "aclas"}));  // ACLAS wins over Avery Berkel
+    EXPECT_TRUE(d.SendResult());
+    EXPECT_TRUE(stillChanged().isEmpty());
+    EXPECT_EQ(msg::shown().first(), "Plu bilgilerini terazilere göndermek istediğinizden \r\r                  emin misiniz?");
+}
+
+TEST_F(SendDialogTest, OnlyAstraXTAllReachedOrOneUnreachable) {
+    group(0, 3);
+    machine(0, 1, 3);
+    machine(0, 2, 3, 0, "127.0.0.2");
+    plus({0, 0, 0});
+    {
+        TFormSendTerazi d(nullptr, &fake);
+        d.RadChangeOnly->setChecked(true);
+        d.BtnSendClick();
+        EXPECT_TRUE(fake.lastFields.ChangedOnly);
+        EXPECT_TRUE(stillChanged().isEmpty());
+    }
+    sql({"UPDATE PLUTABLE SET RECCHANGED = 1"});
+    fake.astra = false;
+    fake.duringAstra = [&] { markNotSend(0); };
+    TFormSendTerazi d(nullptr, &fake);
+    d.BtnSendClick();
+    EXPECT_FALSE(d.SendResult());
+    EXPECT_EQ(stillChanged(), QList<int>({0, 0, 0}));
+}
+
+TEST_F(SendDialogTest, UnreachedAstraXTBranchKeepsItsMarksOthersLoseThem) {
+    group(0, 3, 1);
+    machine(0, 1, 3, 1);
+    group(1, 3, 2);
+    machine(1, 1, 3, 2);
+    group(2, 6, 0);
+    machine(2, 1, 6, 0);
+    plus({0, 1, 2, 2, 2000});
+    fake.astra = false;
+    fake.duringAstra = [&] { markNotSend(2); };
+    TFormSendTerazi d(nullptr, &fake);
+    d.BtnSendClick();
+    EXPECT_TRUE(d.SendResult());  // ACLAS ran last and succeeded
+    EXPECT_EQ(stillChanged(), QList<int>({2, 2}));
+}
+
+TEST_F(SendDialogTest, BranchNumbersBeyondThousandAreBranchesOfTheirOwn) {
+    group(0, 3, 2000);
+    machine(0, 1, 3, 2000);
+    plus({2000, 5, 2000});
+    fake.duringAstra = [&] { markNotSend(2000); };
+    TFormSendTerazi d(nullptr, &fake);
+    d.BtnSendClick();
+    EXPECT_EQ(stillChanged(), QList<int>({2000, 2000}));
+}
+
+TEST_F(SendDialogTest, NoScalesAtAllClearsEveryMarkInScope) {
+    plus({0, 1, 3});
+    TFormSendTerazi d(nullptr, &fake);
+    d.BtnSendClick();
+    EXPECT_TRUE(fake.calls.isEmpty());
+    EXPECT_TRUE(d.SendResult());
+    EXPECT_TRUE(stillChanged().isEmpty());
+    EXPECT_EQ(dm->IBPLU.recNo(), 0);
+}
+
+TEST_F(SendDialogTest, OneBranchWithDeletionRemovesOnlyThatBranchesDeletedRows) {
+    sql({"INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Bir')",
+         "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (3, 'Üç')",
+         "INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES ('5', '1', 3)",
+         "INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES ('6', '1', 3)",
+         "INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES ('5', '1', 1)"});
+    group(0, 3, 3);
+    machine(0, 1, 3, 3);
+    plus({1, 3});
+    TFormSendTerazi d(nullptr, &fake);
+    ASSERT_EQ(d.ComboSube->count(), 3);
+    EXPECT_EQ(d.ComboSube->itemText(0), "0- Tüm şubelere gönder ");
+    EXPECT_EQ(d.ComboSube->itemText(2), "3- Üç");
+    d.RadSubeOne->setChecked(true);
+    d.RadSubeClick();
+    d.ComboSube->setCurrentIndex(2);
+    ASSERT_TRUE(d.CheckDel->isEnabled());
+    d.CheckDel->setChecked(true);
+    d.BtnSendClick();
+    EXPECT_EQ(fake.lastFields.BranchNo, 3);
+    EXPECT_TRUE(fake.lastFields.SendDeleted);
+    EXPECT_EQ(stillChanged(), QList<int>({1}));
+    QSqlQuery q(QSqlDatabase::database(dm->transParamConnection()));
+    q.exec("SELECT SUBENO, PLUNO FROM DELETEDPLU");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_FALSE(q.next());
+}
+
+TEST_F(SendDialogTest, OneBranchWithoutAChosenBranchIsRefused) {
+    plus({0});
+    TFormSendTerazi d(nullptr, &fake);
+    d.RadSubeOne->setChecked(true);
+    d.RadSubeClick();
+    d.RadSubeAll->setChecked(true);
+    d.RadSubeClick();  // clears the selection
+    EXPECT_EQ(d.ComboSube->currentIndex(), -1);
+    d.RadSubeOne->setChecked(true);
+    d.RadSubeClick();
+    d.BtnSendClick();
+    EXPECT_EQ(d.lastOutcome(), SendRun::Outcome::Refused);
+    EXPECT_TRUE(msg::shown().contains(SendRun::refusalText()));
+    EXPECT_EQ(stillChanged(), QList<int>({0}));
+}
+
+TEST_F(SendDialogTest, OptionsFollowTheScaleKinds) {
+    struct Case {
+        int type;
+        bool del, mag;
+    };
+    const Case cases[] = {{2, false, false}, {4, false, false}, {7, false, false},
+                          {3, true, false},  {0, true, true},   {6, true, true}};
+    int grup = 0;
+    for (const auto& c : cases) {
+        sql({"DELETE FROM NETPARAM"});
+        group(grup, c.type);
+        machine(grup, 1, c.type);
+        ++grup;
+        TFormSendTerazi d(nullptr, &fake);
+        EXPECT_EQ(d.CheckDel->isEnabled(), c.del) << c.type;
+        EXPECT_EQ(d.CheckMes->isEnabled(), c.del) << c.type;
+        EXPECT_EQ(d.CheckMag->isEnabled(), c.mag) << c.type;
+        EXPECT_FALSE(d.CheckDel->isChecked());
+    }
+}
+
+TEST_F(SendDialogTest, SendChoiceDefaultAndPanelsFromParameters) {
+    const std::pair<QVariant, bool> cases[] = {{1, true}, {2, false}, {0, false}, {QVariant(), false}};
+    for (const auto& [v, changed] : cases) {
+        sql({"DELETE FROM VARPARAM"});
+        dm->IBTblParam.append();
+        dm->IBTblParam.setValue("PLUGONTIPI", v);
+        dm->IBTblParam.setValue("SUBEKULLAN_FL", 0);
+        dm->IBTblParam.setValue("DEPKULLAN_FL", 1);
+        dm->IBTblParam.post();
+        TFormSendTerazi d(nullptr, &fake);
+        EXPECT_EQ(d.RadChangeOnly->isChecked(), changed) << v.toString().toStdString();
+        d.show();
+        EXPECT_FALSE(d.PanelSube->isVisible());  // the sending covers all branches
+        EXPECT_TRUE(d.PanelDep->isVisible());
+        EXPECT_FALSE(d.choices().oneBranch);
+    }
+}
+
+TEST_F(SendDialogTest, FileThatCannotBeWrittenStopsBeforeTheBookkeeping) {
+    group(0, 4);
+    machine(0, 1, 4);
+    group(1, 3);
+    machine(1, 1, 3);
+    plus({0});
+    fake.serial.aborted = true;
+    TFormSendTerazi d(nullptr, &fake);
+    d.BtnSendClick();
+    EXPECT_EQ(d.lastOutcome(), SendRun::Outcome::Aborted);
+    EXPECT_EQ(fake.calls, QStringList({"serial"}));  // the Astra XT transfer did not run
+    EXPECT_EQ(stillChanged(), QList<int>({0}));
+    EXPECT_EQ(d.result(), 0);  // the dialog stays open
+}
+
+TEST_F(SendDialogTest, DepartmentChoiceReachesTheTransfersAndWriters) {
+    sql({"INSERT INTO DEPARTMAN (DEPKODU, DEPISMI) VALUES (1, 'Et')",
+         "INSERT INTO DEPARTMAN (DEPKODU, DEPISMI) VALUES (4, 'Süt')"});
+    dm->IBTblParam.append();
+    dm->IBTblParam.setValue("PLUFORDEPT", 1);
+    dm->IBTblParam.post();
+    group(0, 4);
+    machine(0, 1, 4);
+    group(1, 0);
+    machine(1, 1, 0);
+    TFormSendTerazi d(nullptr, &fake);
+    EXPECT_EQ(d.ComboDep->itemText(2), "4 - Süt");
+    d.RadDepOne->setChecked(true);
+    d.RadDepClick();
+    d.ComboDep->setCurrentIndex(2);
+    d.BtnSendClick();
+    EXPECT_EQ(fake.lastFields.ScaleDepartment, 3);
+    EXPECT_EQ(fake.lastFields.PluDepartment, 3);
+    EXPECT_EQ(fake.serialDep, 3);
+    EXPECT_EQ(fake.serialPluDep, 3);
+    EXPECT_EQ(fake.serialBranch, 0);
+}
+
+TEST_F(SendDialogTest, AnswerOtherThanYesSendsNothing) {
+    plus({0});
+    msg::setScript([](const QString&, msg::Buttons) { return msg::Answer::No; });
+    TFormSendTerazi d(nullptr, &fake);
+    d.BtnSendClick();
+    EXPECT_EQ(stillChanged(), QList<int>({0}));
+}
