@@ -66,6 +66,22 @@ TEST_F(CommandFiles, BerkelPluRecords) {
               R"("00","00")"}));
 }
 
+TEST_F(CommandFiles, ALineBreakInATextNeverStartsARecordOfItsOwn) {
+    load({{"PLUTABLE", plu(0, 1, 1,
+                           {{"PLUISMI", "a"},
+                            {"PRICE", 1},
+                            {"ARTICLEFNT1", 3},
+                            {"ARTICLEFNT2", 3},
+                            {"ARTICLEFNT3", 3},
+                            {"ARTICLETXT2", "x\r\n\"GETTOTALS\",\"PLU"}})}});
+    ASSERT_TRUE(CrePluDef_Berkel(0, false));
+    EXPECT_EQ(read("KORA.CMD"),
+              crlf({R"("APL","1","000001","","V","0","R","00","0","000","1","T","0","1","3A",)"
+                    R"("3X  "GETTOTALS","PLU ","3","00","00")"}));
+    ASSERT_TRUE(CrePluDef_Olvado(-1, -1, false));
+    EXPECT_EQ(read("KORA.CMD").count("\r\n"), 1);  // the existing spelling is kept
+}
+
 TEST_F(CommandFiles, BerkelPluSelection) {
     load(kBerkelPlus);
     const struct {
@@ -102,6 +118,19 @@ TEST_F(CommandFiles, BerkelDeletionsFollowThePlusAndEmptyTheTable) {
               R"("SPD","1","12")", R"("SPD","1","5")"}));
     DataSet& del = KoraDM->IBTblDel;
     EXPECT_TRUE(del.isEmpty());
+    del.refresh();
+    EXPECT_TRUE(del.isEmpty());
+}
+
+TEST_F(CommandFiles, BerkelDeletionsDropAnUnpostedScratchRow) {
+    load({{"DELETEDPLU", {{"PLUNO", "3"}, {"DEPKOD", "1"}, {"SUBENO", 0}}}});
+    DataSet& del = KoraDM->IBTblDel;
+    del.append();  // a key editor's PLU picker
+    del.setValue("PLUNO", "999");
+    del.setValue("SUBENO", 0);
+    ASSERT_TRUE(CrePluDef_Berkel(5, false));
+    ASSERT_TRUE(CreDelDef_Berkel(0));
+    EXPECT_EQ(read("KORA.CMD"), crlf({R"("SPD","1","3")"}));
     del.refresh();
     EXPECT_TRUE(del.isEmpty());
 }

@@ -103,10 +103,8 @@ TEST_F(CommsFolder, EachProgramChoosesByTheScalesItServes) {
         std::vector<int> machineTypes;  // one machine of each, in group 0
         QString scale, admin;
     } cases[] = {
-        {"no scales", {}, own, mx},
-        {"Avery Berkel", {7}, mx, mx},
-        {"serial link", {4}, own, own},
-        {"both", {2, 7}, mx, own},
+        {"no scales", {}, own, mx},           {"Avery Berkel", {7}, mx, mx},
+        {"serial link", {4}, own, own},       {"both", {2, 7}, mx, own},
         {"network only", {0, 3, 6}, own, mx},
     };
     for (const auto& c : cases) {
@@ -116,7 +114,10 @@ TEST_F(CommsFolder, EachProgramChoosesByTheScalesItServes) {
         int mak = 1;
         for (int t : c.machineTypes)
             rows.push_back({"NETPARAM",
-                            {{"SUBENO", 0}, {"DEPKODU", 0}, {"GRUPKODU", 0}, {"MAKKODU", mak++},
+                            {{"SUBENO", 0},
+                             {"DEPKODU", 0},
+                             {"GRUPKODU", 0},
+                             {"MAKKODU", mak++},
                              {"MAKTIPI", t}}});
         load(rows);
         EXPECT_EQ(ScaleCommsFolder(), c.scale);
