@@ -111,7 +111,14 @@ private:
             return;
         }
         const ImportArticle a = line.article(dept, saleType);
-        write(a, key, store_.find(key, &ex) ? &ex : nullptr);
+        if (a.countedLine && !a.codeRead)
+            throw ImportError(ImportError::Kind::NotDecimal, 16, a.codeText);
+        if (!a.codeRead) {
+            // Whether field 16 is needed depends on the row: read it first.
+            write(a, key, store_.find(key, &ex) ? &ex : nullptr);
+            return;
+        }
+        if (!store_.updateInPlace(key, a, s_, impNo_)) write(a, key, nullptr);
     }
 
     // U4-U8 on a new row (ex null) or an existing one.

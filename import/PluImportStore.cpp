@@ -43,6 +43,22 @@ const char* kUpdate =
     "SALESMES2 = ?, LABELFORMAT = 1, RECCHANGED = 1, SELECTED = ?, BARTYPE = ?, POSCODE = ?, "
     "POSFLAG = ?, POSBARKOD = ?, TARIHTIPI = ?, FUTPLU_INT1 = ? "
     "WHERE SUBENO = ? AND DEPKODU = ? AND PLUKODU = ?";
+// Columns on the right of SET hold the row's values from before the statement.
+const char* kInPlace =
+    "UPDATE PLUTABLE SET PLUISMI = ?, ITEMKOD = ?, FIXWEIGHT = ?, TARE = ?, SHELF_LIFE = ?, "
+    "PRICE = ?, WEIGHT_MODE = CASE WHEN CAST(? AS SMALLINT) = 1 THEN 1 ELSE WEIGHT_MODE END, "
+    "ISHIDA_KIND = ?, BERKEL_KIND = ?, ARTICLETXT2 = ?, ARTICLETXT3 = ?, ARTICLEFNT1 = ?, "
+    "ARTICLEFNT2 = 3, ARTICLEFNT3 = 3, "
+    "SALESMES1 = CASE WHEN CAST(? AS SMALLINT) > 0 THEN CAST(? AS SMALLINT) ELSE COALESCE(SALESMES1, 0) END, "
+    "SALESMES2 = CASE WHEN CAST(? AS SMALLINT) > 0 THEN CAST(? AS SMALLINT) ELSE COALESCE(SALESMES2, 0) END, "
+    "LABELFORMAT = 1, RECCHANGED = 1, SELECTED = ?, "
+    "BARTYPE = CASE WHEN CAST(? AS SMALLINT) = 1 OR WEIGHT_MODE = 1 THEN CAST(? AS SMALLINT) ELSE 1 END, "
+    "POSCODE = CASE WHEN CAST(? AS SMALLINT) = 1 OR WEIGHT_MODE = 1 THEN CAST(? AS SMALLINT) ELSE CAST(? AS SMALLINT) END, "
+    "POSFLAG = ?, "
+    "POSBARKOD = CASE WHEN CAST(? AS SMALLINT) = 1 OR WEIGHT_MODE = 1 THEN CAST(? AS BIGINT) ELSE POSBARKOD END, "
+    "TARIHTIPI = ?, "
+    "FUTPLU_INT1 = CASE WHEN CAST(? AS SMALLINT) = 1 OR WEIGHT_MODE = 1 THEN CAST(? AS SMALLINT) ELSE CAST(? AS SMALLINT) END "
+    "WHERE SUBENO = ? AND DEPKODU = ? AND PLUKODU = ? RETURNING PLUKODU";
 const char* kShort =
     "UPDATE PLUTABLE SET ITEMKOD = ?, PRICE = ?, PLUISMI = ?, RECCHANGED = 1, SELECTED = ? "
     "WHERE SUBENO = ? AND DEPKODU = ? AND PLUKODU = ?";
@@ -111,6 +127,51 @@ bool PluImportStore::find(const Key& k, Existing* out) {
         out->price = q.value(5).isNull() ? 0 : scaledFromText(q.value(5).toString());
         out->name = q.value(6).toString();
     }
+    q.finish();
+    return found;
+}
+
+bool PluImportStore::updateInPlace(const Key& k, const ImportArticle& a, const ImportSettings& s,
+                                   int selected) {
+    if (knownMissing(k)) return false;
+    QSqlQuery& q = prepared(inPlace_, kInPlace);
+    const int c = a.countedLine ? 1 : 0;
+    int i = 0;
+    q.bindValue(i++, a.name);
+    q.bindValue(i++, a.itemKod);
+    q.bindValue(i++, decimalText(a.fixWeight));
+    q.bindValue(i++, decimalText(a.tare));
+    q.bindValue(i++, decimalText(a.shelfLife));
+    q.bindValue(i++, decimalText(a.price));
+    q.bindValue(i++, c);
+    q.bindValue(i++, a.ishidaKind);
+    q.bindValue(i++, a.berkelKind);
+    q.bindValue(i++, a.text2);
+    q.bindValue(i++, a.text3);
+    q.bindValue(i++, s.pluNameFont);
+    q.bindValue(i++, s.mesaj1);
+    q.bindValue(i++, s.mesaj1);
+    q.bindValue(i++, s.mesaj2);
+    q.bindValue(i++, s.mesaj2);
+    q.bindValue(i++, selected);
+    q.bindValue(i++, c);
+    q.bindValue(i++, s.tarBarkTipi);
+    q.bindValue(i++, c);
+    q.bindValue(i++, s.cntPosCode);
+    q.bindValue(i++, s.wgtPosCode);
+    q.bindValue(i++, a.posFlag);
+    q.bindValue(i++, c);
+    q.bindValue(i++, a.posBarkod);
+    q.bindValue(i++, a.tarihTipi);
+    q.bindValue(i++, c);
+    q.bindValue(i++, s.futInt1);
+    q.bindValue(i++, s.futInt2);
+    q.bindValue(i++, k.sube);
+    q.bindValue(i++, k.dept);
+    q.bindValue(i++, k.plu);
+    exec(q);
+    // A statement that met no row hands back a null key.
+    const bool found = q.next() && !q.value(0).isNull();
     q.finish();
     return found;
 }

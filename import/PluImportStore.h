@@ -6,6 +6,9 @@
 #include <QVariant>
 #include <memory>
 
+#include "import/ImportLine.h"
+#include "import/ImportSettings.h"
+
 // The rows an import writes, through statements prepared once per run on the connection of the
 // module's read-write transaction. PLU rows are found by their primary key (SUBENO, DEPKODU,
 // PLUKODU); DELETEDPLU rows by theirs (SUBENO, PLUNO).
@@ -49,6 +52,13 @@ public:
     void assumeEmpty(int sube);
 
     bool find(const Key& k, Existing* out);
+    // True when the row is known to be missing without asking the database (see assumeEmpty).
+    bool knownMissing(const Key& k) const { return known(k) && !present_.contains(packed(k)); }
+    // U4-U8 on an existing row in one statement: what depends on the row (counted or not, a
+    // null sales message) is decided from its stored values. False when there is no such row.
+    // The line's field 16 must have been read.
+    bool updateInPlace(const Key& k, const ImportArticle& a, const ImportSettings& s,
+                       int selected);
     void insert(const Row& r);
     void update(const Row& r);
     // The short update of PLU_REFRESH 2.
@@ -66,7 +76,7 @@ private:
     bool known(const Key& k) const { return emptyKnown_ && k.sube == emptySube_; }
 
     QString connection_;
-    std::unique_ptr<QSqlQuery> find_, insert_, update_, short_, delete_, delFind_, delAdd_;
+    std::unique_ptr<QSqlQuery> find_, inPlace_, insert_, update_, short_, delete_, delFind_, delAdd_;
     bool emptyKnown_ = false;
     int emptySube_ = 0;
     QSet<qint64> present_;

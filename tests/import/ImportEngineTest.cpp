@@ -452,3 +452,38 @@ TEST_F(ImportEngineTest, RollbackDropsTheWholeRun) {
     EXPECT_EQ(env.dump("PLUTABLE"), before);
     EXPECT_EQ(env.count("DELETEDPLU"), 0);
 }
+
+// Field 16 is read only for a counted PLU: a weighed line over a counted row needs it.
+TEST_F(ImportEngineTest, UnreadableCodeMattersOnlyForCountedRows) {
+    env.sql({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, WEIGHT_MODE, POSBARKOD) VALUES (0, 1, 1, 1, 5)",
+             "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, WEIGHT_MODE, POSBARKOD) VALUES (0, 1, 2, 0, 6)"});
+    const auto line = [](const char* plu) {
+        return hostLine({plu, "", "1", "1", "0", "", "", "", "N", "", "", "", "", "", "", "12AB"});
+    };
+    const auto r = env.run(env.writeLines("u.txt", {line("2"), line("3"), line("1")}));
+    EXPECT_EQ(r.status, Status::Failed);
+    EXPECT_EQ(r.message, QStringLiteral("Satır 3, alan 16 (On haneli kod): '12AB' geçerli bir sayı değil !"));
+    EXPECT_EQ(env.plu(2, "POSBARKOD"), "6");
+    EXPECT_EQ(env.plu(2, "PLUISMI"), "N");
+    EXPECT_EQ(env.plu(3, "POSBARKOD"), "null");
+    EXPECT_EQ(env.plu(1, "PLUISMI"), "null");
+}
+
+// In a rebuild a PLU met twice is overwritten by its second line, and one deleted in between is
+// inserted anew.
+TEST_F(ImportEngineTest, RebuildWithRepeatedAndDeletedPlus) {
+    env.setParams({{"PLU_REFRESH", 0}, {"START14", 90}, {"STOP14", 1}, {"XTCNTPOSCODE", 15}});
+    const auto line = [](const char* plu, const char* sale, const char* name, const char* cancel) {
+        return hostLine({plu, "", "1", "1", sale, "", "", "", name, "", "", "", "", cancel, "", "9"});
+    };
+    const auto r = env.run(env.writeLines(
+        "rb.txt", {line("1", "1", "FIRST", "1"), line("2", "0", "TWO", "1"), line("1", "0", "SECOND", "1"),
+                   line("2", "0", "", "0"), line("2", "0", "AGAIN", "1")}));
+    EXPECT_EQ(r.status, Status::Completed) << qPrintable(r.message);
+    EXPECT_EQ(env.count("PLUTABLE"), 2);
+    EXPECT_EQ(env.plu(1, "PLUISMI"), "SECOND");
+    EXPECT_EQ(env.plu(1, "WEIGHT_MODE"), "1");  // counted by its first line, stays counted
+    EXPECT_EQ(env.plu(1, "POSCODE"), "15");
+    EXPECT_EQ(env.plu(2, "PLUISMI"), "AGAIN");
+    EXPECT_EQ(env.plu(2, "SALESMES1"), "0");
+}

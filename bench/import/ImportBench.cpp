@@ -1,0 +1,233 @@
+// Speed of the host file import against a plain prepared-statement loop on the same rows.
+//
+//   import_bench [lines]     (default 100000)
+//
+// Rebuild: the file into an empty table (PLU_REFRESH 0) against a loop of INSERTs of the rows
+// the import writes. Update: the same file over a table holding those rows (PLU_REFRESH 1)
+// against a loop of UPDATEs by key. Each side runs twice in turn; the better time counts.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+
+#include "data/Cp1254.h"
+#include "data/DataSet.h"
+#include "import/ImportEngine.h"
+#include "tests/support/TempDatabase.h"
+
+namespace {
+
+const int kStart[16] = {1, 7, 20, 30, 33, 34, 38, 40, 42, 62, 72, 82, 86, 90, 91, 93};
+const int kLen[16] = {6, 13, 10, 3, 1, 4, 2, 2, 20, 10, 10, 4, 4, 1, 2, 10};
+
+QByteArray hostLine(const QStringList& fields) {
+    QByteArray line(102, ' ');
+    for (int i = 0; i < fields.size() && i < 16; ++i) {
+        const QByteArray f = cp1254::encode(fields[i]).left(kLen[i]);
+        line.replace(kStart[i] - 1, f.size(), f);
+    }
+    return line;
+}
+
+// What the import writes for line i of the generated file.
+struct Row {
+    int dept, plu;
+    QString name, item, text2;
+    QString price, fixWeight, tare, shelf;
+    bool counted;
+    qlonglong code;
+};
+
+Row rowFor(int i) {
+    Row r;
+    r.plu = i;
+    r.dept = 1 + i % 5;
+    r.counted = i % 4 == 0;
+    r.name = QStringLiteral("ÜRÜN %1 ŞİŞE ÇAĞ").arg(i);
+    r.item = QStringLiteral("869%1").arg(i, 10, 10, QLatin1Char('0'));
+    r.text2 = QStringLiteral("Ağırlık");
+    r.price = QStringLiteral("%1.%2").arg(i % 9000 + 1).arg(i % 100, 2, 10, QLatin1Char('0'));
+    r.fixWeight = QString::number(i % 500);
+    r.tare = QString::number(i % 20);
+    r.shelf = QString::number(1 + i % 30);
+    r.code = 1000000000LL + i;
+    return r;
+}
+
+QByteArray fileLine(const Row& r) {
+    return hostLine({QString::number(r.plu), r.item, r.price, QString::number(r.dept),
+                     r.counted ? "1" : "0", r.fixWeight, "0", "1", r.name, r.text2, "",
+                     r.shelf, r.tare, "1", "20", r.counted ? QString::number(r.code) : QString()});
+}
+
+QString dec(const QString& whole) { return whole.contains('.') ? whole : whole + ".0000"; }
+
+const char* kInsert =
+    "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, FIXWEIGHT, TAREKODU, TARE, "
+    "SHELF_LIFE, PRICE, WEIGHT_MODE, ISHIDA_KIND, BERKEL_KIND, ARTICLETXT2, ARTICLETXT3, "
+    "ARTICLEFNT1, ARTICLEFNT2, ARTICLEFNT3, SALESMES1, SALESMES2, LABELFORMAT, RECCHANGED, "
+    "SELECTED, BARTYPE, POSCODE, POSFLAG, POSBARKOD, TARIHTIPI, FUTPLU_INT1) "
+    "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?, ?, ?, ?, ?)";
+const char* kUpdate =
+    "UPDATE PLUTABLE SET PLUISMI = ?, ITEMKOD = ?, FIXWEIGHT = ?, TARE = ?, SHELF_LIFE = ?, "
+    "PRICE = ?, WEIGHT_MODE = ?, ISHIDA_KIND = ?, BERKEL_KIND = ?, ARTICLETXT2 = ?, "
+    "ARTICLETXT3 = ?, ARTICLEFNT1 = ?, ARTICLEFNT2 = ?, ARTICLEFNT3 = ?, SALESMES1 = ?, "
+    "SALESMES2 = ?, LABELFORMAT = 1, RECCHANGED = 1, SELECTED = ?, BARTYPE = ?, POSCODE = ?, "
+    "POSFLAG = ?, POSBARKOD = ?, TARIHTIPI = ?, FUTPLU_INT1 = ? "
+    "WHERE SUBENO = ? AND DEPKODU = ? AND PLUKODU = ?";
+
+// The values of every row, bound in statement order (not timed).
+QVector<QVariantList> insertValues(const QVector<Row>& rows, int selected) {
+    QVector<QVariantList> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) {
+        out.push_back({0, r.dept, r.plu, r.name, r.item, dec(r.fixWeight), dec(r.tare),
+                       dec(r.shelf), dec(r.price), r.counted ? 1 : 0, 0, 1, r.text2, QString(), 3,
+                       3, 3, 0, 0, selected, r.counted ? 4 : 1, r.counted ? 15 : 7, 20,
+                       r.counted ? QVariant(r.code) : QVariant(QMetaType::fromType<qlonglong>()),
+                       4, r.counted ? 9 : 7});
+    }
+    return out;
+}
+QVector<QVariantList> updateValues(const QVector<Row>& rows, int selected) {
+    QVector<QVariantList> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) {
+        out.push_back({r.name, r.item, dec(r.fixWeight), dec(r.tare), dec(r.shelf), dec(r.price),
+                       r.counted ? 1 : 0, 0, 1, r.text2, QString(), 3, 3, 3, 0, 0, selected,
+                       r.counted ? 4 : 1, r.counted ? 15 : 7, 20,
+                       r.counted ? QVariant(r.code) : QVariant(QMetaType::fromType<qlonglong>()),
+                       4, r.counted ? 9 : 7, 0, r.dept, r.plu});
+    }
+    return out;
+}
+
+qint64 plainLoop(const QString& connection, const char* sql, const QVector<QVariantList>& values) {
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    if (!q.prepare(QString::fromLatin1(sql))) qFatal("%s", qPrintable(q.lastError().text()));
+    QElapsedTimer t;
+    t.start();
+    for (const QVariantList& v : values) {
+        for (int i = 0; i < v.size(); ++i) q.bindValue(i, v[i]);
+        if (!q.exec()) qFatal("%s", qPrintable(q.lastError().text()));
+    }
+    return t.elapsed();
+}
+
+qint64 importRun(TKoraDM& dm, const QString& file, int expectedLines) {
+    ImportEngine e(dm);
+    QElapsedTimer t;
+    t.start();
+    const auto r = e.run(0, file);
+    const qint64 ms = t.elapsed();
+    if (r.status != ImportEngine::Result::Status::Completed || r.lines != expectedLines)
+        qFatal("import: %s (%d lines)", qPrintable(r.message), r.lines);
+    return ms;
+}
+
+void setParams(TKoraDM& dm, int pluRefresh) {
+    DataSet& p = dm.IBTblParam;
+    if (p.isEmpty())
+        p.append();
+    else
+        p.edit();
+    for (int i = 0; i < 16; ++i) {
+        const QString n = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        p.setValue("START" + n, kStart[i]);
+        p.setValue("STOP" + n, kLen[i]);
+    }
+    p.setValue("PLU_REFRESH", pluRefresh);
+    p.setValue("PLU_AUTO", 1);
+    p.setValue("DIV100", 2);
+    p.setValue("TARTI_FLAG", 0);
+    p.setValue("ADET_FLAG", 1);
+    p.setValue("XTTARBARKTIPI", 4);
+    p.setValue("XTCNTPOSCODE", 15);
+    p.setValue("XTWGTPOSCODE", 7);
+    p.setValue("FUT_INT1", 9);
+    p.setValue("FUT_INT2", 7);
+    p.post();
+    dm.commit();
+}
+
+long peakRssMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+
+// A fresh database with the module open and the layout set.
+struct Fresh {
+    explicit Fresh(int pluRefresh) {
+        if (!db.ok()) qFatal("database: %s", qPrintable(db.error()));
+        dm = db.openModule();
+        if (!dm) qFatal("module: %s", qPrintable(db.error()));
+        setParams(*dm, pluRefresh);
+    }
+    TempDatabase db;
+    std::unique_ptr<TKoraDM> dm;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int n = argc > 1 ? atoi(argv[1]) : 100000;
+    QTemporaryDir dir;
+
+    QVector<Row> rows;
+    rows.reserve(n);
+    QByteArray bytes;
+    for (int i = 1; i <= n; ++i) {
+        rows.push_back(rowFor(i));
+        bytes += fileLine(rows.back()) + "\r\n";
+    }
+    const QString file = dir.path() + "/PLU.TXT";
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(file));
+    f.close();
+    std::printf("host file: %d lines, %.1f MB\n", n, bytes.size() / 1e6);
+    const auto ins = insertValues(rows, 1);
+    const auto upd = updateValues(rows, 2);
+
+    // Every measurement on a database of its own, so that none pays for another's garbage.
+    qint64 plainIns = INT64_MAX, impIns = INT64_MAX, plainUpd = INT64_MAX, impUpd = INT64_MAX;
+    for (int round = 0; round < 2; ++round) {
+        {
+            Fresh x(0);
+            plainIns = std::min(plainIns, plainLoop(x.dm->transParamConnection(), kInsert, ins));
+        }
+        {
+            Fresh x(0);
+            impIns = std::min(impIns, importRun(*x.dm, file, n));
+        }
+        {
+            Fresh x(1);
+            plainLoop(x.dm->transParamConnection(), kInsert, ins);
+            x.dm->commit();
+            plainUpd = std::min(plainUpd, plainLoop(x.dm->transParamConnection(), kUpdate, upd));
+        }
+        {
+            Fresh x(1);
+            plainLoop(x.dm->transParamConnection(), kInsert, ins);
+            x.dm->commit();
+            impUpd = std::min(impUpd, importRun(*x.dm, file, n));
+        }
+    }
+
+    const auto rate = [n](qint64 ms) { return ms > 0 ? n * 1000.0 / ms : 0.0; };
+    std::printf("rebuild: import %lld ms (%.0f lines/s), plain INSERT loop %lld ms, ratio %.2f (target <= 1.5)\n",
+                (long long)impIns, rate(impIns), (long long)plainIns, double(impIns) / plainIns);
+    std::printf("update:  import %lld ms (%.0f lines/s), plain UPDATE loop %lld ms, ratio %.2f (target <= 2.0)\n",
+                (long long)impUpd, rate(impUpd), (long long)plainUpd, double(impUpd) / plainUpd);
+    std::printf("target >= 20000 lines/s; peak memory of the benchmark process (with its "
+                "precomputed rows) %ld MB\n", peakRssMb());
+    return 0;
+}
