@@ -24,7 +24,8 @@ const QHash<QChar, QByteArray>& nameCodes() {
         QHash<QChar, QByteArray> h;
         const char* letters = "ABCDEFGHIJKLMNOP";
         for (int i = 0; letters[i]; ++i)
-            h.insert(QLatin1Char(letters[i]), QByteArray::number(i + 1, 16).toUpper().rightJustified(2, '0'));
+            h.insert(QLatin1Char(letters[i]),
+                     QByteArray::number(i + 1, 16).toUpper().rightJustified(2, '0'));
         h.insert(QChar(0x00C7), "11");  // Ç
         h.insert(QLatin1Char('R'), "12");
         h.insert(QLatin1Char('S'), "13");
@@ -56,7 +57,9 @@ const QHash<QChar, QByteArray>& nameCodes() {
     return codes;
 }
 
-QByteArray latin(const QString& s) { return s.toLatin1(); }
+QByteArray latin(const QString& s) {
+    return s.toLatin1();
+}
 
 }  // namespace
 

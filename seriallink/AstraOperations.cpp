@@ -57,7 +57,8 @@ bool AstraOperations::AstraQuery(char letter) {
 int AstraOperations::AstraSendPlu(const QStringList& row) {
     const QByteArray reply = exchange(
         AstraProtocol::dataRecord(AstraProtocol::pluData(row, divisor_)), s_.timings.recordMs);
-    s_.state.failed = s_.state.failed || reply.isEmpty() || !AstraProtocol::parseReply(reply).accepted;
+    s_.state.failed =
+        s_.state.failed || reply.isEmpty() || !AstraProtocol::parseReply(reply).accepted;
     if (reply.isEmpty()) {
         s_.state.errorCode = 501;
         LinkSession::error(QStringLiteral("511-ASTRA Sorguya Yanıt Vermedi"));
@@ -74,8 +75,8 @@ int AstraOperations::AstraSendPlu(const QStringList& row) {
 }
 
 int AstraOperations::AstraSendPreset(const QStringList& row) {
-    const QByteArray reply = exchange(
-        AstraProtocol::dataRecord(AstraProtocol::presetData(row)), s_.timings.recordMs);
+    const QByteArray reply =
+        exchange(AstraProtocol::dataRecord(AstraProtocol::presetData(row)), s_.timings.recordMs);
     if (reply.isEmpty()) {
         s_.state.failed = true;
         s_.state.errorCode = 601;
@@ -104,7 +105,8 @@ void AstraOperations::AstraEndOfTrans() {
     const AstraProtocol::Reply r = AstraProtocol::parseReply(reply);
     if (!r.accepted) {
         s_.state.failed = true;
-        LinkSession::error(QStringLiteral("504-ASTRA Sorguya (End Of Trans.) OLUMSUZ Yanıt Verdi Kod :(P-") +
-                           r.reason + QLatin1Char(')'));
+        LinkSession::error(
+            QStringLiteral("504-ASTRA Sorguya (End Of Trans.) OLUMSUZ Yanıt Verdi Kod :(P-") +
+            r.reason + QLatin1Char(')'));
     }
 }

@@ -48,9 +48,13 @@ QByteArray AstraProtocol::frame(const QByteArray& content) {
     return f;
 }
 
-QByteArray AstraProtocol::query(char letter) { return QByteArray("1") + letter; }
+QByteArray AstraProtocol::query(char letter) {
+    return QByteArray("1") + letter;
+}
 
-QByteArray AstraProtocol::endOfTransmission() { return QByteArray("1E"); }
+QByteArray AstraProtocol::endOfTransmission() {
+    return QByteArray("1E");
+}
 
 QByteArray AstraProtocol::dataRecord(const QByteArray& data) {
     QByteArray c("1");

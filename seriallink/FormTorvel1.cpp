@@ -14,7 +14,9 @@
 namespace {
 
 // Positions below are in twips (1/15 pixel at 96 dpi), as the window was laid out.
-int px(int twips) { return twips / 15; }
+int px(int twips) {
+    return twips / 15;
+}
 
 QLabel* label(QWidget* parent, const QString& text, int x, int y, int w, int h) {
     auto* l = new QLabel(text, parent);
@@ -31,7 +33,8 @@ QFrame* shape(QWidget* parent, int x, int y, int w, int h) {
 }
 
 void paint(QFrame* f, const char* color) {
-    f->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid black;").arg(QLatin1String(color)));
+    f->setStyleSheet(
+        QStringLiteral("background-color: %1; border: 1px solid black;").arg(QLatin1String(color)));
 }
 
 constexpr int kBarTwips = 3735;
@@ -98,13 +101,15 @@ FormTorvel1::FormTorvel1(const QString& folder, SerialLine& port, Clock& clock,
     Frame6 = new QGroupBox(QStringLiteral("  Dikkat !!! "), this);
     Frame6->setGeometry(px(120), px(kDialogHidden), px(5520), px(2940));
     Frame6->setAutoFillBackground(true);
-    Label16 = label(Frame6, QStringLiteral("Veri transferini başlatabilmek için"), 240, 360, 5040, 255);
+    Label16 =
+        label(Frame6, QStringLiteral("Veri transferini başlatabilmek için"), 240, 360, 5040, 255);
     Label18 = label(Frame6, QString(), 240, 660, 5040, 300);
     Label18->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    Label17 = label(Frame6, QStringLiteral("isimli Astra terazinin DOWNLOAD moduna getirilmesi gerekir."),
-                    240, 990, 5040, 510);
-    Label14 = label(Frame6, QStringLiteral("İPTAL butonuna basarak işlemden vazgeçebilirsiniz."), 240,
-                    1590, 5040, 510);
+    Label17 =
+        label(Frame6, QStringLiteral("isimli Astra terazinin DOWNLOAD moduna getirilmesi gerekir."),
+              240, 990, 5040, 510);
+    Label14 = label(Frame6, QStringLiteral("İPTAL butonuna basarak işlemden vazgeçebilirsiniz."),
+                    240, 1590, 5040, 510);
     Label17->setWordWrap(true);
     Label14->setWordWrap(true);
     Command4 = new QPushButton(QStringLiteral("&Iptal"), Frame6);
@@ -113,14 +118,16 @@ FormTorvel1::FormTorvel1(const QString& folder, SerialLine& port, Clock& clock,
 
     // Controls carry their names so that tests can find them.
     const std::initializer_list<std::pair<QObject*, const char*>> names = {
-        {Frame1, "Frame1"},     {Frame2, "Frame2"},     {Frame3, "Frame3"},     {Frame4, "Frame4"},
-        {Frame5, "Frame5"},     {Frame6, "Frame6"},     {Label1, "Label1"},     {Label2, "Label2"},
-        {Label3, "Label3"},     {Label4, "Label4"},     {Label5, "Label5"},     {Label9, "Label9"},
-        {Label10, "Label10"},   {Label11, "Label11"},   {Label12, "Label12"},   {Label13, "Label13"},
-        {Label14, "Label14"},   {Label16, "Label16"},   {Label17, "Label17"},   {Label18, "Label18"},
-        {Shape1, "Shape1"},     {Shape2, "Shape2"},     {Shape3, "Shape3"},     {Shape4, "Shape4"},
-        {Picture1, "Picture1"}, {Command1, "Command1"}, {Command2, "Command2"}, {Command3, "Command3"},
-        {Command4, "Command4"}};
+        {Frame1, "Frame1"},     {Frame2, "Frame2"},     {Frame3, "Frame3"},
+        {Frame4, "Frame4"},     {Frame5, "Frame5"},     {Frame6, "Frame6"},
+        {Label1, "Label1"},     {Label2, "Label2"},     {Label3, "Label3"},
+        {Label4, "Label4"},     {Label5, "Label5"},     {Label9, "Label9"},
+        {Label10, "Label10"},   {Label11, "Label11"},   {Label12, "Label12"},
+        {Label13, "Label13"},   {Label14, "Label14"},   {Label16, "Label16"},
+        {Label17, "Label17"},   {Label18, "Label18"},   {Shape1, "Shape1"},
+        {Shape2, "Shape2"},     {Shape3, "Shape3"},     {Shape4, "Shape4"},
+        {Picture1, "Picture1"}, {Command1, "Command1"}, {Command2, "Command2"},
+        {Command3, "Command3"}, {Command4, "Command4"}};
     for (const auto& [object, name] : names) object->setObjectName(QLatin1String(name));
 
     if (const QScreen* s = QGuiApplication::primaryScreen())
@@ -163,20 +170,31 @@ void FormTorvel1::showScale(const ScaleEntry& e) {
     repaint();
 }
 
-void FormTorvel1::setLineFrameVisible(bool visible) { Frame3->setVisible(visible); }
-void FormTorvel1::setCtsLamp(bool on) { paint(Shape3, on ? "lime" : "darkgreen"); }
-void FormTorvel1::setSendLamp(bool on) { paint(Shape1, on ? "red" : "maroon"); }
-void FormTorvel1::setReceiveLamp(bool on) { paint(Shape2, on ? "red" : "maroon"); }
+void FormTorvel1::setLineFrameVisible(bool visible) {
+    Frame3->setVisible(visible);
+}
+void FormTorvel1::setCtsLamp(bool on) {
+    paint(Shape3, on ? "lime" : "darkgreen");
+}
+void FormTorvel1::setSendLamp(bool on) {
+    paint(Shape1, on ? "red" : "maroon");
+}
+void FormTorvel1::setReceiveLamp(bool on) {
+    paint(Shape2, on ? "red" : "maroon");
+}
 
 void FormTorvel1::stepActivity() {
     activity_ = (activity_ + 1) % 7;
     Dot->move(px(30 + activity_ * 150), Dot->y());
 }
 
-void FormTorvel1::setLoadingVisible(bool visible) { Label11->setVisible(visible); }
+void FormTorvel1::setLoadingVisible(bool visible) {
+    Label11->setVisible(visible);
+}
 
 void FormTorvel1::setProgress(int row, int total) {
-    const int width = total > 0 ? static_cast<int>(static_cast<double>(row) / total * kBarTwips) : 0;
+    const int width =
+        total > 0 ? static_cast<int>(static_cast<double>(row) / total * kBarTwips) : 0;
     Shape4->resize(px(width), Shape4->height());
     Shape4->show();
     Label13->setText(textnum::str(row) + QLatin1Char('/') + textnum::str(total));
@@ -208,9 +226,13 @@ void FormTorvel1::showDownloadDialog(const QString& description) {
     Frame6->raise();
 }
 
-void FormTorvel1::hideDownloadDialog() { Frame6->move(Frame6->x(), px(kDialogHidden)); }
+void FormTorvel1::hideDownloadDialog() {
+    Frame6->move(Frame6->x(), px(kDialogHidden));
+}
 
-void FormTorvel1::processEvents() { QApplication::processEvents(); }
+void FormTorvel1::processEvents() {
+    QApplication::processEvents();
+}
 
 void FormTorvel1::closeEvent(QCloseEvent* event) {
     if (running_) flow_.Command3_Click();

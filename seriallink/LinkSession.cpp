@@ -66,4 +66,6 @@ void LinkSession::error(const QString& text) {
     msg::show(text, msg::Kind::Error, msg::Buttons::Ok, kTitle);
 }
 
-bool LinkSession::question(const QString& text) { return msg::yes(text, kTitle); }
+bool LinkSession::question(const QString& text) {
+    return msg::yes(text, kTitle);
+}

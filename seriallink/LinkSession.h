@@ -20,7 +20,9 @@ public:
     // Clears the timeout flag and polls until `done` holds (true) or `ms` pass (false, flag set).
     bool waitUntil(const std::function<bool()>& done, int ms);
     // Waits the full `ms`, events running.
-    void idle(int ms) { waitUntil([] { return false; }, ms); }
+    void idle(int ms) {
+        waitUntil([] { return false; }, ms);
+    }
     // Events, the pause countdown and the stop button.
     void pump();
     // Blocks while paused; the pause ends by itself when its countdown runs out.

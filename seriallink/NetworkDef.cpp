@@ -23,15 +23,16 @@ ScaleTable NetworkDef::parse(const QByteArray& bytes) {
     for (QByteArray raw : lines) {
         if (raw.endsWith('\r')) raw.chop(1);
         const QString line = cp1254::decode(raw).toUpper();
-        static const char* const kMarkers[] = {"TYPE:",        "#",        "ASYNPORT:", "SETTINGS:",
-                                               "ATTACHEDDEP:", "MACHINE:"};
+        static const char* const kMarkers[] = {
+            "TYPE:", "#", "ASYNPORT:", "SETTINGS:", "ATTACHEDDEP:", "MACHINE:"};
         bool all = true;
         for (const char* m : kMarkers) all = all && line.contains(QLatin1String(m));
         if (!all) continue;
 
         const long long number = textnum::whole(textnum::val(after(line, QStringLiteral("#"), 2)));
         const QString type = after(line, QStringLiteral("TYPE:["), 5);
-        const long long port = textnum::whole(textnum::val(after(line, QStringLiteral("ASYNPORT:["), 2)));
+        const long long port =
+            textnum::whole(textnum::val(after(line, QStringLiteral("ASYNPORT:["), 2)));
         if (number < 1 || number > 16 || port < 1 || port > 16) continue;
 
         ScaleEntry e;
@@ -44,8 +45,8 @@ ScaleTable NetworkDef::parse(const QByteArray& bytes) {
         e.settings = settings;
         e.department = static_cast<int>(
             textnum::whole(textnum::val(after(line, QStringLiteral("ATTACHEDDEP:["), 4))));
-        e.machine =
-            static_cast<int>(textnum::whole(textnum::val(after(line, QStringLiteral("MACHINE:["), 2))));
+        e.machine = static_cast<int>(
+            textnum::whole(textnum::val(after(line, QStringLiteral("MACHINE:["), 2))));
         e.description = after(line, QStringLiteral("DESC:["), 30);
         table[static_cast<size_t>(number - 1)] = e;
     }

@@ -16,7 +16,9 @@ OlvadoFlow::OlvadoFlow(QString folder, SerialLine& port, Clock& clock, OlvadoVie
       timings_(timings),
       session_(port_, clock_, view_, timings_, state_) {}
 
-void OlvadoFlow::ReadIniFile() { divisor_ = OlvadoIni::ReadIniFile(folder_); }
+void OlvadoFlow::ReadIniFile() {
+    divisor_ = OlvadoIni::ReadIniFile(folder_);
+}
 
 int OlvadoFlow::RunAllScales() {
     view_.setLineFrameVisible(true);
@@ -33,9 +35,10 @@ int OlvadoFlow::RunAllScales() {
             QString why;
             const QString device = FolderFiles::portDevice(folder_, scale.port);
             if (!port_.open(device, scale.settings, &why)) {
-                LinkSession::error(QStringLiteral("COM%1: (%2) açılamadı: %3\nİşlem Durduruluyor...")
-                                       .arg(scale.port)
-                                       .arg(device, why));
+                LinkSession::error(
+                    QStringLiteral("COM%1: (%2) açılamadı: %3\nİşlem Durduruluyor...")
+                        .arg(scale.port)
+                        .arg(device, why));
                 return PortNotOpened;
             }
             view_.setCtsLamp(port_.cts() == SerialLine::Cts::High);
@@ -54,8 +57,9 @@ int OlvadoFlow::RunAllScales() {
                     SendAcBcCommands(scale);
                 } else {
                     state_.failed = true;
-                    LinkSession::error(QStringLiteral(
-                        "Terazi ile HandShake yapılamadı.\nİşlem bu terazi grubu için sonklandırılıyor."));
+                    LinkSession::error(
+                        QStringLiteral("Terazi ile HandShake yapılamadı.\nİşlem bu terazi grubu "
+                                       "için sonklandırılıyor."));
                 }
             } else {
                 SendAstraCommands(scale);
@@ -140,8 +144,18 @@ void OlvadoFlow::SendAstraCommands(const ScaleEntry& scale) {
     if (mode != Mode::None) astra.AstraEndOfTrans();
 }
 
-void OlvadoFlow::Command1_Click() { session_.resume(); }
-void OlvadoFlow::Command2_Click() { session_.pause(); }
-void OlvadoFlow::Command3_Click() { state_.stop = true; }
-void OlvadoFlow::Command4_Click() { state_.cancel = true; }
-void OlvadoFlow::Timer2_Timer() { session_.countdownTick(); }
+void OlvadoFlow::Command1_Click() {
+    session_.resume();
+}
+void OlvadoFlow::Command2_Click() {
+    session_.pause();
+}
+void OlvadoFlow::Command3_Click() {
+    state_.stop = true;
+}
+void OlvadoFlow::Command4_Click() {
+    state_.cancel = true;
+}
+void OlvadoFlow::Timer2_Timer() {
+    session_.countdownTick();
+}

@@ -44,7 +44,8 @@ long long whole(double value) {
 }
 
 QString digits(long long value, int width) {
-    const QString d = QString::number(value < 0 ? -value : value).rightJustified(width, QLatin1Char('0'));
+    const QString d =
+        QString::number(value < 0 ? -value : value).rightJustified(width, QLatin1Char('0'));
     return value < 0 ? QLatin1Char('-') + d : d;
 }
 

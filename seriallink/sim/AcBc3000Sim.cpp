@@ -12,7 +12,9 @@ char bcc(const QByteArray& bodyAndEtx) {
     return b;
 }
 
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 // A second ACK this soon after a block was sent is the program's own repeat, not a request.
 constexpr qint64 kRepeatAckMs = 30;
@@ -47,7 +49,8 @@ int AcBc3000Sim::consume(const QByteArray& p) {
             std::lock_guard<std::mutex> lock(mutex_);
             index = static_cast<int>(bodies_.size());
             bodies_.append(body);
-            log_.append(QString::fromLatin1(good ? "FRAME " : "BADBCC ") + QString::fromLatin1(body));
+            log_.append(QString::fromLatin1(good ? "FRAME " : "BADBCC ") +
+                        QString::fromLatin1(body));
         }
         const QByteArray reply = frameReply_ ? frameReply_(index, body) : QByteArray(1, ACK);
         if (!reply.isEmpty()) send(reply);

@@ -20,13 +20,16 @@ public:
     void setHandshakeAnswered(bool answered) { answerHandshake_ = answered; }
     void setFrameReply(FrameReply reply) { frameReply_ = std::move(reply); }
     // The blocks sent for a report request ("11", "12", "14"); unknown codes get no ENQ.
-    void setReport(const QByteArray& code, const QList<QByteArray>& blocks) { reports_[code] = blocks; }
+    void setReport(const QByteArray& code, const QList<QByteArray>& blocks) {
+        reports_[code] = blocks;
+    }
     // False: the report's EOT never comes, and the scale stays deaf after its last block.
     void setReportEnds(bool ends) { reportEnds_ = ends; }
 
     // Frame bodies in the order received.
     QList<QByteArray> bodies() const;
-    // What arrived, one entry per item: "ENQ", "ACK", "EOT", "FRAME <body>", "BADBCC <body>", "BYTE xx".
+    // What arrived, one entry per item: "ENQ", "ACK", "EOT", "FRAME <body>", "BADBCC <body>", "BYTE
+    // xx".
     QStringList log() const;
 
 protected:

@@ -18,9 +18,13 @@ QByteArray framed(const QByteArray& content) {
 
 }  // namespace
 
-QByteArray AstraSim::accepted() { return framed("110"); }
+QByteArray AstraSim::accepted() {
+    return framed("110");
+}
 
-QByteArray AstraSim::refused(char reason) { return framed(QByteArray("10") + reason); }
+QByteArray AstraSim::refused(char reason) {
+    return framed(QByteArray("10") + reason);
+}
 
 QList<QByteArray> AstraSim::contents() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -43,7 +47,8 @@ int AstraSim::consume(const QByteArray& p) {
     const int total = 1 + contentSize + 2;
     if (p.size() < total) return 0;
     const QByteArray content = p.mid(1, contentSize);
-    const bool good = p.at(1 + contentSize) == ETX && bcc(p.mid(1, contentSize + 1)) == p.at(total - 1);
+    const bool good =
+        p.at(1 + contentSize) == ETX && bcc(p.mid(1, contentSize + 1)) == p.at(total - 1);
     int index = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -8,7 +8,9 @@
 
 SimScale::SimScale() = default;
 
-SimScale::~SimScale() { stop(); }
+SimScale::~SimScale() {
+    stop();
+}
 
 void SimScale::start() {
     if (running_ || !pty_.ok()) return;
@@ -31,7 +33,9 @@ qint64 SimScale::bytesReceived() const {
     return received_.size();
 }
 
-qint64 SimScale::bytesSent() const { return sent_; }
+qint64 SimScale::bytesSent() const {
+    return sent_;
+}
 
 void SimScale::send(const QByteArray& bytes) {
     int done = 0;

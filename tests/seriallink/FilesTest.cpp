@@ -13,10 +13,16 @@
 namespace {
 
 // A record line as the scale program writes it into NETWORK.DEF.
-QByteArray record(int n, const char* type, const char* port, int machine, const char* desc = "Terazi") {
-    return QString("#%1 Type:[%2] AsynPort:[%3] Settings:[9600,N,8,1    ] AttachedDep:[1] "
-                   "Machine:[%4] Desc:[%5] Div:[0000] DSwitch:[H]")
-        .arg(n).arg(type).arg(port).arg(machine).arg(QString(desc).leftJustified(30))
+QByteArray record(int n, const char* type, const char* port, int machine,
+                  const char* desc = "Terazi") {
+    return QString(
+               "#%1 Type:[%2] AsynPort:[%3] Settings:[9600,N,8,1    ] AttachedDep:[1] "
+               "Machine:[%4] Desc:[%5] Div:[0000] DSwitch:[H]")
+        .arg(n)
+        .arg(type)
+        .arg(port)
+        .arg(machine)
+        .arg(QString(desc).leftJustified(30))
         .toLatin1();
 }
 
@@ -42,7 +48,8 @@ TEST(NetworkDef, RecordsOneAndThree) {
     EXPECT_EQ(t[0].settings, "9600,N,8,1");
     EXPECT_EQ(t[0].department, 1);
     EXPECT_EQ(t[0].machine, 1);
-    EXPECT_EQ(t[0].description, QString("URTC KASA").leftJustified(30));  // the line is read upper case
+    EXPECT_EQ(t[0].description,
+              QString("URTC KASA").leftJustified(30));  // the line is read upper case
     EXPECT_EQ(t[1].kind, ScaleEntry::Empty);
     EXPECT_EQ(t[2].kind, ScaleEntry::Astra);
     EXPECT_EQ(t[2].port, 2);
@@ -70,8 +77,9 @@ TEST(NetworkDef, SkippedRecords) {
 }
 
 TEST(NetworkDef, LaterLineOverwritesAndTwoDigitNumbers) {
-    const ScaleTable t = NetworkDef::parse(
-        file({record(12, "AC/BC", "05", 7), record(12, "Astra", "16", 12), record(16, "AC/BC", "10", 2)}));
+    const ScaleTable t =
+        NetworkDef::parse(file({record(12, "AC/BC", "05", 7), record(12, "Astra", "16", 12),
+                                record(16, "AC/BC", "10", 2)}));
     EXPECT_EQ(t[11].kind, ScaleEntry::Astra);
     EXPECT_EQ(t[11].port, 16);
     EXPECT_EQ(t[11].machine, 12);
@@ -115,7 +123,7 @@ TEST(CommandTable, Splitting) {
     } cases[] = {
         {"\"APL\",\"3\",\"000042\"", {"APL", "3"}},
         {"\"GETTOTALS\",\"PLU\"", {"GETTOTALS"}},
-        {"\"A,B\",\"C\",\"D\"", {"A,B", "C"}},   // a comma not followed by a quote stays inside
+        {"\"A,B\",\"C\",\"D\"", {"A,B", "C"}},  // a comma not followed by a quote stays inside
         {"\"\",\"x\",\"\",\"y\"", {"", "x", ""}},
         {"no quotes at all", {}},
         {"", {}},
@@ -138,7 +146,9 @@ TEST(CommandTable, FileRowsAndCodePage) {
     QTemporaryDir dir;
     CommandTable t;
     EXPECT_FALSE(CommandTable::LoadCommandFile(dir.path(), t));
-    write(dir.filePath("KORA.CMD"), "\"APL\",\"1\",\"000001\",\" \xDE" "EKER\",\"\"\r\n\r\n\"GETTOTALS\",\"PLU\"\r\n");
+    write(dir.filePath("KORA.CMD"),
+          "\"APL\",\"1\",\"000001\",\" \xDE"
+          "EKER\",\"\"\r\n\r\n\"GETTOTALS\",\"PLU\"\r\n");
     ASSERT_TRUE(CommandTable::LoadCommandFile(dir.path(), t));
     ASSERT_EQ(t.rowCount(), 3);
     EXPECT_EQ(t.row(0)[3], QString::fromUtf8(" ŞEKER"));

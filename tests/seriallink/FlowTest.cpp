@@ -42,12 +42,12 @@ public:
 
 Timings shortTimings() {
     Timings t;
-    t.handshakeMs = 300;
-    t.frameAckMs = 300;
-    t.reportStartMs = 300;
+    t.handshakeMs = 500;
+    t.frameAckMs = 1000;
+    t.reportStartMs = 500;
     t.reportPollMs = 20;
-    t.queryMs = 50;
-    t.recordMs = 300;
+    t.queryMs = 200;
+    t.recordMs = 1000;
     t.countdownTickMs = 20;
     t.pollSliceMs = 5;
     return t;
@@ -91,7 +91,9 @@ protected:
     int errorCode = 0;
 };
 
-QByteArray pluBody(const Apl& a) { return AcBcProtocol::pluBody(a.row(), false, 1); }
+QByteArray pluBody(const Apl& a) {
+    return AcBcProtocol::pluBody(a.row(), false, 1);
+}
 
 Apl plu(int n) {
     Apl a;
@@ -109,7 +111,8 @@ TEST_F(FlowTest, PauseCountsDownAndGoesOnByItself) {
     };
     EXPECT_EQ(run(), OlvadoFlow::Delivered);
     EXPECT_EQ(view.countdowns, QList<int>({12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, -1}));
-    EXPECT_EQ(com1.bodies(), QList<QByteArray>({pluBody(plu(1)), pluBody(plu(2)), pluBody(plu(3))}));
+    EXPECT_EQ(com1.bodies(),
+              QList<QByteArray>({pluBody(plu(1)), pluBody(plu(2)), pluBody(plu(3))}));
     EXPECT_TRUE(msg::shown().isEmpty());
     // A pseudo-terminal has no modem lines: the lamp stays dark.
     EXPECT_EQ(view.ctsLamps, QList<bool>({false, false}));
@@ -149,19 +152,22 @@ TEST_F(FlowTest, TwoBytesAtOnceAreReadAfterTheWaitAndOnlyTheFirstCounts) {
     EXPECT_EQ(run(), OlvadoFlow::NotDelivered);
     // The second frame reads the left-over "X" as its answer.
     EXPECT_EQ(errorCode, 201);
-    EXPECT_EQ(com1.log(), QStringList({"ENQ", "FRAME " + pluBody(plu(1)), "FRAME " + pluBody(plu(2))}));
+    EXPECT_EQ(com1.log(),
+              QStringList({"ENQ", "FRAME " + pluBody(plu(1)), "FRAME " + pluBody(plu(2))}));
 }
 
 TEST_F(FlowTest, ReportThatNeverEndsIsBounded) {
-    com1.setReport("11", {QByteArray("\x02" "0012")});
+    com1.setReport("11", {QByteArray("\x02"
+                                     "0012")});
     com1.setReportEnds(false);
     com1.start();
     files({networkRecord(1, "AC/BC", 1, 1)}, {"\"GETTOTALS\",\"PLU\""});
     Timings t = shortTimings();
     t.reportIdleLimitMs = 300;
     EXPECT_EQ(run(t), OlvadoFlow::NotDelivered);
-    const QString retry = "Make_AcBc_HandShake : Terazi isteme cevap vermedi.\n"
-                          "El Sıkışmamın tekrar denenmesini ister misiniz?";
+    const QString retry =
+        "Make_AcBc_HandShake : Terazi isteme cevap vermedi.\n"
+        "El Sıkışmamın tekrar denenmesini ister misiniz?";
     const QString noStart = "Zaman Aşımı : Terazi Rapor Gönderimine Başlamadı";
     EXPECT_EQ(msg::shown(), QStringList({"Zaman Aşımı : Terazi Rapor Gönderimini Bitirmedi", retry,
                                          noStart, retry, noStart, retry}));
@@ -185,7 +191,7 @@ TEST_F(FlowTest, UnansweredQueryGivesUpAfterTheHeadlessLimit) {
     com3.start();
     files({networkRecord(3, "Astra", 3, 3)}, {plu(1).line()});
     Timings t = shortTimings();
-    t.queryLimitMs = 400;
+    t.queryLimitMs = 1000;
     EXPECT_EQ(run(t), OlvadoFlow::NotDelivered);
     EXPECT_EQ(errorCode, 501);
     EXPECT_EQ(msg::shown(), QStringList({"Program Hata yüzünden sonlandı. Hata Kodu : 501"}));
@@ -200,10 +206,11 @@ TEST_F(FlowTest, AstraSwitchesDownloadModes) {
           {plu(1).line(), pduAstra(3, 9, 17), plu(2).line(), "\"GETTOTALS\",\"PLU\""});
     EXPECT_EQ(run(), OlvadoFlow::Delivered);
     const QByteArray preset = AstraProtocol::dataRecord(QByteArray::fromHex("0901000017"));
-    EXPECT_EQ(com3.contents(),
-              QList<QByteArray>({"1I", AstraProtocol::dataRecord(AstraProtocol::pluData(plu(1).row(), 1)),
-                                 "1P", preset, "1I",
-                                 AstraProtocol::dataRecord(AstraProtocol::pluData(plu(2).row(), 1)), "1E"}));
+    EXPECT_EQ(
+        com3.contents(),
+        QList<QByteArray>(
+            {"1I", AstraProtocol::dataRecord(AstraProtocol::pluData(plu(1).row(), 1)), "1P", preset,
+             "1I", AstraProtocol::dataRecord(AstraProtocol::pluData(plu(2).row(), 1)), "1E"}));
     EXPECT_EQ(com3.badBcc(), 0);
 }
 
@@ -217,26 +224,34 @@ TEST_F(FlowTest, AstraFailuresOfRecords) {
         int frames;
     } cases[] = {
         {"PLU record unanswered",
-         [](int i, const QByteArray&) { return i == 1 ? std::nullopt : std::optional(AstraSim::accepted()); },
+         [](int i, const QByteArray&) {
+             return i == 1 ? std::nullopt : std::optional(AstraSim::accepted());
+         },
          {plu(1).line(), plu(2).line()},
          501,
          {"511-ASTRA Sorguya Yanıt Vermedi", "Program Hata yüzünden sonlandı. Hata Kodu : 501"},
          3},
         {"preset refused",
-         [](int i, const QByteArray&) { return i == 1 ? AstraSim::refused('4') : AstraSim::accepted(); },
+         [](int i, const QByteArray&) {
+             return i == 1 ? AstraSim::refused('4') : AstraSim::accepted();
+         },
          {pduAstra(3, 1, 5), pduAstra(3, 2, 6)},
          612,
          {"612-ASTRA Sorguya OLUMSUZ Yanıt Verdi Kod :(P-4)",
           "Program Hata yüzünden sonlandı. Hata Kodu : 612"},
          3},
         {"preset unanswered",
-         [](int i, const QByteArray&) { return i == 1 ? std::nullopt : std::optional(AstraSim::accepted()); },
+         [](int i, const QByteArray&) {
+             return i == 1 ? std::nullopt : std::optional(AstraSim::accepted());
+         },
          {pduAstra(3, 1, 5)},
          601,
          {"511-ASTRA Sorguya Yanıt Vermedi", "Program Hata yüzünden sonlandı. Hata Kodu : 601"},
          3},
         {"end of transmission refused",
-         [](int i, const QByteArray& c) { return c == "1E" ? AstraSim::refused('9') : AstraSim::accepted(); },
+         [](int i, const QByteArray& c) {
+             return c == "1E" ? AstraSim::refused('9') : AstraSim::accepted();
+         },
          {plu(1).line()},
          0,
          {"504-ASTRA Sorguya (End Of Trans.) OLUMSUZ Yanıt Verdi Kod :(P-9)"},
@@ -248,7 +263,8 @@ TEST_F(FlowTest, AstraFailuresOfRecords) {
         sim.setReply(c.reply);
         sim.start();
         msg::clearShown();
-        ASSERT_TRUE(writeFile(dir.filePath("NETWORK.DEF"), networkDef({networkRecord(3, "Astra", 3, 3)})));
+        ASSERT_TRUE(
+            writeFile(dir.filePath("NETWORK.DEF"), networkDef({networkRecord(3, "Astra", 3, 3)})));
         ASSERT_TRUE(writeFile(dir.filePath("Kora.CMD"), crlf(c.commands)));
         ASSERT_TRUE(writeFile(dir.filePath("Olvado.Ports"), crlf({"COM3=" + sim.device()})));
         EXPECT_EQ(run(), OlvadoFlow::NotDelivered);

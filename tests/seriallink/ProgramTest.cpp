@@ -26,7 +26,8 @@ class ProgramTest : public ::testing::Test {
 protected:
     // NETWORK.DEF with the given records, Kora.Cmd with the given lines, Olvado.Ports for COM1
     // and COM3, and Olvado.INI when `ini` is not empty.
-    void files(const QStringList& records, const QStringList& commands, const QByteArray& ini = "DIV3000=1\r\n") {
+    void files(const QStringList& records, const QStringList& commands,
+               const QByteArray& ini = "DIV3000=1\r\n") {
         if (!records.isEmpty()) {
             ASSERT_TRUE(writeFile(dir.filePath("NETWORK.DEF"), networkDef(records)));
         }
@@ -83,8 +84,9 @@ QByteArray astraRecord(const char* name) {
     return f.mid(1, f.size() - 3);
 }
 
-const QString kRetry = "Make_AcBc_HandShake : Terazi isteme cevap vermedi. "
-                       "El Sıkışmamın tekrar denenmesini ister misiniz?";
+const QString kRetry =
+    "Make_AcBc_HandShake : Terazi isteme cevap vermedi. "
+    "El Sıkışmamın tekrar denenmesini ister misiniz?";
 
 }  // namespace
 
@@ -115,7 +117,9 @@ TEST_F(ProgramTest, AcBcRefusingAFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AcBc3000Sim sim;
-        sim.setFrameReply([&c](int i, const QByteArray&) { return QByteArray(1, i == c.refused ? '\x15' : '\x06'); });
+        sim.setFrameReply([&c](int i, const QByteArray&) {
+            return QByteArray(1, i == c.refused ? '\x15' : '\x06');
+        });
         sim.start();
         files({networkRecord(1, "AC/BC", 1, 1)},
               {plu(1).line(), plu(2).line(), pduAcBc(1, 0, 1, 300, 5), plu(3).line()});
@@ -123,7 +127,9 @@ TEST_F(ProgramTest, AcBcRefusingAFrame) {
         const Outcome r = run();
         ASSERT_TRUE(r.finished);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.messages, QStringList({QString("Program Hata yüzünden sonlandı. Hata Kodu : %1").arg(c.code)}));
+        EXPECT_EQ(
+            r.messages,
+            QStringList({QString("Program Hata yüzünden sonlandı. Hata Kodu : %1").arg(c.code)}));
         EXPECT_EQ(sim.bodies().size(), c.frames);
         // A PLU frame acknowledged before a refused preset still gets its EOT.
         EXPECT_EQ(sim.log().count("EOT"), c.code == 301 ? 1 : 0);
@@ -136,17 +142,25 @@ TEST_F(ProgramTest, HandshakeNeverAnsweredGoesOnWithTheNextScale) {
     const Outcome r = run();
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.messages, QStringList({kRetry, "Terazi ile HandShake yapılamadı. "
-                                               "İşlem bu terazi grubu için sonklandırılıyor."}));
+    EXPECT_EQ(r.messages, QStringList({kRetry,
+                                       "Terazi ile HandShake yapılamadı. "
+                                       "İşlem bu terazi grubu için sonklandırılıyor."}));
     EXPECT_EQ(acbc.log(), QStringList({"ENQ"}));
     EXPECT_EQ(astra.contents(), QList<QByteArray>({"1I", astraRecord("astra_plu42"), "1E"}));
 }
 
 TEST_F(ProgramTest, GetTotalsWritesTheReportFile) {
-    acbc.setReport("11", {QByteArray("\x02" "0012" "\x02" "0345")});
+    acbc.setReport("11", {QByteArray("\x02"
+                                     "0012"
+                                     "\x02"
+                                     "0345")});
     acbc.setReport("12", {});
-    acbc.setReport("14", {QByteArray("\x02" "  77 "), QByteArray("\x02" "5\x03")});
-    files({networkRecord(1, "AC/BC", 1, 1), networkRecord(3, "Astra", 3, 3)}, {"\"GETTOTALS\",\"PLU\""});
+    acbc.setReport("14", {QByteArray("\x02"
+                                     "  77 "),
+                          QByteArray("\x02"
+                                     "5\x03")});
+    files({networkRecord(1, "AC/BC", 1, 1), networkRecord(3, "Astra", 3, 3)},
+          {"\"GETTOTALS\",\"PLU\""});
     ASSERT_TRUE(writeFile(dir.filePath("olvado.rap"), "old report\r\n"));
     const Outcome r = run();
     ASSERT_TRUE(r.finished);
@@ -154,7 +168,7 @@ TEST_F(ProgramTest, GetTotalsWritesTheReportFile) {
     EXPECT_TRUE(r.messages.isEmpty()) << r.messages.join("|").toStdString();
     EXPECT_EQ(readFile(dir.filePath("olvado.rap")), QByteArray("\r\n0012\r\n0345\r\n77\r\n5\r\n"));
     EXPECT_EQ(acbc.bodies(), QList<QByteArray>({"11", "12", "14"}));
-    EXPECT_EQ(acbc.log().count("ENQ"), 4);  // the first handshake and one after each report
+    EXPECT_EQ(acbc.log().count("ENQ"), 4);    // the first handshake and one after each report
     EXPECT_TRUE(astra.contents().isEmpty());  // an Astra ignores the command
 }
 
@@ -167,7 +181,8 @@ TEST_F(ProgramTest, AstraAnswersAfterTwoUnansweredQueries) {
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.messages.isEmpty()) << r.messages.join("|").toStdString();
-    EXPECT_EQ(astra.contents(), QList<QByteArray>({"1I", "1I", "1I", astraRecord("astra_plu42"), "1E"}));
+    EXPECT_EQ(astra.contents(),
+              QList<QByteArray>({"1I", "1I", "1I", astraRecord("astra_plu42"), "1E"}));
 }
 
 TEST_F(ProgramTest, AstraRefusing) {
@@ -177,18 +192,23 @@ TEST_F(ProgramTest, AstraRefusing) {
         QStringList messages;
         int frames;
     } cases[] = {
-        {"query", 0,
-         {"502-ASTRA Sorguya OLUMSUZ Yanıt Verdi Kod :(P-3)", "Program Hata yüzünden sonlandı. Hata Kodu : 502"},
+        {"query",
+         0,
+         {"502-ASTRA Sorguya OLUMSUZ Yanıt Verdi Kod :(P-3)",
+          "Program Hata yüzünden sonlandı. Hata Kodu : 502"},
          1},
-        {"PLU record", 1,
-         {"512-ASTRA Sorguya OLUMSUZ Yanıt Verdi Kod :(P-3)", "Program Hata yüzünden sonlandı. Hata Kodu : 512"},
+        {"PLU record",
+         1,
+         {"512-ASTRA Sorguya OLUMSUZ Yanıt Verdi Kod :(P-3)",
+          "Program Hata yüzünden sonlandı. Hata Kodu : 512"},
          3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AstraSim sim;
         sim.setReply([&c](int i, const QByteArray&) {
-            return std::optional<QByteArray>(i == c.refused ? AstraSim::refused('3') : AstraSim::accepted());
+            return std::optional<QByteArray>(i == c.refused ? AstraSim::refused('3')
+                                                            : AstraSim::accepted());
         });
         sim.start();
         files({networkRecord(3, "Astra", 3, 3)}, {plu(42).line(), plu(43).line()});
@@ -218,7 +238,8 @@ TEST_F(ProgramTest, PriceDivisorOfOlvadoIni) {
         scale1.start();
         scale3.start();
         QFile::remove(dir.filePath("Olvado.INI"));
-        files({networkRecord(1, "AC/BC", 1, 1), networkRecord(3, "Astra", 3, 3)}, {plu(42).line()}, c.ini);
+        files({networkRecord(1, "AC/BC", 1, 1), networkRecord(3, "Astra", 3, 3)}, {plu(42).line()},
+              c.ini);
         ASSERT_TRUE(writeFile(dir.filePath("Olvado.Ports"),
                               crlf({"COM1=" + scale1.device(), "COM3=" + scale3.device()})));
         const Outcome r = run();
@@ -243,8 +264,8 @@ TEST_F(ProgramTest, OrderlyStops) {
         {"Kora.Cmd missing", [](const QDir& d) { QFile::remove(d.filePath("Kora.CMD")); }, 3,
          "Komut Dosyası 'Kora.Cmd' Bulunamadı. İşlem Durduruluyor..."},
         {"port missing",
-         [](const QDir& d) { writeFile(d.filePath("Olvado.Ports"), "COM1=/dev/no-such-port\r\n"); }, 4,
-         "COM1: (/dev/no-such-port) açılamadı"},
+         [](const QDir& d) { writeFile(d.filePath("Olvado.Ports"), "COM1=/dev/no-such-port\r\n"); },
+         4, "COM1: (/dev/no-such-port) açılamadı"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

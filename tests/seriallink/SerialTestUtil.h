@@ -11,7 +11,9 @@
 // Helpers shared by the serial link tests.
 namespace serialtest {
 
-inline QString dataDir() { return QString::fromLocal8Bit(qgetenv("TARVIK_TEST_DATA")) + "/seriallink"; }
+inline QString dataDir() {
+    return QString::fromLocal8Bit(qgetenv("TARVIK_TEST_DATA")) + "/seriallink";
+}
 
 // name -> frame bytes from golden_frames.txt
 inline QMap<QString, QByteArray> goldenFrames() {
@@ -21,7 +23,8 @@ inline QMap<QString, QByteArray> goldenFrames() {
     for (const QByteArray& line : f.readAll().split('\n')) {
         if (line.isEmpty() || line.startsWith('#')) continue;
         const QList<QByteArray> parts = line.trimmed().split(' ');
-        if (parts.size() == 2) m.insert(QString::fromLatin1(parts[0]), QByteArray::fromHex(parts[1]));
+        if (parts.size() == 2)
+            m.insert(QString::fromLatin1(parts[0]), QByteArray::fromHex(parts[1]));
     }
     return m;
 }
@@ -42,8 +45,8 @@ struct Apl {
 
     QString line() const {
         const QString n = " " + name.leftJustified(23, ' ', true);
-        const QStringList v = {"APL", department, plu, n, " " + item, "V", fixedWeight, "V", tare,
-                               shelf, price, mode, label, sales, " ", " "};
+        const QStringList v = {"APL", department, plu,   n,    " " + item, "V",   fixedWeight, "V",
+                               tare,  shelf,      price, mode, label,      sales, " ",         " "};
         return "\"" + v.join("\",\"") + "\"";
     }
     QStringList row() const { return CommandTable::splitLine(line()); }
@@ -52,21 +55,34 @@ struct Apl {
 // A preset line for an AC/BC 3000 key: machine, sheet, key, function, content, empty.
 inline QString pduAcBc(int machine, int sheet, int key, int function, int content) {
     return QString("\"PDU\",\"%1\",\"%2\",\"%3\",\"%4\",\"%5\",\"\"")
-        .arg(machine).arg(sheet).arg(key).arg(function).arg(content, 6, 10, QLatin1Char('0'));
+        .arg(machine)
+        .arg(sheet)
+        .arg(key)
+        .arg(function)
+        .arg(content, 6, 10, QLatin1Char('0'));
 }
 
-// A preset line for an Astra key: machine, "10", position, function, "2", PLU, department, operator.
+// A preset line for an Astra key: machine, "10", position, function, "2", PLU, department,
+// operator.
 inline QString pduAstra(int machine, int position, int plu) {
     return QString("\"PDU\",\"%1\",\"10\",\"%2\",\"300\",\"2\",\"%3\",\"0\",\"0\"")
-        .arg(machine).arg(position).arg(plu, 6, 10, QLatin1Char('0'));
+        .arg(machine)
+        .arg(position)
+        .arg(plu, 6, 10, QLatin1Char('0'));
 }
 
 // A record line of NETWORK.DEF as the scale program writes it.
 inline QString networkRecord(int n, const QString& type, int port, int machine,
-                             const QString& settings = "9600,N,8,1", const QString& desc = "Terazi") {
-    return QString("#%1 Type:[%2] AsynPort:[%3] Settings:[%4    ] AttachedDep:[1] Machine:[%5] "
-                   "Desc:[%6] Div:[0000] DSwitch:[H]")
-        .arg(n).arg(type).arg(port, 2, 10, QLatin1Char('0')).arg(settings).arg(machine)
+                             const QString& settings = "9600,N,8,1",
+                             const QString& desc = "Terazi") {
+    return QString(
+               "#%1 Type:[%2] AsynPort:[%3] Settings:[%4    ] AttachedDep:[1] Machine:[%5] "
+               "Desc:[%6] Div:[0000] DSwitch:[H]")
+        .arg(n)
+        .arg(type)
+        .arg(port, 2, 10, QLatin1Char('0'))
+        .arg(settings)
+        .arg(machine)
         .arg(desc.leftJustified(30));
 }
 
@@ -94,11 +110,17 @@ inline QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-inline QString hex(const QByteArray& b) { return QString::fromLatin1(b.toHex(' ').toUpper()); }
+inline QString hex(const QByteArray& b) {
+    return QString::fromLatin1(b.toHex(' ').toUpper());
+}
 
 }  // namespace serialtest
 
 // Readable failure output for Qt texts.
 #include <ostream>
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << b.toHex(' ').toStdString(); }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& b, std::ostream* os) {
+    *os << b.toHex(' ').toStdString();
+}

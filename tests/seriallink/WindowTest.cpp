@@ -71,7 +71,8 @@ TEST_F(WindowTest, CaptionAndFixedTexts) {
 TEST_F(WindowTest, ScaleAndProgressShown) {
     AcBc3000Sim scale;
     scale.start();
-    files(networkRecord(1, "AC/BC", 2, 4, "19200,N,8,2"), scale.device(), {Apl().line(), Apl().line()});
+    files(networkRecord(1, "AC/BC", 2, 4, "19200,N,8,2"), scale.device(),
+          {Apl().line(), Apl().line()});
     FormTorvel1 w(dir.path(), port, clock, timings);
     w.show();
     EXPECT_EQ(w.Form_Activate(), 0) << msg::shown().join("|").toStdString();
