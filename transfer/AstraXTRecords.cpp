@@ -35,9 +35,15 @@ namespace astraxt {
 
 namespace {
 
-QByteArray zeros(int n) { return QByteArray(n, '\0'); }
-bool isNull(const QVariant& v) { return v.isNull() || !v.isValid(); }
-char rawByte(const QVariant& v) { return static_cast<char>(v.toLongLong() & 0xFF); }
+QByteArray zeros(int n) {
+    return QByteArray(n, '\0');
+}
+bool isNull(const QVariant& v) {
+    return v.isNull() || !v.isValid();
+}
+char rawByte(const QVariant& v) {
+    return static_cast<char>(v.toLongLong() & 0xFF);
+}
 
 QByteArray priceBcd(const QVariant& price) {
     QString t = DecimalText(price);
@@ -76,14 +82,22 @@ QByteArray FrameHeader(char type, qint64 length) {
     return h;
 }
 
-QByteArray OpenFrame() { return FrameHeader(static_cast<char>(0x80), 0); }
-QByteArray CloseFrame() { return FrameHeader(static_cast<char>(0x81), 0); }
+QByteArray OpenFrame() {
+    return FrameHeader(static_cast<char>(0x80), 0);
+}
+QByteArray CloseFrame() {
+    return FrameHeader(static_cast<char>(0x81), 0);
+}
 QByteArray BatchHeader(int records) {
     return FrameHeader(0x30, static_cast<qint64>(records) * kPluRecordSize);
 }
 
-char PluFontCode(const QVariant& font) { return fontCode(font, 0x0D); }
-char MessageFontCode(const QVariant& font) { return fontCode(font, 0x03); }
+char PluFontCode(const QVariant& font) {
+    return fontCode(font, 0x0D);
+}
+char MessageFontCode(const QVariant& font) {
+    return fontCode(font, 0x03);
+}
 
 QByteArray PluRecord(const PluFields& f, const QVariant& fiatChange) {
     QByteArray r;

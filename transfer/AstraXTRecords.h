@@ -11,9 +11,8 @@ class DataSet;
 // The columns of one PLUTABLE row that the network scale records use; a null column is an
 // invalid QVariant.
 struct PluFields {
-    QVariant PLUKODU, PLUISMI, ITEMKOD, FIXWEIGHT, TARE, SHELF_LIFE, PRICE, WEIGHT_MODE,
-        TARIHTIPI, BARTYPE, POSBARKOD, POSFLAG, POSCODE, SALESMES1, SALESMES2, ARTICLEFNT1,
-        FUTPLU_INT1;
+    QVariant PLUKODU, PLUISMI, ITEMKOD, FIXWEIGHT, TARE, SHELF_LIFE, PRICE, WEIGHT_MODE, TARIHTIPI,
+        BARTYPE, POSBARKOD, POSFLAG, POSCODE, SALESMES1, SALESMES2, ARTICLEFNT1, FUTPLU_INT1;
     static PluFields fromDataSet(const DataSet& plu);
 };
 

@@ -34,12 +34,24 @@ QByteArray ToScaleText(const QByteArray& bytes) {
     for (char& c : out) {
         const unsigned char b = static_cast<unsigned char>(c);
         switch (b) {
-            case 0x69: c = static_cast<char>(0xDD); break;  // i -> dotted capital I
-            case 0xE7: c = static_cast<char>(0xC7); break;
-            case 0xF0: c = static_cast<char>(0xD0); break;
-            case 0xF6: c = static_cast<char>(0xD6); break;
-            case 0xFC: c = static_cast<char>(0xDC); break;
-            case 0xFE: c = static_cast<char>(0xDE); break;
+            case 0x69:
+                c = static_cast<char>(0xDD);
+                break;  // i -> dotted capital I
+            case 0xE7:
+                c = static_cast<char>(0xC7);
+                break;
+            case 0xF0:
+                c = static_cast<char>(0xD0);
+                break;
+            case 0xF6:
+                c = static_cast<char>(0xD6);
+                break;
+            case 0xFC:
+                c = static_cast<char>(0xDC);
+                break;
+            case 0xFE:
+                c = static_cast<char>(0xDE);
+                break;
             default:
                 if (b >= 'a' && b <= 'z') c = static_cast<char>(b - 'a' + 'A');
         }
@@ -47,7 +59,9 @@ QByteArray ToScaleText(const QByteArray& bytes) {
     return out;
 }
 
-char BcdByte(int value) { return static_cast<char>((value + 6 * (value / 10)) & 0xFF); }
+char BcdByte(int value) {
+    return static_cast<char>((value + 6 * (value / 10)) & 0xFF);
+}
 
 qint64 FromBcd(const QByteArray& bytes) {
     qint64 v = 0;

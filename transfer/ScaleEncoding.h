@@ -12,7 +12,9 @@ namespace enc {
 // ".") is removed, with a "0" appended when exactly one digit follows it; an odd length gets a
 // leading "0"; a character that is not a digit counts as 0. An empty text gives no bytes.
 QByteArray ToBcd(const QByteArray& text);
-inline QByteArray ToBcd(const QString& text) { return ToBcd(text.toLatin1()); }
+inline QByteArray ToBcd(const QString& text) {
+    return ToBcd(text.toLatin1());
+}
 
 // Fills in front (PadLeft) or behind (PadRight) up to width; a longer value keeps its first
 // width bytes.
@@ -31,8 +33,8 @@ qint64 FromBcd(const QByteArray& bytes);
 
 QByteArray Le16(int v);
 QByteArray Le32(qint64 v);
-int ReadLe16(const QByteArray& b, int offset);   // 0 when out of range
-qint64 ReadLe32(const QByteArray& b, int offset); // signed; 0 when out of range
+int ReadLe16(const QByteArray& b, int offset);     // 0 when out of range
+qint64 ReadLe32(const QByteArray& b, int offset);  // signed; 0 when out of range
 
 // A column's value as text in the program's number format: integers in decimal, decimals with
 // "," and without trailing zeros (12,5; 0,5; 12), texts as they are; null gives "".

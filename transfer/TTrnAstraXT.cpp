@@ -159,7 +159,8 @@ int TTrnAstraXT::WritePluFile() {
                                   QStringLiteral(" nolu PLU bilgisi gönderilemedi !"),
                               false);
                 } else if (!file.writeLine(rec)) {
-                    msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
+                    msg::show(file.fileName() +
+                              QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
                     count = 0;
                     break;
                 } else {
@@ -410,7 +411,8 @@ bool TTrnAstraXT::reportExchange(QTcpSocket& s, const QByteArray& command, bool 
             if (s.state() != QAbstractSocket::UnconnectedState) s.abort();
         }
     } disconnect{s};
-    if (!writeAll(&s, command)) throw TransferError(QStringLiteral("Socket Error # 10054\nConnection reset by peer."));
+    if (!writeAll(&s, command))
+        throw TransferError(QStringLiteral("Socket Error # 10054\nConnection reset by peer."));
     if (readReply) readReply();
     return true;
 }
@@ -434,11 +436,10 @@ bool TTrnAstraXT::GetReport(int machineType) {
             if (machineType == 3) {
                 if (reportExchange(s, xtCommand(static_cast<char>(0x80), 0), true, {})) {
                     bool positive = false;
-                    const bool requested =
-                        reportExchange(s, xtCommand(0x61, 4), false, [&] {
-                            clock_->pause(clock_->reportReadMs);
-                            positive = totals::ReadAstraXTTotals(read, onRecord);
-                        });
+                    const bool requested = reportExchange(s, xtCommand(0x61, 4), false, [&] {
+                        clock_->pause(clock_->reportReadMs);
+                        positive = totals::ReadAstraXTTotals(read, onRecord);
+                    });
                     if (requested && positive) {
                         reportExchange(s, xtCommand(static_cast<char>(0x81), 0), false, {});
                         clock_->pause(clock_->reportGapMs);

@@ -78,11 +78,14 @@ QString TTrnBase::Caption(Family family) {
     return QString();
 }
 
-DataSet& TTrnBase::defs() { return KoraDM->IBTblDefs; }
+DataSet& TTrnBase::defs() {
+    return KoraDM->IBTblDefs;
+}
 
 QString TTrnBase::DateTimeHeader() const {
     const QDateTime now = clock_->now();
-    return QStringLiteral("Tarih : ") + QLocale::system().toString(now.date(), QLocale::ShortFormat) +
+    return QStringLiteral("Tarih : ") +
+           QLocale::system().toString(now.date(), QLocale::ShortFormat) +
            QStringLiteral(" Saat : ") + now.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
@@ -115,7 +118,9 @@ void TTrnBase::Close() {
     view_->closeWindow();
 }
 
-void TTrnBase::FreeClients() { pool_.FreeClients(); }
+void TTrnBase::FreeClients() {
+    pool_.FreeClients();
+}
 
 // --- the current scale ----------------------------------------------------------------------
 
@@ -148,7 +153,9 @@ QVector<TTrnBase::ScaleKey> TTrnBase::branchScales(bool useDepartment, bool unma
     return out;
 }
 
-int TTrnBase::notSend() const { return defs().asInt("NOTSEND"); }
+int TTrnBase::notSend() const {
+    return defs().asInt("NOTSEND");
+}
 
 void TTrnBase::setNotSend(int value) {
     DataSet& d = defs();
@@ -185,8 +192,12 @@ void TTrnBase::setWorkText(int position, int max) {
 
 // --- the link ---------------------------------------------------------------------------------
 
-QByteArray TTrnBase::openFrame() const { return astraxt::OpenFrame(); }
-QByteArray TTrnBase::closeFrame() const { return astraxt::CloseFrame(); }
+QByteArray TTrnBase::openFrame() const {
+    return astraxt::OpenFrame();
+}
+QByteArray TTrnBase::closeFrame() const {
+    return astraxt::CloseFrame();
+}
 
 bool TTrnBase::writeAll(QTcpSocket* s, const QByteArray& data) {
     if (!data.isEmpty() && s->write(data) != data.size()) return false;
@@ -206,7 +217,9 @@ bool TTrnBase::writePlain(QTcpSocket* s, const QByteArray& data) {
     return s->state() == QAbstractSocket::ConnectedState;
 }
 
-bool TTrnBase::flushOut(QTcpSocket* s) { return writeAll(s, QByteArray()); }
+bool TTrnBase::flushOut(QTcpSocket* s) {
+    return writeAll(s, QByteArray());
+}
 
 void TTrnBase::disconnectClient(QTcpSocket* s) {
     if (!s || s->state() == QAbstractSocket::UnconnectedState) return;
@@ -229,8 +242,7 @@ void TTrnBase::linkFailure() {
     frameResult_ = false;
 }
 
-bool TTrnBase::SendFrame(const QByteArray& data, bool open, bool quiet, bool close,
-                         bool endBatch) {
+bool TTrnBase::SendFrame(const QByteArray& data, bool open, bool quiet, bool close, bool endBatch) {
     frameResult_ = true;
     frameQuiet_ = quiet;
     if (open) QuietRun = quiet;
@@ -247,8 +259,10 @@ bool TTrnBase::SendFrame(const QByteArray& data, bool open, bool quiet, bool clo
             s->abort();
             s->connectToHost(pool_.host(CurrentClient), pool_.port(CurrentClient));
             connected = s->waitForConnected(open ? clock_->probeConnectMs : clock_->connectMs);
-            if (connected) s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            else s->abort();
+            if (connected)
+                s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            else
+                s->abort();
         }
         if (!connected) {
             clock_->pause(clock_->afterFailureMs);
@@ -262,16 +276,22 @@ bool TTrnBase::SendFrame(const QByteArray& data, bool open, bool quiet, bool clo
 
     if (s && s->state() == QAbstractSocket::ConnectedState) {
         if (open) {
-            if (writeAll(s, openFrame())) ReadReply();
-            else linkFailure();
+            if (writeAll(s, openFrame()))
+                ReadReply();
+            else
+                linkFailure();
         } else if (close) {
-            if (writeAll(s, closeFrame())) ReadReply();
-            else linkFailure();
+            if (writeAll(s, closeFrame()))
+                ReadReply();
+            else
+                linkFailure();
         } else if (endBatch) {
             view_->setMessage(QStringLiteral("Terazi PLU bilgilerini alıyor !"),
                               TransferView::MessageColor::Red);
-            if (flushOut(s)) ReadReply();
-            else linkFailure();
+            if (flushOut(s))
+                ReadReply();
+            else
+                linkFailure();
         } else if (!writePlain(s, data)) {
             linkFailure();
         }
@@ -345,7 +365,8 @@ bool TTrnBase::LogStatus(const QString& message, const QString& header) {
     LogAppender log(statusLog_);
     int code = 0;
     if (!log.open(&code)) {
-        msg::show(QString::number(code) + QStringLiteral(" Hata dosyası (Status.Log) yaratılamıyor !"));
+        msg::show(QString::number(code) +
+                  QStringLiteral(" Hata dosyası (Status.Log) yaratılamıyor !"));
         return false;
     }
     bool ok = true;
@@ -369,7 +390,8 @@ bool TTrnBase::LogSummary(const QString& line) {
     LogAppender log(summaryLog_);
     int code = 0;
     if (!log.open(&code)) {
-        msg::show(QString::number(code) + QStringLiteral("Hata dosyası (TStatus.Log) yaratılamıyor !"));
+        msg::show(QString::number(code) +
+                  QStringLiteral("Hata dosyası (TStatus.Log) yaratılamıyor !"));
         return false;
     }
     bool ok = true;

@@ -11,8 +11,7 @@ namespace {
 
 QByteArray readOrThrow(const ReadExact& read, int n) {
     QByteArray out;
-    if (!read(n, &out) || out.size() != n)
-        throw TransferError(QStringLiteral("Read timed out."));
+    if (!read(n, &out) || out.size() != n) throw TransferError(QStringLiteral("Read timed out."));
     return out;
 }
 

@@ -8,7 +8,9 @@ void TransferClock::pause(int ms) {
     sleep(ms);
 }
 
-void TransferClock::sleep(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+void TransferClock::sleep(int ms) {
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
 
 TransferClock& TransferClock::standard() {
     static TransferClock clock;

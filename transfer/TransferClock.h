@@ -8,13 +8,13 @@ class TransferClock {
 public:
     virtual ~TransferClock() = default;
 
-    int probeConnectMs = 1000;   // connect of a probe and of the first totals command
-    int connectMs = 5000;        // every other connect
-    int readTimeoutMs = 5000;    // each wait for reply bytes
-    int afterReplyMs = 10;       // after a checked reply
-    int afterFailureMs = 100;    // after a failed connect or read
-    int reportGapMs = 200;       // between reading totals and clearing / acknowledging them
-    int reportReadMs = 100;      // before reading a totals reply
+    int probeConnectMs = 1000;  // connect of a probe and of the first totals command
+    int connectMs = 5000;       // every other connect
+    int readTimeoutMs = 5000;   // each wait for reply bytes
+    int afterReplyMs = 10;      // after a checked reply
+    int afterFailureMs = 100;   // after a failed connect or read
+    int reportGapMs = 200;      // between reading totals and clearing / acknowledging them
+    int reportReadMs = 100;     // before reading a totals reply
 
     // Every pause of the protocol goes through here; the total is kept for the benchmark.
     void pause(int ms);

@@ -28,16 +28,20 @@ bool fill(const QString& path, const app::DbSettings& s, int plus, int scales, q
     d.transaction();
     QSqlQuery q(d);
     q.exec("INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')");
-    q.exec("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (1, 0, 0, 0, 3)");
+    q.exec(
+        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (1, 0, 0, 0, "
+        "3)");
     for (int m = 1; m <= scales; ++m)
-        q.exec(QStringLiteral("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, "
-                              "PORT, DESCRIPTION, NOTWORK, NOTSEND) VALUES (1, 0, 0, %1, 3, "
-                              "'127.0.6.%1', %2, 'Tartı %1', 0, 0)")
-                   .arg(m)
-                   .arg(port));
-    q.prepare("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, FIXWEIGHT, "
-              "TARE, SHELF_LIFE, WEIGHT_MODE, RECCHANGED, SELECTED, BARTYPE, POSCODE, ARTICLEFNT1, "
-              "POSBARKOD) VALUES (1, 1, ?, ?, ?, ?, 0, 0, 5, 0, 1, 0, 1, 7, 3, ?)");
+        q.exec(
+            QStringLiteral("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, "
+                           "PORT, DESCRIPTION, NOTWORK, NOTSEND) VALUES (1, 0, 0, %1, 3, "
+                           "'127.0.6.%1', %2, 'Tartı %1', 0, 0)")
+                .arg(m)
+                .arg(port));
+    q.prepare(
+        "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, FIXWEIGHT, "
+        "TARE, SHELF_LIFE, WEIGHT_MODE, RECCHANGED, SELECTED, BARTYPE, POSCODE, ARTICLEFNT1, "
+        "POSBARKOD) VALUES (1, 1, ?, ?, ?, ?, 0, 0, 5, 0, 1, 0, 1, 7, 3, ?)");
     for (int i = 1; i <= plus; ++i) {
         q.bindValue(0, i);
         q.bindValue(1, QStringLiteral("Ürün adı %1 şeftali").arg(i));
@@ -117,11 +121,13 @@ int main(int argc, char** argv) {
         t.CurrentBranch = 1;
         wall.restart();
         t.WritePluFile();
-        std::printf("  staging file               %8lld ms\n", static_cast<long long>(wall.elapsed()));
+        std::printf("  staging file               %8lld ms\n",
+                    static_cast<long long>(wall.elapsed()));
         dm.IBTblDefs.locate({"MAKKODU"}, {1});
         wall.restart();
         t.SendPluFile(true);
-        std::printf("  one scale, file sent       %8lld ms\n", static_cast<long long>(wall.elapsed()));
+        std::printf("  one scale, file sent       %8lld ms\n",
+                    static_cast<long long>(wall.elapsed()));
     }
     for (const auto& s : sims) s->clearRecording();
 
@@ -140,8 +146,9 @@ int main(int argc, char** argv) {
     int received = 0;
     for (const auto& s : sims) received += s->pluRecords().size();
 
-    std::printf("Astra XT, scale by scale: %d PLUs to %d simulated scales (%d records received)%s\n",
-                plus, scales, received, ok ? "" : "  RUN FAILED");
+    std::printf(
+        "Astra XT, scale by scale: %d PLUs to %d simulated scales (%d records received)%s\n", plus,
+        scales, received, ok ? "" : "  RUN FAILED");
     std::printf("  wall time                 %8lld ms\n", static_cast<long long>(ms));
     std::printf("  prescribed pauses         %8lld ms\n", static_cast<long long>(pauses));
     std::printf("  same run, pauses not slept%8lld ms\n", static_cast<long long>(bareMs));

@@ -21,7 +21,9 @@ using scalesim::SimTotals;
 namespace {
 
 // Loopback addresses of this test binary: 127.0.5.x.
-QString addr(int n) { return QStringLiteral("127.0.5.%1").arg(n); }
+QString addr(int n) {
+    return QStringLiteral("127.0.5.%1").arg(n);
+}
 
 quint16 freePort(const QString& address) {
     QTcpServer s;
@@ -89,10 +91,13 @@ protected:
 }  // namespace
 
 TEST_F(AstraXTOps, SendKeysSendsTheLayoutOfTheScale) {
-    open({"INSERT INTO PRESETDEFS (KEYDEPSUBE, GRUPKODU, MAKKODU, KEYNUM, MAKTIPI, KEYFUNC, KEYCONT) "
-          "VALUES (0, 2, 3, 14, 3, 300, 1234)",
-          "INSERT INTO PRESETDEFS (KEYDEPSUBE, GRUPKODU, MAKKODU, KEYNUM, MAKTIPI, KEYFUNC, KEYCONT) "
-          "VALUES (0, 2, 4, 1, 3, 300, 99)"});  // another scale's key
+    open(
+        {"INSERT INTO PRESETDEFS (KEYDEPSUBE, GRUPKODU, MAKKODU, KEYNUM, MAKTIPI, KEYFUNC, "
+         "KEYCONT) "
+         "VALUES (0, 2, 3, 14, 3, 300, 1234)",
+         "INSERT INTO PRESETDEFS (KEYDEPSUBE, GRUPKODU, MAKKODU, KEYNUM, MAKTIPI, KEYFUNC, "
+         "KEYCONT) "
+         "VALUES (0, 2, 4, 1, 3, 300, 99)"});  // another scale's key
     SimAstraXT& s = sim();
     make().SendKeys();
     const QList<QByteArray> conns = s.connections();
@@ -123,8 +128,9 @@ TEST_F(AstraXTOps, SendDateSendsTheDateFrame) {
 }
 
 TEST_F(AstraXTOps, TotalsReadTwiceOnOneDayAddUpInOneRow) {
-    open({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (0, 1, 123, "
-          "'Beyaz peynir tam yağlı süzme tenekede')"});
+    open(
+        {"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (0, 1, 123, "
+         "'Beyaz peynir tam yağlı süzme tenekede')"});
     SimAstraXT& s = sim();
     const QList<SimTotals> sold = {{123, 5, 1250, 4500}, {0, 1, 2, 3}, {456, 2, 0, 1990}};
     s.setTotals(sold);
@@ -140,9 +146,9 @@ TEST_F(AstraXTOps, TotalsReadTwiceOnOneDayAddUpInOneRow) {
     EXPECT_EQ(hexOf(conns[4]), hexOf(clear + kEnds));
     EXPECT_EQ(hexOf(conns[5]), hexOf(kClose + kEnds));
     EXPECT_EQ(s.clearCount(), 1);
-    EXPECT_EQ(view.errorLines(), QStringList({"     123       5    1250    4500",
-                                              "       0       1       2       3",
-                                              "     456       2       0    1990"}));
+    EXPECT_EQ(view.errorLines(),
+              QStringList({"     123       5    1250    4500", "       0       1       2       3",
+                           "     456       2       0    1990"}));
     EXPECT_EQ(clock.pauses, QList<int>({100, 200}));
 
     // Same day again, then the next day.
@@ -204,8 +210,9 @@ TEST_F(AstraXTOps, ClosingDuringARunStopsAtTheNextRecord) {
     QStringList rows = {"INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')",
                         "UPDATE NETPARAM SET SUBENO = 1"};
     for (int n = 1; n <= 120; ++n)
-        rows << QStringLiteral("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, "
-                               "PRICE, WEIGHT_MODE, RECCHANGED) VALUES (1, 1, %1, 'P', '1', 1, 0, 1)")
+        rows << QStringLiteral(
+                    "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, "
+                    "PRICE, WEIGHT_MODE, RECCHANGED) VALUES (1, 1, %1, 'P', '1', 1, 0, 1)")
                     .arg(n);
     open(rows);
     SimAstraXT& s = sim(Fault::CountMismatch);
@@ -255,7 +262,9 @@ TEST_F(AstraXTOps, OpeningHeaderUnlessAutoMode) {
 TEST_F(AstraXTOps, StagingFileNames) {
     open();
     TTrnAstraXT& t = make();
-    for (auto [branch, suffix] : {std::pair{1, "SENDPLU.001"}, {7, "SENDPLU.007"}, {12, "SENDPLU.012"},
+    for (auto [branch, suffix] : {std::pair{1, "SENDPLU.001"},
+                                  {7, "SENDPLU.007"},
+                                  {12, "SENDPLU.012"},
                                   {1234, "SENDPLU.1234"}}) {
         t.CurrentBranch = branch;
         EXPECT_EQ(t.PluFileName(), db.dir() + "SENDING/" + suffix);

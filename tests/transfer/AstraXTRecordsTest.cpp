@@ -94,20 +94,27 @@ TEST(AstraXTPluRecord, FieldValuesAtTheirOffsets) {
         const char* hex;
     } cases[] = {
         {"price 12", [](PluFields& f, QVariant&) { f.PRICE = 12.0; }, 13, "00 00 00 12 00"},
-        {"price as text 12.5000", [](PluFields& f, QVariant&) { f.PRICE = QStringLiteral("12.5000"); }, 13, "00 00 00 12 50"},
+        {"price as text 12.5000",
+         [](PluFields& f, QVariant&) { f.PRICE = QStringLiteral("12.5000"); }, 13,
+         "00 00 00 12 50"},
         {"fixed weight 500", [](PluFields& f, QVariant&) { f.FIXWEIGHT = 500.0; }, 24, "00 05 00"},
-        {"fixed weight null", [](PluFields& f, QVariant&) { f.FIXWEIGHT = QVariant(); }, 24, "00 00 00"},
-        {"POSBARKOD 0", [](PluFields& f, QVariant&) { f.POSBARKOD = qint64(0); }, 47, "00 00 00 00 00"},
-        {"POSBARKOD null", [](PluFields& f, QVariant&) { f.POSBARKOD = QVariant(); }, 47, "00 00 00 00 00"},
-        {"shelf life null", [](PluFields& f, QVariant&) { f.SHELF_LIFE = QVariant(); }, 31, "00 01"},
+        {"fixed weight null", [](PluFields& f, QVariant&) { f.FIXWEIGHT = QVariant(); }, 24,
+         "00 00 00"},
+        {"POSBARKOD 0", [](PluFields& f, QVariant&) { f.POSBARKOD = qint64(0); }, 47,
+         "00 00 00 00 00"},
+        {"POSBARKOD null", [](PluFields& f, QVariant&) { f.POSBARKOD = QVariant(); }, 47,
+         "00 00 00 00 00"},
+        {"shelf life null", [](PluFields& f, QVariant&) { f.SHELF_LIFE = QVariant(); }, 31,
+         "00 01"},
         {"bar type null", [](PluFields& f, QVariant&) { f.BARTYPE = QVariant(); }, 46, "01"},
         {"bar type 12", [](PluFields& f, QVariant&) { f.BARTYPE = 12; }, 46, "12"},
         {"POS code null", [](PluFields& f, QVariant&) { f.POSCODE = QVariant(); }, 53, "08"},
         {"POS code 15", [](PluFields& f, QVariant&) { f.POSCODE = 15; }, 53, "16"},
         {"FIATCHANGE 0", [](PluFields&, QVariant& fc) { fc = 0; }, 54, "01"},
         {"FIATCHANGE 1", [](PluFields&, QVariant& fc) { fc = 1; }, 54, "00"},
-        {"long name cut", [](PluFields& f, QVariant&) { f.PLUISMI = QStringLiteral("abcdefghijklmnopqrstuvwxyz"); }, 96,
-         "41 42 43 44 45 46 47 48 DD 4A 4B 4C 4D 4E 4F 50 51 52 53 54"},
+        {"long name cut",
+         [](PluFields& f, QVariant&) { f.PLUISMI = QStringLiteral("abcdefghijklmnopqrstuvwxyz"); },
+         96, "41 42 43 44 45 46 47 48 DD 4A 4B 4C 4D 4E 4F 50 51 52 53 54"},
         {"name null", [](PluFields& f, QVariant&) { f.PLUISMI = QVariant(); }, 96,
          "20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20"},
     };
@@ -123,7 +130,8 @@ TEST(AstraXTPluRecord, FieldValuesAtTheirOffsets) {
 }
 
 TEST(AstraXTFrames, DeletionMessageKeyAndDate) {
-    EXPECT_EQ(hexOf(DeleteFrame(QStringLiteral("1234"))), hexOf(goldenHex("delete_frame_1234.hex")));
+    EXPECT_EQ(hexOf(DeleteFrame(QStringLiteral("1234"))),
+              hexOf(goldenHex("delete_frame_1234.hex")));
     EXPECT_EQ(hexOf(MessageFrame(2, 5, 2, QStringLiteral("İyi günler"))),
               hexOf(goldenHex("message_iyi_gunler.hex")));
     QByteArray type3 = goldenHex("message_iyi_gunler.hex");

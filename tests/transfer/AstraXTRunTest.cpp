@@ -21,7 +21,9 @@ using scalesim::SimAstraXT;
 namespace {
 
 // Loopback addresses of this test binary: 127.0.4.x.
-QString addr(int n) { return QStringLiteral("127.0.4.%1").arg(n); }
+QString addr(int n) {
+    return QStringLiteral("127.0.4.%1").arg(n);
+}
 
 quint16 freePort(const QString& address) {
     QTcpServer s;
@@ -39,7 +41,9 @@ PluFields pluFields(int n) {
     return f;
 }
 
-QByteArray wireRecord(int n) { return astraxt::ToWire(astraxt::PluRecord(pluFields(n), QVariant())); }
+QByteArray wireRecord(int n) {
+    return astraxt::ToWire(astraxt::PluRecord(pluFields(n), QVariant()));
+}
 
 QByteArray batch(int from, int to) {
     QByteArray b = astraxt::BatchHeader(to - from + 1);
@@ -75,14 +79,16 @@ protected:
                int notSend = 0) {
         if (!groups.contains(grup)) {
             groups << grup;
-            sql << QStringLiteral("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, "
-                                  "MAKTIPI) VALUES (%1, 0, %2, 0, 3)")
+            sql << QStringLiteral(
+                       "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, "
+                       "MAKTIPI) VALUES (%1, 0, %2, 0, 3)")
                        .arg(sube)
                        .arg(grup);
         }
-        sql << QStringLiteral("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, "
-                              "IP, PORT, DESCRIPTION, NOTWORK, NOTSEND) VALUES (%1, 0, %2, %3, 3, "
-                              "'%4', 50021, '%5', 0, %6)")
+        sql << QStringLiteral(
+                   "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, "
+                   "IP, PORT, DESCRIPTION, NOTWORK, NOTSEND) VALUES (%1, 0, %2, %3, 3, "
+                   "'%4', 50021, '%5', 0, %6)")
                    .arg(sube)
                    .arg(grup)
                    .arg(mak)
@@ -96,9 +102,10 @@ protected:
     }
     void plus(int sube, int from, int to, int changed = 1) {
         for (int n = from; n <= to; ++n)
-            sql << QStringLiteral("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, "
-                                  "PRICE, WEIGHT_MODE, RECCHANGED) VALUES (%1, 1, %2, 'Ürün %2', "
-                                  "'%3', %2.5, 0, %4)")
+            sql << QStringLiteral(
+                       "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, "
+                       "PRICE, WEIGHT_MODE, RECCHANGED) VALUES (%1, 1, %2, 'Ürün %2', "
+                       "'%3', %2.5, 0, %4)")
                        .arg(sube)
                        .arg(n)
                        .arg(2000000 + n)
@@ -166,7 +173,7 @@ TEST_F(AstraXTRun, HundredTwentyPlusGoInBatchesOf50_50_20) {
 
     const QList<QByteArray> conns = s.connections();
     ASSERT_EQ(conns.size(), 5);
-    EXPECT_EQ(hexOf(conns[0]), hexOf(kOpen));  // probe
+    EXPECT_EQ(hexOf(conns[0]), hexOf(kOpen));                       // probe
     EXPECT_EQ(hexOf(conns[1].left(8)), "30 00 00 00 DA 16 00 00");  // 5850
     EXPECT_EQ(conns[1], batch(1, 50));
     EXPECT_EQ(conns[2], batch(51, 100));
@@ -185,7 +192,8 @@ TEST_F(AstraXTRun, HundredTwentyPlusGoInBatchesOf50_50_20) {
     const QString summary = summaryLog();
     EXPECT_TRUE(summary.startsWith(" \r\nTarih : ")) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QString(56, '-') + " \r\nŞube : 1 / Merkez\r\n"));
-    EXPECT_TRUE(summary.endsWith(addr(1) + " Tartı 1\t teraziye ( 120 PLU ) bilgisi gönderildi !\r\n"))
+    EXPECT_TRUE(
+        summary.endsWith(addr(1) + " Tartı 1\t teraziye ( 120 PLU ) bilgisi gönderildi !\r\n"))
         << summary.toStdString();
     EXPECT_TRUE(msg::shown().isEmpty());
     EXPECT_TRUE(view.closed());
@@ -211,7 +219,8 @@ TEST_F(AstraXTRun, RecordByRecordOrderFeedsEveryScaleTheSameBatches) {
     scale(1, 0, 2, addr(2), "B");
     plus(1, 1, 60);
     params("XTONEORALL", "1");
-    sql << "INSERT INTO MESAJLAR (TANIMI, MESAJTIP, KODU, MSGFONT, MESAJ) VALUES ('', 2, 5, 2, 'İyi günler')";
+    sql << "INSERT INTO MESAJLAR (TANIMI, MESAJTIP, KODU, MSGFONT, MESAJ) VALUES ('', 2, 5, 2, "
+           "'İyi günler')";
     open();
     SimAstraXT& a = sim(1);
     SimAstraXT& b = sim(2);
@@ -233,8 +242,8 @@ TEST_F(AstraXTRun, RecordByRecordOrderFeedsEveryScaleTheSameBatches) {
 TEST_F(AstraXTRun, UnreachableScaleIsMarkedLoggedAndSkipped) {
     branch(1, "Merkez");
     scale(1, 0, 1, addr(1), "Tartı 1");
-    scale(1, 0, 2, addr(2), "Tartı 2");   // nothing listens there
-    scale(1, 0, 3, addr(3), "");          // nor there, and no description
+    scale(1, 0, 2, addr(2), "Tartı 2");  // nothing listens there
+    scale(1, 0, 3, addr(3), "");         // nor there, and no description
     plus(1, 1, 3);
     open();
     SimAstraXT& s = sim(1);
@@ -293,7 +302,9 @@ TEST_F(AstraXTRun, DeletionsArePacedByXtPluPerSec) {
     scale(1, 0, 2, addr(2), "B");
     params("XTPLUPERSEC", "4");
     for (const char* p : {"1234", "77", "5"})
-        sql << QStringLiteral("INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES ('%1', '1', 1)").arg(p);
+        sql << QStringLiteral(
+                   "INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES ('%1', '1', 1)")
+                   .arg(p);
     sql << "INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES ('999', '1', 2)";
     open();
     SimAstraXT& a = sim(1);
@@ -323,7 +334,8 @@ TEST_F(AstraXTRun, DeletionsArePacedByXtPluPerSec) {
     deletions(cb, 0);
     EXPECT_EQ(hexOf(cb[6]), hexOf(kOpen));
     EXPECT_EQ(hexOf(cb[7]), hexOf(kClose));
-    EXPECT_TRUE(summaryLog().contains(addr(1) + " A\t teraziye ( 0 PLU + 3 silinen PLU) bilgisi gönderildi !"));
+    EXPECT_TRUE(summaryLog().contains(
+        addr(1) + " A\t teraziye ( 0 PLU + 3 silinen PLU) bilgisi gönderildi !"));
 }
 
 TEST_F(AstraXTRun, ReplyWithDifferingCountsIsAnErrorLine) {
@@ -336,9 +348,8 @@ TEST_F(AstraXTRun, ReplyWithDifferingCountsIsAnErrorLine) {
     t.BranchNo = 1;
     EXPECT_TRUE(t.RunSend());  // counts differ, the frames still count as sent
     const QString prefix = "1.şube " + addr(1) + "\t Tartı 1\t tanımlı teraziye ";
-    EXPECT_EQ(view.errorLines(),
-              QStringList({prefix + "50 - 50  gönderildi , 49 alındı ! ",
-                           prefix + "60 - 10  gönderildi , 9 alındı ! "}));
+    EXPECT_EQ(view.errorLines(), QStringList({prefix + "50 - 50  gönderildi , 49 alındı ! ",
+                                              prefix + "60 - 10  gönderildi , 9 alındı ! "}));
     EXPECT_EQ(notSend(0, 1), 0);
     EXPECT_EQ(msg::shown(), QStringList{"Bilgi gönderilemeyen terazi(ler) var ."});
 }

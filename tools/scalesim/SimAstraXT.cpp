@@ -26,7 +26,9 @@ QByteArray bcd4(qint64 v) {
 
 }  // namespace
 
-SimAstraXT::~SimAstraXT() { stop(); }
+SimAstraXT::~SimAstraXT() {
+    stop();
+}
 
 QByteArray SimAstraXT::Ack(quint8 type, int sent, int received) {
     QByteArray r;
@@ -94,7 +96,7 @@ QByteArray SimAstraXT::handle(Conn& c, bool* drop) {
         const QByteArray frame = c.pending.left(static_cast<int>(8 + length));
         c.pending.remove(0, frame.size());
         recordFrame(c.index, type, frame);
-        if (type == 0x00 && length == 0) continue;  // the eight 00 bytes after a key layout
+        if (type == 0x00 && length == 0) continue;   // the eight 00 bytes after a key layout
         if (type == 0x33 || type == 0x34) continue;  // messages are not answered
         if (f == Fault::Silent) continue;
         if (f == Fault::MalformedReply) {

@@ -46,7 +46,7 @@ public:
 
     void setFault(Fault fault, int param = 0);
 
-    QByteArray received() const;          // every byte, in order of arrival
+    QByteArray received() const;            // every byte, in order of arrival
     QList<QByteArray> connections() const;  // the bytes of each connection
     QList<ReceivedFrame> frames() const;
     int connectionCount() const;

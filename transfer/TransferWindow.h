@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+
+#include "transfer/TransferView.h"
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class TTrnBase;
+
+// The transfer window on screen: shows what the transfer puts in its view, and hands a close
+// request to the transfer (which stops its file loops at the next record).
+class TransferWindow : public QDialog, public TransferView {
+public:
+    explicit TransferWindow(QWidget* parent = nullptr);
+
+    // The transfer this window belongs to; labels without Turkish letters for ACLAS.
+    void attach(TTrnBase* transfer);
+
+    void setCaption(const QString& text) override;
+    void showScale(const QString& sube, const QString& ip, const QString& port,
+                   const QString& tanim) override;
+    void setMessage(const QString& text, MessageColor color) override;
+    void setGauge(int max, GaugeColor color) override;
+    void setGaugeMax(int max) override;
+    void setProgress(int position) override;
+    void setWork(const QString& text) override;
+    bool errorBoxVisible() const override;
+    int errorBoxHeight() const override;
+    int windowHeight() const override;
+    void growWindow(int pixels) override;
+    void setErrorBoxHeight(int pixels) override;
+    void showErrorBox() override;
+    void addErrorLine(const QString& line) override;
+    void processEvents() override;
+    void closeWindow() override;
+
+    QLabel* StMesaj = nullptr;
+    QLabel* StSendSube = nullptr;
+    QLabel* STSendIP = nullptr;
+    QLabel* STSendPort = nullptr;
+    QLabel* STSendTanim = nullptr;
+    QLabel* StWork = nullptr;
+    QProgressBar* ProgBar = nullptr;
+    QGroupBox* GroupBoxErr = nullptr;
+    QPlainTextEdit* ErrMemo = nullptr;
+    QLabel* ImageAstraXT = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TTrnBase* transfer_ = nullptr;
+    QLabel* subeLabel_ = nullptr;
+    QLabel* tanimLabel_ = nullptr;
+    bool closingByRun_ = false;
+};
