@@ -69,6 +69,12 @@ void TransferWindow::attach(TTrnBase* transfer) {
     }
 }
 
+void TransferWindow::showFor(TTrnBase& transfer) {
+    attach(&transfer);
+    show();
+    transfer.FormShow();
+}
+
 void TransferWindow::setCaption(const QString& text) {
     TransferView::setCaption(text);
     setWindowTitle(text);

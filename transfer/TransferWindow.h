@@ -18,6 +18,9 @@ public:
 
     // The transfer this window belongs to; labels without Turkish letters for ACLAS.
     void attach(TTrnBase* transfer);
+    TransferView* view() { return this; }
+    // Attaches, shows the window and lets the transfer write its opening header.
+    void showFor(TTrnBase& transfer);
 
     void setCaption(const QString& text) override;
     void showScale(const QString& sube, const QString& ip, const QString& port,
