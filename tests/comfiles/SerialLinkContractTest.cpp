@@ -82,4 +82,19 @@ TEST_F(SerialLinkContract, OlvadoReadsTheCommandRecordsAsWritten) {
     EXPECT_EQ(commands.row(0).at(0), "GETTOTALS");
 }
 
+TEST_F(SerialLinkContract, TheRealSerialLinkProgramRunsInTheCommsFolder) {
+    const QString built = QString::fromLocal8Bit(qgetenv("TARVIK_BIN")) + "/Olvado";
+    if (!QFileInfo(built).isExecutable()) GTEST_SKIP() << "Olvado is not built";
+    ASSERT_TRUE(QFile::copy(built, MX100_Path + "Olvado"));
+    load({});
+    ASSERT_TRUE(CreNetworkDef_Olvado(-1, -1));  // no scales: nothing to do, a normal end
+    ASSERT_TRUE(CreTotalsDef());
+    EXPECT_TRUE(CallOlvado());
+    EXPECT_TRUE(msg::shown().isEmpty());
+
+    ASSERT_TRUE(QFile::remove(MX100_Path + "NETWORK.DEF"));  // the program ends in error
+    EXPECT_FALSE(CallOlvado());
+    EXPECT_EQ(msg::shown(), QStringList({" Ishida ile iletişim kurulamadı !"}));
+}
+
 }  // namespace
