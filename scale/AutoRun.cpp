@@ -11,6 +11,7 @@
 #include "scale/AutoMode.h"
 #include "scale/TFormSendTerazi.h"
 #include "transfer/TTrnAstraXT.h"
+#include "transfer/TransferWindow.h"
 #if __has_include("transfer/TTrnAcBc4000.h")
 #include "transfer/TTrnAcBc4000.h"
 #define HAVE_ACBC4000 1
@@ -25,8 +26,11 @@ bool present(const QString& file) { return !file.isEmpty() && QFileInfo(file).is
 template <class Transfer>
 void resend() {
     try {
-        Transfer t;
+        TransferWindow window;
+        Transfer t(&window);
+        window.attach(&t);
         t.AutoMode = true;
+        window.show();
         t.FormShow();
         t.ResendUnsent();
     } catch (const TransferError& e) {

@@ -84,8 +84,9 @@ SendRun::Outcome SendRun::send(const Choices& c) {
     }
     if (ACBCAstra_var()) {
         int department = c.oneDepartment ? c.departmentCode - 1 : -1;
-        // The writers take list positions: the selected branch item (-1 when none is).
-        const int branchPosition = c.branchIndex;
+        // The writers filter by branch code: the "all branches" item (and no item) stand for
+        // every branch, a chosen branch for its own code.
+        const int branchPosition = c.oneBranch && c.branchIndex > 0 ? c.branchCode : -1;
         const int pluDepartment =
             VarParam(KoraDM->IBTblParam).asInt("PLUFORDEPT") == 1 ? department : -1;
         const SendTargets::FileRun r =
@@ -99,8 +100,9 @@ SendRun::Outcome SendRun::send(const Choices& c) {
         g.SendStoreInfo = c.storeInfo;
         result_ = targets_.runAClas(g);
     } else if (Avery_var()) {
-        const SendTargets::FileRun r = targets_.runAvery(
-            c.oneDepartment ? c.departmentIndex : 0, c.changedOnly, c.deleteAll);
+        // The writer compares with DEPKODU: the chosen department's code, 0 for all.
+        const SendTargets::FileRun r =
+            targets_.runAvery(c.oneDepartment ? c.departmentCode : 0, c.changedOnly, c.deleteAll);
         if (r.aborted) return Outcome::Aborted;
         result_ = r.result;
     }

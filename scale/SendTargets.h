@@ -27,12 +27,13 @@ public:
     virtual bool runAcBc4000(const NetFields& f) = 0;
     virtual bool runAstraXT(const NetFields& f) = 0;
     virtual bool runAClas(const NetFields& f) = 0;
-    // NETWORK.DEF for (branchPosition, department), then the command file for
-    // (branchPosition, pluDepartment, changedOnly), then the serial link program.
-    virtual FileRun runSerial(int branchPosition, int department, int pluDepartment,
+    // NETWORK.DEF for (branch, department), then the command file for
+    // (branch, pluDepartment, changedOnly), then the serial link program; -1 = all.
+    virtual FileRun runSerial(int branch, int department, int pluDepartment,
                               bool changedOnly) = 0;
-    // The control files, KORA.CMD with the PLUs (and the deletions), then the comms program.
-    virtual FileRun runAvery(int departmentPosition, bool changedOnly, bool sendDeleted) = 0;
+    // The control files, KORA.CMD with the PLUs of a department code (0 = all) and the
+    // deletions, then the comms program.
+    virtual FileRun runAvery(int department, bool changedOnly, bool sendDeleted) = 0;
 };
 
 // The real families: transfer windows and the comms files, shown or headless.
@@ -43,9 +44,8 @@ public:
     bool runAcBc4000(const NetFields& f) override;
     bool runAstraXT(const NetFields& f) override;
     bool runAClas(const NetFields& f) override;
-    FileRun runSerial(int branchPosition, int department, int pluDepartment,
-                      bool changedOnly) override;
-    FileRun runAvery(int departmentPosition, bool changedOnly, bool sendDeleted) override;
+    FileRun runSerial(int branch, int department, int pluDepartment, bool changedOnly) override;
+    FileRun runAvery(int department, bool changedOnly, bool sendDeleted) override;
 
 private:
     bool autoMode_;

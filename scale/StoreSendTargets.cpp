@@ -26,7 +26,8 @@ bool runNetwork(const SendTargets::NetFields& f, bool autoMode, TransferClock* c
     try {
 #ifdef HAVE_TRANSFER_WINDOW
         TransferWindow window;
-        Transfer t(window.view(), clock);
+        Transfer t(&window, clock);
+        window.attach(&t);
 #else
         Transfer t(nullptr, clock);
 #endif
@@ -39,7 +40,8 @@ bool runNetwork(const SendTargets::NetFields& f, bool autoMode, TransferClock* c
         if (storeInfo) t.SendStoreInfo = f.SendStoreInfo;
         t.AutoMode = autoMode;
 #ifdef HAVE_TRANSFER_WINDOW
-        window.showFor(t);
+        window.show();
+        t.FormShow();
 #else
         t.FormShow();
 #endif
@@ -74,11 +76,11 @@ bool StoreSendTargets::runAClas(const NetFields& f) {
 #endif
 }
 
-SendTargets::FileRun StoreSendTargets::runSerial(int branchPosition, int department,
-                                                 int pluDepartment, bool changedOnly) {
+SendTargets::FileRun StoreSendTargets::runSerial(int branch, int department, int pluDepartment,
+                                                 bool changedOnly) {
     FileRun r;
-    if (!CreNetworkDef_Olvado(branchPosition, department) ||
-        !CrePluDef_Olvado(branchPosition, pluDepartment, changedOnly)) {
+    if (!CreNetworkDef_Olvado(branch, department) ||
+        !CrePluDef_Olvado(branch, pluDepartment, changedOnly)) {
         r.aborted = true;
         r.result = false;
         return r;
@@ -87,11 +89,11 @@ SendTargets::FileRun StoreSendTargets::runSerial(int branchPosition, int departm
     return r;
 }
 
-SendTargets::FileRun StoreSendTargets::runAvery(int departmentPosition, bool changedOnly,
+SendTargets::FileRun StoreSendTargets::runAvery(int department, bool changedOnly,
                                                 bool sendDeleted) {
     FileRun r;
-    if (!CreBerkelControlFiles() || !CrePluDef_Berkel(departmentPosition, changedOnly) ||
-        (sendDeleted && !CreDelDef_Berkel(departmentPosition))) {
+    if (!CreBerkelControlFiles() || !CrePluDef_Berkel(department, changedOnly) ||
+        (sendDeleted && !CreDelDef_Berkel(department))) {
         r.aborted = true;
         r.result = false;
         return r;

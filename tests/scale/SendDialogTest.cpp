@@ -309,7 +309,27 @@ TEST_F(SendDialogTest, DepartmentChoiceReachesTheTransfersAndWriters) {
     EXPECT_EQ(fake.lastFields.PluDepartment, 3);
     EXPECT_EQ(fake.serialDep, 3);
     EXPECT_EQ(fake.serialPluDep, 3);
-    EXPECT_EQ(fake.serialBranch, 0);
+    EXPECT_EQ(fake.serialBranch, -1);  // the "all branches" item means every branch
+}
+
+TEST_F(SendDialogTest, WritersGetBranchAndDepartmentCodesNotListPositions) {
+    sql({"INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (5, 'Beş')",
+         "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (9, 'Dokuz')",
+         "INSERT INTO DEPARTMAN (DEPKODU, DEPISMI) VALUES (7, 'Et')"});
+    group(0, 4, 9);
+    machine(0, 1, 4, 9);
+    group(1, 7);
+    machine(1, 1, 7);
+    TFormSendTerazi d(nullptr, &fake);
+    d.RadSubeOne->setChecked(true);
+    d.RadSubeClick();
+    d.ComboSube->setCurrentIndex(2);  // "9- Dokuz", the second branch of the list
+    d.RadDepOne->setChecked(true);
+    d.RadDepClick();
+    d.ComboDep->setCurrentIndex(1);  // "7 - Et", the first department of the list
+    d.BtnSendClick();
+    EXPECT_EQ(fake.serialBranch, 9);
+    EXPECT_EQ(fake.averyDep, 7);
 }
 
 TEST_F(SendDialogTest, AnswerOtherThanYesSendsNothing) {
