@@ -55,7 +55,11 @@ int QtSerialLine::bytesAvailable() {
 
 QByteArray QtSerialLine::read(int max) {
     if (!port_.isOpen()) return QByteArray();
-    return max < 0 ? port_.readAll() : port_.read(max);
+    if (max < 0) {
+        port_.waitForReadyRead(0);  // takes in what the driver holds
+        return port_.readAll();
+    }
+    return port_.read(max);
 }
 
 void QtSerialLine::waitForData(int ms) {
