@@ -1,6 +1,5 @@
 #include "import/TFormImport.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -185,7 +184,7 @@ void TFormImport::lineDone(int lines) {
 }
 
 void TFormImport::BtnAktarClick() {
-    if (running_ || finished_) return;
+    if (running_) return;
     running_ = true;
     stopAsked_ = false;
     releaseGrid();
@@ -255,7 +254,6 @@ void TFormImport::releaseGrid() {
 }
 
 void TFormImport::BtnKaydetClick() {
-    if (finished_) return;
     if (running_) {
         after_ = After::Save;
         return;
@@ -272,7 +270,6 @@ void TFormImport::BtnKaydetClick() {
 }
 
 void TFormImport::BtnExitClick() {
-    if (finished_) return;
     if (running_) {
         after_ = After::Cancel;
         stopAsked_ = true;
@@ -293,7 +290,6 @@ void TFormImport::BtnExitClick() {
 }
 
 void TFormImport::finish(int code) {
-    finished_ = true;
     if (KoraDM->IBPLU.filtered()) {
         try {
             KoraDM->IBPLU.setFiltered(false);
@@ -305,18 +301,6 @@ void TFormImport::finish(int code) {
 }
 
 void TFormImport::reject() {
-    if (finished_) {
-        QDialog::reject();
-        return;
-    }
-    BtnExitClick();
-}
-
-void TFormImport::closeEvent(QCloseEvent* e) {
-    if (finished_) {
-        QDialog::closeEvent(e);
-        return;
-    }
-    e->ignore();
+    // Esc or the title bar's close button: as Cancel. While a run goes, it ends it first.
     BtnExitClick();
 }

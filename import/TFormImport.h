@@ -17,9 +17,10 @@ class QTableView;
 //
 // Shown:      TFormImport w(parent); w.exec();
 // Unattended: TFormImport w;  (never shown)
-//             w.SubeNum = branch; w.setFileName(path);
-//             w.BtnAktarClick(); w.BtnKaydetClick();
-//             w.lastResult() tells how the run ended.
+//             for each file: w.SubeNum = branch; w.setFileName(path);
+//                            w.BtnAktarClick(); w.BtnKaydetClick();
+//             w.lastResult() tells how the last run ended.
+// Save and Cancel close (hide) the window; it stays usable for further runs.
 class TFormImport : public QDialog {
     Q_OBJECT
 public:
@@ -61,7 +62,6 @@ public:
 
 protected:
     void reject() override;  // Esc and the window's close button cancel, as BtnExit does
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     void prepare();  // W1
@@ -77,6 +77,5 @@ private:
     bool runBegan_ = false;  // a run's transaction is open and unsaved
     bool stopAsked_ = false;
     enum class After { Nothing, Save, Cancel } after_ = After::Nothing;
-    bool finished_ = false;
     QElapsedTimer paint_;
 };

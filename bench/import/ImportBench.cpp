@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 #include "data/Cp1254.h"
@@ -107,24 +108,49 @@ QVector<QVariantList> updateValues(const QVector<Row>& rows, int selected) {
     return out;
 }
 
-qint64 plainLoop(const QString& connection, const char* sql, const QVector<QVariantList>& values) {
+// Wall time and the process's CPU time (the embedded database engine runs inside the process,
+// so its work counts too). On a busy machine the CPU time is the steadier figure.
+struct Cost {
+    qint64 wallMs = INT64_MAX;
+    qint64 cpuMs = INT64_MAX;
+    void keepBest(const Cost& c) {
+        wallMs = std::min(wallMs, c.wallMs);
+        cpuMs = std::min(cpuMs, c.cpuMs);
+    }
+};
+
+qint64 cpuNowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+class Meter {
+public:
+    Meter() : cpu0_(cpuNowMs()) { wall_.start(); }
+    Cost done() const { return {wall_.elapsed(), cpuNowMs() - cpu0_}; }
+
+private:
+    QElapsedTimer wall_;
+    qint64 cpu0_;
+};
+
+Cost plainLoop(const QString& connection, const char* sql, const QVector<QVariantList>& values) {
     QSqlQuery q(QSqlDatabase::database(connection, false));
     if (!q.prepare(QString::fromLatin1(sql))) qFatal("%s", qPrintable(q.lastError().text()));
-    QElapsedTimer t;
-    t.start();
+    Meter m;
     for (const QVariantList& v : values) {
         for (int i = 0; i < v.size(); ++i) q.bindValue(i, v[i]);
         if (!q.exec()) qFatal("%s", qPrintable(q.lastError().text()));
     }
-    return t.elapsed();
+    return m.done();
 }
 
-qint64 importRun(TKoraDM& dm, const QString& file, int expectedLines) {
+Cost importRun(TKoraDM& dm, const QString& file, int expectedLines) {
     ImportEngine e(dm);
-    QElapsedTimer t;
-    t.start();
+    Meter m;
     const auto r = e.run(0, file);
-    const qint64 ms = t.elapsed();
+    const Cost ms = m.done();
     if (r.status != ImportEngine::Result::Status::Completed || r.lines != expectedLines)
         qFatal("import: %s (%d lines)", qPrintable(r.message), r.lines);
     return ms;
@@ -198,35 +224,43 @@ int main(int argc, char** argv) {
     const auto upd = updateValues(rows, 2);
 
     // Every measurement on a database of its own, so that none pays for another's garbage.
-    qint64 plainIns = INT64_MAX, impIns = INT64_MAX, plainUpd = INT64_MAX, impUpd = INT64_MAX;
+    Cost plainIns, impIns, plainUpd, impUpd;
     for (int round = 0; round < 2; ++round) {
         {
             Fresh x(0);
-            plainIns = std::min(plainIns, plainLoop(x.dm->transParamConnection(), kInsert, ins));
+            plainIns.keepBest(plainLoop(x.dm->transParamConnection(), kInsert, ins));
         }
         {
             Fresh x(0);
-            impIns = std::min(impIns, importRun(*x.dm, file, n));
+            impIns.keepBest(importRun(*x.dm, file, n));
         }
         {
             Fresh x(1);
             plainLoop(x.dm->transParamConnection(), kInsert, ins);
             x.dm->commit();
-            plainUpd = std::min(plainUpd, plainLoop(x.dm->transParamConnection(), kUpdate, upd));
+            plainUpd.keepBest(plainLoop(x.dm->transParamConnection(), kUpdate, upd));
         }
         {
             Fresh x(1);
             plainLoop(x.dm->transParamConnection(), kInsert, ins);
             x.dm->commit();
-            impUpd = std::min(impUpd, importRun(*x.dm, file, n));
+            impUpd.keepBest(importRun(*x.dm, file, n));
         }
     }
 
     const auto rate = [n](qint64 ms) { return ms > 0 ? n * 1000.0 / ms : 0.0; };
-    std::printf("rebuild: import %lld ms (%.0f lines/s), plain INSERT loop %lld ms, ratio %.2f (target <= 1.5)\n",
-                (long long)impIns, rate(impIns), (long long)plainIns, double(impIns) / plainIns);
-    std::printf("update:  import %lld ms (%.0f lines/s), plain UPDATE loop %lld ms, ratio %.2f (target <= 2.0)\n",
-                (long long)impUpd, rate(impUpd), (long long)plainUpd, double(impUpd) / plainUpd);
+    const auto report = [&](const char* what, const char* loop, const Cost& imp, const Cost& plain,
+                            double target) {
+        std::printf("%s wall: import %lld ms (%.0f lines/s), plain %s loop %lld ms, ratio %.2f\n",
+                    what, (long long)imp.wallMs, rate(imp.wallMs), loop, (long long)plain.wallMs,
+                    double(imp.wallMs) / plain.wallMs);
+        std::printf("%s cpu:  import %lld ms (%.0f lines/s), plain %s loop %lld ms, ratio %.2f "
+                    "(target <= %.1f)\n",
+                    what, (long long)imp.cpuMs, rate(imp.cpuMs), loop, (long long)plain.cpuMs,
+                    double(imp.cpuMs) / plain.cpuMs, target);
+    };
+    report("rebuild", "INSERT", impIns, plainIns, 1.5);
+    report("update ", "UPDATE", impUpd, plainUpd, 2.0);
     std::printf("target >= 20000 lines/s; peak memory of the benchmark process (with its "
                 "precomputed rows) %ld MB\n", peakRssMb());
     return 0;

@@ -192,3 +192,32 @@ TEST_F(TFormImportTest, CancelDuringARun) {
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_EQ(env.count("PLUTABLE"), 0);
 }
+
+// The automatic mode drives one window through several branch files, each started and saved.
+TEST_F(TFormImportTest, OneWindowImportsSeveralBranchesUnattended) {
+    env.setParams({{"MULTIFILEMODE", 1}});
+    const QString a = env.writeLines("A.TXT", {hostLine({"1", "", "1", "1", "0", "", "", "", "A"})});
+    const QString b = env.writeLines("B.TXT", {hostLine({"1", "", "2", "1", "0", "", "", "", "B"}),
+                                               hostLine({"2", "", "2", "1", "0", "", "", "", "B2"})});
+    env.sql({"INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Bir')",
+             "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (2, 'Iki')"});
+    TFormImport w;
+    quint32 next = 100;
+    w.setImpNoSource([&next] { return next++; });
+    w.SubeNum = 1;
+    w.setFileName(a);
+    w.BtnAktarClick();
+    w.BtnKaydetClick();
+    w.SubeNum = 2;
+    w.setFileName(b);
+    w.BtnAktarClick();
+    EXPECT_EQ(w.ImpNo, 101u);
+    EXPECT_EQ(w.gridModel()->rowCount(), 2);
+    w.BtnKaydetClick();
+    env.dm().rollback();
+    EXPECT_EQ(env.dump("PLUTABLE", "1 = 1").size(), 3);
+    EXPECT_EQ(env.plu(1, "PLUISMI", 1, 1), "A");
+    EXPECT_EQ(env.plu(1, "SELECTED", 1, 1), "100");
+    EXPECT_EQ(env.plu(2, "SELECTED", 1, 2), "101");
+    EXPECT_TRUE(msg::shown().isEmpty());
+}
