@@ -24,10 +24,6 @@ TTrnAstraXT::TTrnAstraXT(TransferView* view, TransferClock* clock)
 
 TTrnAstraXT::~TTrnAstraXT() = default;
 
-QString TTrnAstraXT::scaleSummaryName() const {
-    return defs().asString("IP") + QStringLiteral(" ") + defs().asString("DESCRIPTION") + kTab;
-}
-
 // --- RunSend ----------------------------------------------------------------------------------
 
 bool TTrnAstraXT::RunSend() {
@@ -35,34 +31,8 @@ bool TTrnAstraXT::RunSend() {
     bool failed = false;
     VarParam par(KoraDM->IBTblParam);
     recordOrder_ = par.asInt("XTONEORALL") == 1 && BranchNo == -1;
-    DataSet& sube = KoraDM->IBSube;
-    sube.first();
-    if (sube.isEmpty()) BranchNo = 0;
-    auto branchLine = [this](const QString& code, const QString& name) {
-        LogSummary(QStringLiteral("Şube : ") + code + QStringLiteral(" / ") + name);
-    };
-    if (BranchNo == -1) {
-        for (sube.first(); !sube.eof(); sube.next()) {
-            CurrentBranch = sube.asInt("SUBEKODU");
-            const QString code = sube.asString("SUBEKODU"), name = sube.asString("TANIMI");
-            branchLine(code, name);
-            sendBranch(recordOrder_, &failed);
-            sube.locate({"SUBEKODU"}, {CurrentBranch});
-        }
-    } else {
-        QString code, name;
-        if (BranchNo > 0) {
-            CurrentBranch = BranchNo;
-            code = QString::number(BranchNo);
-            if (sube.locate({"SUBEKODU"}, {BranchNo})) name = sube.asString("TANIMI");
-        } else {
-            CurrentBranch = sube.isEmpty() ? 0 : sube.asInt("SUBEKODU");
-            code = sube.isEmpty() ? QString() : sube.asString("SUBEKODU");
-            name = sube.isEmpty() ? QString() : sube.asString("TANIMI");
-        }
-        branchLine(code, name);
-        sendBranch(recordOrder_, &failed);
-    }
+    ForEachBranch([this](const QString& line) { LogSummary(line); },
+                  [this, &failed] { sendBranch(recordOrder_, &failed); });
     Close();
     return !failed;
 }

@@ -39,7 +39,6 @@ private:
     bool endBatchWait() { return SendFrame(QByteArray(), false, false, false, true); }
     bool startBatchIfDue(int max);
     void sendBranch(bool recordOrder, bool* failed);
-    QString scaleSummaryName() const;
 
     // GetReport's link: its own client, a new connection for every command.
     bool reportExchange(QTcpSocket& s, const QByteArray& command, bool first,

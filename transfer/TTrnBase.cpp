@@ -153,6 +153,41 @@ QVector<TTrnBase::ScaleKey> TTrnBase::branchScales(bool useDepartment, bool unma
     return out;
 }
 
+void TTrnBase::ForEachBranch(const std::function<void(const QString&)>& branchLine,
+                             const std::function<void()>& sendBranch) {
+    DataSet& sube = KoraDM->IBSube;
+    sube.first();
+    if (sube.isEmpty()) BranchNo = 0;
+    auto line = [](const QString& code, const QString& name) {
+        return QStringLiteral("Şube : ") + code + QStringLiteral(" / ") + name;
+    };
+    if (BranchNo == -1) {
+        for (sube.first(); !sube.eof(); sube.next()) {
+            CurrentBranch = sube.asInt("SUBEKODU");
+            branchLine(line(sube.asString("SUBEKODU"), sube.asString("TANIMI")));
+            sendBranch();
+            sube.locate({"SUBEKODU"}, {CurrentBranch});
+        }
+        return;
+    }
+    QString code, name;
+    if (BranchNo > 0) {
+        CurrentBranch = BranchNo;
+        code = QString::number(BranchNo);
+        if (sube.locate({"SUBEKODU"}, {BranchNo})) name = sube.asString("TANIMI");
+    } else {
+        CurrentBranch = sube.isEmpty() ? 0 : sube.asInt("SUBEKODU");
+        code = sube.isEmpty() ? QString() : sube.asString("SUBEKODU");
+        name = sube.isEmpty() ? QString() : sube.asString("TANIMI");
+    }
+    branchLine(line(code, name));
+    sendBranch();
+}
+
+QString TTrnBase::scaleSummaryName() const {
+    return defs().asString("IP") + QStringLiteral(" ") + defs().asString("DESCRIPTION") + kTab;
+}
+
 int TTrnBase::notSend() const {
     return defs().asInt("NOTSEND");
 }
@@ -217,6 +252,8 @@ bool TTrnBase::writePlain(QTcpSocket* s, const QByteArray& data) {
     return s->state() == QAbstractSocket::ConnectedState;
 }
 
+bool TTrnBase::writeFlush(QTcpSocket* s, const QByteArray&) { return flushOut(s); }
+
 bool TTrnBase::flushOut(QTcpSocket* s) {
     return writeAll(s, QByteArray());
 }
@@ -242,7 +279,8 @@ void TTrnBase::linkFailure() {
     frameResult_ = false;
 }
 
-bool TTrnBase::SendFrame(const QByteArray& data, bool open, bool quiet, bool close, bool endBatch) {
+bool TTrnBase::SendFrame(const QByteArray& data, bool open, bool quiet, bool close, bool endBatch,
+                         bool flush) {
     frameResult_ = true;
     frameQuiet_ = quiet;
     if (open) QuietRun = quiet;
@@ -292,6 +330,8 @@ bool TTrnBase::SendFrame(const QByteArray& data, bool open, bool quiet, bool clo
                 ReadReply();
             else
                 linkFailure();
+        } else if (flush) {
+            if (!writeFlush(s, data)) linkFailure();
         } else if (!writePlain(s, data)) {
             linkFailure();
         }

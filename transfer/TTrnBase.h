@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 #include "transfer/ScaleClientPool.h"
@@ -59,7 +60,10 @@ public:
     // record, frees the clients and shows the closing box after a failure. Runs once.
     void Close();
 
-    bool SendFrame(const QByteArray& data, bool open, bool quiet, bool close, bool endBatch);
+    // flush (AC/BC 4000): data is a frame type; the records gathered for the scale go out as one
+    // frame of that type.
+    bool SendFrame(const QByteArray& data, bool open, bool quiet, bool close, bool endBatch,
+                   bool flush = false);
     virtual bool ReadReply();
     bool ShowError(const QString& message, bool isError);
     bool LogStatus(const QString& message, const QString& header);
@@ -94,6 +98,12 @@ protected:
     // leaves out the rows with NOTSEND = 1.
     QVector<ScaleKey> branchScales(bool useDepartment, bool unmarkedOnly);
     virtual bool isFamilyType(int makTipi) const = 0;
+    // The branch loop of RunSend: every branch of SUBETANIM when BranchNo = -1 (BranchNo becomes
+    // 0 when there is none), else once; sets CurrentBranch and hands "Şube : " + code + " / " +
+    // name to branchLine before sendBranch.
+    void ForEachBranch(const std::function<void(const QString&)>& branchLine,
+                       const std::function<void()>& sendBranch);
+    QString scaleSummaryName() const;  // IP + " " + DESCRIPTION + TAB
 
     void setNotSend(int value);
     int notSend() const;
@@ -107,6 +117,7 @@ protected:
     virtual QByteArray closeFrame() const;
     // Plain data of the frame routine: Astra XT writes it at once.
     virtual bool writePlain(QTcpSocket* socket, const QByteArray& data);
+    virtual bool writeFlush(QTcpSocket* socket, const QByteArray& frameType);
     bool writeAll(QTcpSocket* socket, const QByteArray& data);
     bool flushOut(QTcpSocket* socket);
     void disconnectClient(QTcpSocket* socket);

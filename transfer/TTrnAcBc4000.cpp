@@ -1,0 +1,363 @@
+#include "transfer/TTrnAcBc4000.h"
+
+#include <QTcpSocket>
+
+#include "comfiles/KoraComFiles.h"
+#include "data/DataSet.h"
+#include "data/TKoraDM.h"
+#include "data/VarParam.h"
+#include "transfer/AcBc4000Records.h"
+#include "transfer/AstraXTRecords.h"
+#include "transfer/StagingFile.h"
+#include "ui/Messages.h"
+
+namespace {
+const QString kTab = QStringLiteral("\t");
+}
+
+TTrnAcBc4000::TTrnAcBc4000(TransferView* view, TransferClock* clock)
+    : TTrnBase(Family::AcBc4000, view, clock) {}
+
+TTrnAcBc4000::~TTrnAcBc4000() = default;
+
+QByteArray TTrnAcBc4000::openFrame() const { return acbc::OpenFrame(); }
+QByteArray TTrnAcBc4000::closeFrame() const { return acbc::OpenFrame(); }
+
+QString TTrnAcBc4000::currentAddress() const { return pool_.host(CurrentClient); }
+
+void TTrnAcBc4000::FormShow() {
+    if (AutoMode) return;
+    LogStatus(QString(), QStringLiteral(" "));
+    LogStatus(QString(), DateTimeHeader());
+    LogStatus(QString(), QString(56, QLatin1Char('-')) + QLatin1Char(' '));
+}
+
+// --- the link ---------------------------------------------------------------------------------
+
+bool TTrnAcBc4000::writePlain(QTcpSocket*, const QByteArray& data) {
+    QByteArray& buf = buffers_[currentAddress()];
+    if (buf.isEmpty()) buf = QByteArray(8, '\0');  // room for the frame header
+    buf += data;
+    return true;
+}
+
+bool TTrnAcBc4000::writeFlush(QTcpSocket* s, const QByteArray& frameType) {
+    QByteArray frame = buffers_.take(currentAddress());
+    if (frame.isEmpty()) frame = QByteArray(8, '\0');
+    frame.replace(0, 8, frameType.left(4) + acbc::Be32(frame.size()));
+    // The frame is gone with a failed write too: a later frame must not carry its records again.
+    return writeAll(s, frame);
+}
+
+bool TTrnAcBc4000::ReadReply() {
+    QTcpSocket* s = pool_.client(CurrentClient);
+    QByteArray reply;
+    if (!s || !readExact(s, acbc::kReplySize, &reply)) {
+        linkFailure();
+        return false;
+    }
+    const acbc::ReplyCounts c = acbc::ParseReply(reply);
+    if (c.present && c.sent > 0) {
+        const DataSet& d = defs();
+        const QString desc = d.asString("DESCRIPTION");
+        const QString d2 = desc.isEmpty() ? QString()
+                                          : QStringLiteral(" \"") + desc + QStringLiteral("\"") +
+                                                kTab + QStringLiteral(" tanımlı teraziye ");
+        ShowError(d.asString("SUBENO") + QStringLiteral(".şube ") + d.asString("IP") + kTab + d2 +
+                      QString::number(BatchCounter) + QStringLiteral(" - ") +
+                      QString::number(c.sent) + QStringLiteral("  gönderildi , ") +
+                      QString::number(c.received) + QStringLiteral(" alındı ! "),
+                  c.sent != c.received);
+    }
+    clock_->pause(clock_->afterReplyMs);
+    return true;
+}
+
+bool TTrnAcBc4000::flushAndWait(const QByteArray& type) {
+    if (!flush(type)) return true;  // a failed flush does not end the batch
+    return endBatchWait();
+}
+
+// --- RunSend ----------------------------------------------------------------------------------
+
+bool TTrnAcBc4000::RunSend() {
+    CurrentBranch = -1;
+    bool failed = false;
+    VarParam par(KoraDM->IBTblParam);
+    recordOrder_ = par.asInt("XTONEORALL") == 1 && BranchNo == -1;
+    ForEachBranch([this](const QString& line) { LogStatus(line, QString()); },
+                  [this, &failed] { sendBranch(recordOrder_, &failed); });
+    Close();
+    return !failed;
+}
+
+void TTrnAcBc4000::sendBranch(bool recordOrder, bool* failed) {
+    const QVector<ScaleKey> scales = branchScales(true, false);
+    buffers_.clear();
+    int plus = 0;
+    if (recordOrder) {
+        bool anyOk = false;
+        for (const ScaleKey& k : scales)
+            if (gotoScale(k) && SendFrame(QByteArray(), true, false, false, true)) anyOk = true;
+        plus = WritePluFile();
+        if (SendDeleted) DeleteAllPlus(true);
+        if (anyOk) {
+            if (plus > 0) SendPluFile(false);
+            for (const ScaleKey& k : branchScales(true, true))
+                if (gotoScale(k)) SendMessagesToScale();
+        }
+        if (SendStoreInfo) SendStoreInfoToScales(true);
+    } else {
+        plus = WritePluFile();
+        // Each scale in its own turn: delete-all first, then its PLUs, messages, store texts.
+        for (const ScaleKey& k : scales) {
+            if (!gotoScale(k)) continue;
+            if (SendDeleted) DeleteAllPlus(false);
+            if (plus > 0 && gotoScale(k)) SendPluFile(false);
+            if (gotoScale(k)) SendMessagesToScale();
+            if (SendStoreInfo && gotoScale(k)) SendStoreInfoToScales(false);
+        }
+    }
+    for (const ScaleKey& k : scales) {
+        if (!gotoScale(k)) continue;
+        if (notSend() == 1) {
+            *failed = true;
+            LogStatus(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"),
+                      QString());
+            continue;
+        }
+        SendFrame(QByteArray(), false, false, true, true);
+        if (gotoScale(k) && notSend() == 1) *failed = true;
+        const QString s = SendDeleted ? QStringLiteral("+ tüm PLUlar silindi ") : QString();
+        LogStatus(scaleSummaryName() + QStringLiteral(" teraziye ( ") + QString::number(plus) +
+                      QStringLiteral(" PLU ") + s + QStringLiteral(") bilgisi gönderildi !"),
+                  QString());
+    }
+}
+
+int TTrnAcBc4000::WritePluFile() {
+    StagingFile file(PluFileName());
+    if (!file.openRewrite()) {
+        msg::show(file.fileName() + QStringLiteral(" adlı dosya yaratılamıyor !"));
+        return 0;
+    }
+    DataSet& plu = KoraDM->IBPLU;
+    view_->setPluUpdates(false);
+    const int max = plu.recordCount();
+    view_->setGauge(max, TransferView::GaugeColor::Aqua);
+    view_->setMessage(QStringLiteral("Plu bilgileri hazırlanıyor !"),
+                      TransferView::MessageColor::Blue);
+    VarParam par(KoraDM->IBTblParam);
+    acbc::PluExtras x;
+    x.fiatChange = par.isNull("FIATCHANGE") ? QVariant() : QVariant(par.asInt("FIATCHANGE"));
+    x.pluFont = par.isNull("PLUFONT") ? QVariant() : QVariant(par.asInt("PLUFONT"));
+    x.producer = Ac4000_Urt_fl;
+    int count = 0, position = 0;
+    for (plu.first(); !plu.eof(); plu.next()) {
+        const bool taken = (!ChangedOnly || plu.asInt("RECCHANGED") == 1) &&
+                           plu.asInt("SUBENO") == CurrentBranch &&
+                           (PluDepartment == -1 || plu.asInt("DEPKODU") == PluDepartment + 1);
+        if (taken) {
+            if (plu.isNull("PLUKODU")) {
+                ShowError(QStringLiteral(" PLU  kodu girilmemiş !"), false);
+            } else if (plu.asInt("PLUKODU") == 0) {
+                ShowError(QStringLiteral(" PLU  kodu 0 (sıfır) olamaz !"), false);
+            } else if (plu.isNull("ITEMKOD")) {
+                ShowError(plu.asString("PLUKODU") + QStringLiteral(" nolu PLU'nun barkodu yok !"),
+                          false);
+            } else {
+                auto get = [&plu](const char* c) {
+                    return plu.hasField(QLatin1String(c)) ? plu.value(QLatin1String(c)) : QVariant();
+                };
+                x.ustLimit = get("USTLIMIT");
+                x.altLimit = get("ALTLIMIT");
+                x.kasaMiktar = get("KASAMIKTAR");
+                x.urunMiktar = get("URUNMIKTAR");
+                x.araToplamKodu = get("ARATOPLAMKODU");
+                if (!file.writeLine(acbc::PluLine(PluFields::fromDataSet(plu), x))) {
+                    msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
+                    count = 0;
+                    break;
+                }
+                ++count;
+            }
+        }
+        view_->setProgress(++position);
+        setWorkText(position, max);
+    }
+    if (!file.close() && count > 0) {
+        msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
+        count = 0;
+    }
+    view_->setPluUpdates(true);
+    return count;
+}
+
+void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
+    view_->setGauge(0, TransferView::GaugeColor::Blue);
+    view_->setMessage(QStringLiteral("Plu bilgileri gönderiliyor !"),
+                      TransferView::MessageColor::Blue);
+    StagingFile file(PluFileName());
+    if (!file.openRead()) {
+        msg::show(file.fileName() + QStringLiteral(" adlı dosyaya ulaşılamıyor !"));
+        return;
+    }
+    QList<QByteArray> lines;
+    QByteArray line;
+    while (file.readLine(&line)) lines << line;
+    if (file.error()) msg::show(file.fileName() + QStringLiteral(" adlı dosya okunamıyor !"));
+    file.close();
+    const int max = lines.size();
+    view_->setGaugeMax(max);
+    BatchCounter = 0;
+    // Record by record: every unmarked scale of the branch gathers the same records in its own
+    // buffer, and every scale's frame goes out at the batch boundaries.
+    const bool recordOrder = recordOrder_ && !onlyCurrent;
+    QVector<ScaleKey> targets;
+    if (recordOrder)
+        targets = branchScales(true, true);
+    else
+        targets << currentScale();
+    auto flushAll = [&]() {
+        bool anyAlive = false;
+        for (const ScaleKey& k : targets) {
+            if (!gotoScale(k) || (recordOrder && notSend() == 1)) continue;
+            if (flushAndWait(acbc::PluType())) anyAlive = true;
+        }
+        return anyAlive;
+    };
+    int progress = 0;
+    bool gathered = false;
+    while (BatchCounter < max && !Closing) {
+        view_->processEvents();
+        if (Closing) break;
+        const QByteArray& rec = lines[BatchCounter];
+        if (rec.isEmpty()) {
+            LogStatus(QStringLiteral("PLU bilgisinde hata var !") + QString::number(progress + 1),
+                      DateTimeHeader());
+            ++BatchCounter;
+            continue;
+        }
+        if (BatchCounter % acbc::kBatchSize == 0 && BatchCounter != 0 && gathered) {
+            gathered = false;
+            if (!flushAll()) break;
+        }
+        bool appended = false;
+        for (const ScaleKey& k : targets) {
+            if (!gotoScale(k) || (recordOrder && notSend() == 1)) continue;
+            if (append(acbc::PluRecordFromLine(rec))) appended = true;
+        }
+        if (!appended) break;
+        gathered = true;
+        ++BatchCounter;
+        if (BatchCounter == max) {
+            gathered = false;
+            if (!flushAll()) break;
+        }
+        view_->setProgress(++progress);
+        setWorkText(progress, max);
+    }
+    // Records still gathered (the last lines were empty, or the run was closed) go out too.
+    if (gathered && !Closing) flushAll();
+    if (!recordOrder && !targets.isEmpty()) gotoScale(targets.first());
+}
+
+void TTrnAcBc4000::DeleteAllPlus(bool allUnmarked) {
+    view_->setGauge(1, TransferView::GaugeColor::Purple);
+    view_->setMessage(QStringLiteral("Bütün Plu lar siliniyor !"), TransferView::MessageColor::Blue);
+    const QVector<ScaleKey> targets =
+        allUnmarked ? branchScales(true, true) : QVector<ScaleKey>{currentScale()};
+    for (const ScaleKey& k : targets) {
+        if (!gotoScale(k)) continue;
+        if (!append(acbc::DeleteAllRecord())) break;
+        if (!flushAndWait(acbc::DeleteAllType())) break;
+    }
+}
+
+void TTrnAcBc4000::SendMessagesToScale() {
+    if (!SendMessages) return;
+    VarParam par(KoraDM->IBTblParam);
+    const ScaleKey scale = currentScale();
+    DataSet& m = KoraDM->IBMesaj;
+    for (int tip = 1; tip <= 3; ++tip) {
+        const QString fontColumn = QStringLiteral("EXTRA%1FONT").arg(tip);
+        const QVariant font = par.isNull(fontColumn) ? QVariant() : QVariant(par.asInt(fontColumn));
+        bool any = false, last = false;
+        for (m.first(); !m.eof(); m.next()) {
+            if (m.asInt("MESAJTIP") != tip) continue;
+            const QByteArray data = acbc::MessageRecord(m.asInt("KODU"), font, m.asString("MESAJ"));
+            gotoScale(scale);
+            last = append(acbc::Record(acbc::MessageType(tip), data));
+            any = true;
+        }
+        if (any && last) {
+            gotoScale(scale);
+            flush(acbc::MessageType(tip));
+        }
+    }
+    gotoScale(scale);
+}
+
+void TTrnAcBc4000::SendStoreInfoToScales(bool allUnmarked) {
+    VarParam par(KoraDM->IBTblParam);
+    const QVariant font = par.isNull("MAGAZAFONT") ? QVariant() : QVariant(par.asInt("MAGAZAFONT"));
+    const QByteArray data =
+        acbc::StoreRecord(font, par.asString("MAGADI"), par.asString("MAGADRES"));
+    const QVector<ScaleKey> targets =
+        allUnmarked ? branchScales(true, true) : QVector<ScaleKey>{currentScale()};
+    for (const ScaleKey& k : targets) {
+        if (!gotoScale(k)) continue;
+        if (!append(acbc::Record(acbc::StoreType(), data))) break;
+        if (!flushAndWait(acbc::StoreType())) break;
+    }
+}
+
+void TTrnAcBc4000::SendKeys(bool typeZero) {
+    if (GroupCode == 0 && MachineCode == 0) {
+        Close();
+        return;
+    }
+    view_->setGauge(43, TransferView::GaugeColor::Aqua);
+    view_->setMessage(QStringLiteral("Tuş bilgileri gönderiliyor !"),
+                      TransferView::MessageColor::Blue);
+    QMap<int, qint64> keys;
+    DataSet& pre = KoraDM->IBPreDefs;
+    for (pre.first(); !pre.eof(); pre.next())
+        if (pre.asInt("GRUPKODU") == GroupCode && pre.asInt("MAKKODU") == MachineCode)
+            keys[pre.asInt("KEYNUM")] = pre.asLargeInt("KEYCONT");
+    const int n = typeZero ? 88 : 80;
+    const ScaleKey scale = currentScale();
+    bool ok = true;
+    for (int i = 1; i <= n && ok; ++i) {
+        const QByteArray data = QByteArray::number(acbc::KeyCode(i, typeZero)) +
+                                (typeZero ? ",1," : ",1,1,") +
+                                QByteArray::number(keys.value(i, 0)) + ",";
+        gotoScale(scale);
+        ok = append(acbc::Record(acbc::KeyType(), data));
+        view_->setProgress(qMin(i, 43));
+    }
+    if (!ok) {
+        msg::show(QStringLiteral("Tuş bilgileri gönderilemedi !"));
+    } else if (flush(acbc::KeyType()) && !endBatchWait()) {
+        msg::show(QStringLiteral("Tuş bilgileri gönderilemedi !"));
+    }
+    Close();
+}
+
+void TTrnAcBc4000::ResendUnsent() {
+    QVector<ScaleKey> unsent;
+    DataSet& d = defs();
+    for (d.first(); !d.eof(); d.next()) {
+        if (d.asInt("MAKKODU") <= 0 || d.isNull("MAKTIPI") || !isFamilyType(d.asInt("MAKTIPI")))
+            continue;
+        if (d.asInt("NOTWORK") == 1 || d.asInt("NOTSEND") != 1) continue;
+        if (d.asString("IP").trimmed().isEmpty()) continue;
+        unsent << currentScale();
+    }
+    for (const ScaleKey& k : unsent) {
+        if (Closing || !gotoScale(k)) continue;
+        CurrentBranch = d.asInt("SUBENO");
+        if (SendFrame(QByteArray(), true, true, false, true)) SendPluFile(true);
+    }
+    Close();
+}

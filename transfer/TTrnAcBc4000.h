@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+
+#include "transfer/TTrnBase.h"
+
+// Sends PLU records, the delete-all command, messages, the store name and address and the key
+// layout to Ishida AC/BC 4000 scales (machine types 0 and 1). Records gather in a send buffer
+// per scale and go out as one frame by the frame routine's flush mode.
+class TTrnAcBc4000 : public TTrnBase {
+public:
+    explicit TTrnAcBc4000(TransferView* view = nullptr, TransferClock* clock = nullptr);
+    ~TTrnAcBc4000() override;
+
+    void FormShow() override;
+    bool RunSend();
+    void SendKeys(bool typeZero);
+    void ResendUnsent();
+    bool ReadReply() override;
+
+    // Steps of RunSend, public for the tests.
+    int WritePluFile();
+    void SendPluFile(bool onlyCurrent);
+    void DeleteAllPlus(bool allUnmarked);
+    void SendMessagesToScale();
+    void SendStoreInfoToScales(bool allUnmarked);
+
+    // Bytes gathered and not yet flushed for an address.
+    QByteArray pendingFor(const QString& address) const { return buffers_.value(address); }
+
+protected:
+    bool isFamilyType(int makTipi) const override { return makTipi == 0 || makTipi == 1; }
+    QByteArray openFrame() const override;
+    QByteArray closeFrame() const override;
+    bool writePlain(QTcpSocket* socket, const QByteArray& data) override;
+    bool writeFlush(QTcpSocket* socket, const QByteArray& frameType) override;
+
+private:
+    bool append(const QByteArray& record) { return SendFrame(record, false, false, false, false); }
+    bool flush(const QByteArray& type) { return SendFrame(type, false, false, false, false, true); }
+    bool endBatchWait() { return SendFrame(QByteArray(), false, false, false, true); }
+    // Flush and wait; false when the flush went out and the wait failed.
+    bool flushAndWait(const QByteArray& type);
+    void sendBranch(bool recordOrder, bool* failed);
+    QString currentAddress() const;
+
+    bool recordOrder_ = false;
+    QHash<QString, QByteArray> buffers_;
+};
