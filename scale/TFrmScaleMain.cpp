@@ -114,7 +114,7 @@ void TFrmScaleMain::FormCreate() {
         // The run comes before the first show: the comms folder and the producer flag must be
         // known already, or the files would land in whatever folder the program started from.
         try {
-            MX100_Path = Avery_var() ? app::mx100Folder() : app::DBPath();
+            MX100_Path = ScaleCommsFolder();
             Ac4000_Urt_fl = Ac4000Urt_var();
         } catch (const DbError& e) {
             msg::error(e.message());
@@ -239,7 +239,7 @@ void TFrmScaleMain::FormShow() {
     shown_ = true;
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     try {
-        MX100_Path = Avery_var() ? app::mx100Folder() : app::DBPath();
+        MX100_Path = ScaleCommsFolder();
         Ac4000_Urt_fl = Ac4000Urt_var();
     } catch (const DbError& e) {
         msg::error(e.message());
