@@ -7,9 +7,15 @@
 namespace acbc {
 
 namespace {
-bool isNull(const QVariant& v) { return v.isNull() || !v.isValid(); }
-QByteArray text(const QVariant& v) { return cp1254::encode(enc::FieldText(v)); }
-QByteArray decimal(const QVariant& v) { return cp1254::encode(enc::DecimalText(v)); }
+bool isNull(const QVariant& v) {
+    return v.isNull() || !v.isValid();
+}
+QByteArray text(const QVariant& v) {
+    return cp1254::encode(enc::FieldText(v));
+}
+QByteArray decimal(const QVariant& v) {
+    return cp1254::encode(enc::DecimalText(v));
+}
 QByteArray orDefault(const QVariant& v, const char* whenNull) {
     return isNull(v) ? QByteArray(whenNull) : text(v);
 }
@@ -24,18 +30,29 @@ QByteArray type(unsigned char a, unsigned char b) {
 }
 }  // namespace
 
-QByteArray OpenCloseType() { return type(0x10, 0x00); }
-QByteArray PluType() { return type(0x10, 0x01); }
-QByteArray DeleteAllType() { return type(0x00, 0x01); }
-QByteArray StoreType() { return type(0x10, 0x02); }
+QByteArray OpenCloseType() {
+    return type(0x10, 0x00);
+}
+QByteArray PluType() {
+    return type(0x10, 0x01);
+}
+QByteArray DeleteAllType() {
+    return type(0x00, 0x01);
+}
+QByteArray StoreType() {
+    return type(0x10, 0x02);
+}
 QByteArray MessageType(int mesajTip) {
     return type(0x10, mesajTip == 2 ? 0x04 : mesajTip == 3 ? 0x05 : 0x03);
 }
-QByteArray KeyType() { return type(0x10, 0x24); }
+QByteArray KeyType() {
+    return type(0x10, 0x24);
+}
 
 QByteArray Be32(qint64 v) {
     // From the value's 8-digit hexadecimal form, two digits per byte.
-    return QByteArray::fromHex(QByteArray::number(static_cast<quint32>(v), 16).rightJustified(8, '0'));
+    return QByteArray::fromHex(
+        QByteArray::number(static_cast<quint32>(v), 16).rightJustified(8, '0'));
 }
 
 QByteArray Record(const QByteArray& t, const QByteArray& data) {
@@ -46,7 +63,9 @@ QByteArray Frame(const QByteArray& t, const QByteArray& records) {
     return t + Be32(8 + records.size()) + records;
 }
 
-QByteArray OpenFrame() { return QByteArray::fromHex("1000000000000000"); }
+QByteArray OpenFrame() {
+    return QByteArray::fromHex("1000000000000000");
+}
 
 QByteArray FontCode(const QVariant& font) {
     static const char* codes[11] = {"01", "01", "03", "08", "1B", "0D",
@@ -58,7 +77,9 @@ QByteArray FontCode(const QVariant& font) {
     return codes[v];
 }
 
-QByteArray FontPrefix(const QVariant& font) { return QByteArray("\\x0D\\x") + FontCode(font); }
+QByteArray FontPrefix(const QVariant& font) {
+    return QByteArray("\\x0D\\x") + FontCode(font);
+}
 
 QByteArray PriceText(const QString& price) {
     QByteArray t = price.toLatin1();
@@ -79,58 +100,58 @@ QByteArray PluLine(const PluFields& f, const PluExtras& x) {
     auto empties = [&v](int n) {
         for (int i = 0; i < n; ++i) v << QByteArray();
     };
-    put(text(f.PLUKODU));                       // 1
-    put(text(f.ITEMKOD));                       // 2
-    put(text(f.TARIHTIPI));                     // 3
-    put("0"), put(""), put("0"), put(""), put("2"), put("");  // 4-9
-    put(decimalOr(f.SHELF_LIFE, "0"));          // 10
-    put("0"), put("0"), put("0");               // 11-13
-    empties(4);                                 // 14-17
-    put("0"), put("0");                         // 18, 19
-    empties(4);                                 // 20-23
-    put("0"), put("0");                         // 24, 25
-    empties(3);                                 // 26-28
-    put("0");                                   // 29
-    put(orDefault(f.SALESMES1, "0"));           // 30
-    put(orDefault(f.SALESMES2, "0"));           // 31
-    put("0");                                   // 32
-    empties(3);                                 // 33-35
-    put("0"), put("0");                         // 36, 37
-    empties(5);                                 // 38-42
-    put("1");                                   // 43
-    empties(2);                                 // 44, 45
+    put(text(f.PLUKODU));                                                 // 1
+    put(text(f.ITEMKOD));                                                 // 2
+    put(text(f.TARIHTIPI));                                               // 3
+    put("0"), put(""), put("0"), put(""), put("2"), put("");              // 4-9
+    put(decimalOr(f.SHELF_LIFE, "0"));                                    // 10
+    put("0"), put("0"), put("0");                                         // 11-13
+    empties(4);                                                           // 14-17
+    put("0"), put("0");                                                   // 18, 19
+    empties(4);                                                           // 20-23
+    put("0"), put("0");                                                   // 24, 25
+    empties(3);                                                           // 26-28
+    put("0");                                                             // 29
+    put(orDefault(f.SALESMES1, "0"));                                     // 30
+    put(orDefault(f.SALESMES2, "0"));                                     // 31
+    put("0");                                                             // 32
+    empties(3);                                                           // 33-35
+    put("0"), put("0");                                                   // 36, 37
+    empties(5);                                                           // 38-42
+    put("1");                                                             // 43
+    empties(2);                                                           // 44, 45
     put(!isNull(x.fiatChange) && x.fiatChange.toInt() == 0 ? "1" : "0");  // 46
-    put("");                                    // 47
-    put("0");                                   // 48
-    put("");                                    // 49
+    put("");                                                              // 47
+    put("0");                                                             // 48
+    put("");                                                              // 49
     QByteArray name = enc::ToScaleText(cp1254::encode(f.PLUISMI.toString()));
     if (isNull(f.PLUISMI)) name = " ";
     const bool font5 = !isNull(x.pluFont) && x.pluFont.toInt() == 5;
     name = name.left(font5 ? 25 : 46);
     put("\"" + FontPrefix(x.pluFont) + name + "\"");  // 50
-    put(text(f.WEIGHT_MODE));                   // 51
+    put(text(f.WEIGHT_MODE));                         // 51
     const QByteArray price = PriceText(enc::DecimalText(f.PRICE));
-    put(price), put(price);                     // 52, 53
-    put("0"), put("0");                         // 54, 55
-    put("");                                    // 56
-    put("1"), put("0");                         // 57, 58
-    put(decimalOr(f.FIXWEIGHT, "0"));           // 59
-    put(decimal(x.ustLimit));                   // 60
-    put(decimal(x.altLimit));                   // 61
-    put(decimalOr(f.TARE, "0"));                // 62
-    empties(4);                                 // 63-66
-    put(orDefault(f.BARTYPE, "0"));             // 67
+    put(price), put(price);                                                                // 52, 53
+    put("0"), put("0");                                                                    // 54, 55
+    put("");                                                                               // 56
+    put("1"), put("0");                                                                    // 57, 58
+    put(decimalOr(f.FIXWEIGHT, "0"));                                                      // 59
+    put(decimal(x.ustLimit));                                                              // 60
+    put(decimal(x.altLimit));                                                              // 61
+    put(decimalOr(f.TARE, "0"));                                                           // 62
+    empties(4);                                                                            // 63-66
+    put(orDefault(f.BARTYPE, "0"));                                                        // 67
     put(isNull(f.POSCODE) ? QByteArray("0") : QByteArray::number(f.POSCODE.toInt() + 1));  // 68
-    put("");                                    // 69
-    put(orDefault(f.POSFLAG, "0"));             // 70
+    put("");                                                                               // 69
+    put(orDefault(f.POSFLAG, "0"));                                                        // 70
     put(isNull(f.POSBARKOD) ? QByteArray() : ("0000000000" + text(f.POSBARKOD)).right(10));  // 71
     put("0"), put(""), put("0"), put(""), put("0"), put("0"), put(""), put("0");  // 72-79
-    empties(6);                                 // 80-85
+    empties(6);                                                                   // 80-85
     if (x.producer) {
-        put(""), put("");                       // 86, 87
-        put(orDefault(x.kasaMiktar, "0"));      // 88
-        put(orDefault(x.urunMiktar, "0"));      // 89
-        put(text(x.araToplamKodu));             // 90
+        put(""), put("");                   // 86, 87
+        put(orDefault(x.kasaMiktar, "0"));  // 88
+        put(orDefault(x.urunMiktar, "0"));  // 89
+        put(text(x.araToplamKodu));         // 90
     }
     QByteArray line;
     for (const QByteArray& s : v) line += s + ',';
@@ -144,7 +165,9 @@ QByteArray PluRecordFromLine(const QByteArray& line) {
     return Record(PluType(), data);
 }
 
-QByteArray DeleteAllRecord() { return Record(DeleteAllType(), "0,"); }
+QByteArray DeleteAllRecord() {
+    return Record(DeleteAllType(), "0,");
+}
 
 QByteArray MessageRecord(int kodu, const QVariant& font, const QString& msg) {
     const QByteArray prefix = FontPrefix(font);
@@ -173,8 +196,8 @@ QByteArray KeyRecords(const QMap<int, qint64>& keys, bool typeZero) {
     QByteArray out;
     for (int i = 1; i <= n; ++i) {
         const QByteArray data = QByteArray::number(KeyCode(i, typeZero)) +
-                                (typeZero ? ",1," : ",1,1,") + QByteArray::number(keys.value(i, 0)) +
-                                ",";
+                                (typeZero ? ",1," : ",1,1,") +
+                                QByteArray::number(keys.value(i, 0)) + ",";
         out += Record(KeyType(), data);
     }
     return out;

@@ -16,12 +16,12 @@ constexpr int kBatchSize = 50;
 constexpr int kReplySize = 20;
 
 // Frame and record types.
-QByteArray OpenCloseType();  // 10 00 00 00
-QByteArray PluType();        // 10 01 00 00
-QByteArray DeleteAllType();  // 00 01 00 00
-QByteArray StoreType();      // 10 02 00 00
+QByteArray OpenCloseType();            // 10 00 00 00
+QByteArray PluType();                  // 10 01 00 00
+QByteArray DeleteAllType();            // 00 01 00 00
+QByteArray StoreType();                // 10 02 00 00
 QByteArray MessageType(int mesajTip);  // 10 03 / 10 04 / 10 05 00 00
-QByteArray KeyType();        // 10 24 00 00
+QByteArray KeyType();                  // 10 24 00 00
 
 QByteArray Be32(qint64 v);
 QByteArray Record(const QByteArray& type, const QByteArray& data);
@@ -39,9 +39,9 @@ QByteArray FontPrefix(const QVariant& font);
 QByteArray PriceText(const QString& price);
 
 struct PluExtras {
-    QVariant fiatChange;   // VARPARAM.FIATCHANGE
-    QVariant pluFont;      // VARPARAM.PLUFONT
-    bool producer = false; // Ac4000_Urt_fl: fields 86-90
+    QVariant fiatChange;    // VARPARAM.FIATCHANGE
+    QVariant pluFont;       // VARPARAM.PLUFONT
+    bool producer = false;  // Ac4000_Urt_fl: fields 86-90
     QVariant ustLimit, altLimit, kasaMiktar, urunMiktar, araToplamKodu;
 };
 

@@ -20,10 +20,16 @@ TTrnAcBc4000::TTrnAcBc4000(TransferView* view, TransferClock* clock)
 
 TTrnAcBc4000::~TTrnAcBc4000() = default;
 
-QByteArray TTrnAcBc4000::openFrame() const { return acbc::OpenFrame(); }
-QByteArray TTrnAcBc4000::closeFrame() const { return acbc::OpenFrame(); }
+QByteArray TTrnAcBc4000::openFrame() const {
+    return acbc::OpenFrame();
+}
+QByteArray TTrnAcBc4000::closeFrame() const {
+    return acbc::OpenFrame();
+}
 
-QString TTrnAcBc4000::currentAddress() const { return pool_.host(CurrentClient); }
+QString TTrnAcBc4000::currentAddress() const {
+    return pool_.host(CurrentClient);
+}
 
 void TTrnAcBc4000::FormShow() {
     if (AutoMode) return;
@@ -167,7 +173,8 @@ int TTrnAcBc4000::WritePluFile() {
                           false);
             } else {
                 auto get = [&plu](const char* c) {
-                    return plu.hasField(QLatin1String(c)) ? plu.value(QLatin1String(c)) : QVariant();
+                    return plu.hasField(QLatin1String(c)) ? plu.value(QLatin1String(c))
+                                                          : QVariant();
                 };
                 x.ustLimit = get("USTLIMIT");
                 x.altLimit = get("ALTLIMIT");
@@ -175,7 +182,8 @@ int TTrnAcBc4000::WritePluFile() {
                 x.urunMiktar = get("URUNMIKTAR");
                 x.araToplamKodu = get("ARATOPLAMKODU");
                 if (!file.writeLine(acbc::PluLine(PluFields::fromDataSet(plu), x))) {
-                    msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
+                    msg::show(file.fileName() +
+                              QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
                     count = 0;
                     break;
                 }
@@ -264,7 +272,8 @@ void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
 
 void TTrnAcBc4000::DeleteAllPlus(bool allUnmarked) {
     view_->setGauge(1, TransferView::GaugeColor::Purple);
-    view_->setMessage(QStringLiteral("Bütün Plu lar siliniyor !"), TransferView::MessageColor::Blue);
+    view_->setMessage(QStringLiteral("Bütün Plu lar siliniyor !"),
+                      TransferView::MessageColor::Blue);
     const QVector<ScaleKey> targets =
         allUnmarked ? branchScales(true, true) : QVector<ScaleKey>{currentScale()};
     for (const ScaleKey& k : targets) {

@@ -252,7 +252,9 @@ bool TTrnBase::writePlain(QTcpSocket* s, const QByteArray& data) {
     return s->state() == QAbstractSocket::ConnectedState;
 }
 
-bool TTrnBase::writeFlush(QTcpSocket* s, const QByteArray&) { return flushOut(s); }
+bool TTrnBase::writeFlush(QTcpSocket* s, const QByteArray&) {
+    return flushOut(s);
+}
 
 bool TTrnBase::flushOut(QTcpSocket* s) {
     return writeAll(s, QByteArray());

@@ -56,16 +56,30 @@ TEST(AcBc4000Records, PluLineVariants) {
         std::function<void(PluFields&, PluExtras&)> change;
         QByteArray from, to;
     } cases[] = {
-        {"FIATCHANGE 0", [](PluFields&, PluExtras& x) { x.fiatChange = 0; }, ",1,,,0,,0,,\"", ",1,,,1,,0,,\""},
-        {"FIATCHANGE 1", [](PluFields&, PluExtras& x) { x.fiatChange = 1; }, ",1,,,0,,0,,\"", ",1,,,0,,0,,\""},
+        {"FIATCHANGE 0", [](PluFields&, PluExtras& x) { x.fiatChange = 0; }, ",1,,,0,,0,,\"",
+         ",1,,,1,,0,,\""},
+        {"FIATCHANGE 1", [](PluFields&, PluExtras& x) { x.fiatChange = 1; }, ",1,,,0,,0,,\"",
+         ",1,,,0,,0,,\""},
         {"PLUFONT 3", [](PluFields&, PluExtras& x) { x.pluFont = 3; }, "\\x0D\\x01", "\\x0D\\x08"},
-        {"price 12", [](PluFields& f, PluExtras&) { f.PRICE = 12.0; }, ",1250,1250,", ",1200,1200,"},
-        {"price 12.50 as text", [](PluFields& f, PluExtras&) { f.PRICE = QStringLiteral("12.5000"); }, ",1250,1250,", ",1250,1250,"},
-        {"price 12,345", [](PluFields& f, PluExtras&) { f.PRICE = 12.345; }, ",1250,1250,", ",12.345,12.345,"},
-        {"name null", [](PluFields& f, PluExtras&) { f.PLUISMI = QVariant(); }, cp1254::encode("ÇİĞ SÜT"), " "},
-        {"limits", [](PluFields&, PluExtras& x) { x.ustLimit = 2.5; x.altLimit = 1.0; }, ",0,5,,,0,", ",0,5,2,5,1,0,"},
-        {"POSBARKOD null", [](PluFields& f, PluExtras&) { f.POSBARKOD = QVariant(); }, ",0000012345,", ",,"},
-        {"POS code null", [](PluFields& f, PluExtras&) { f.POSCODE = QVariant(); }, ",1,8,,27,", ",1,0,,27,"},
+        {"price 12", [](PluFields& f, PluExtras&) { f.PRICE = 12.0; }, ",1250,1250,",
+         ",1200,1200,"},
+        {"price 12.50 as text",
+         [](PluFields& f, PluExtras&) { f.PRICE = QStringLiteral("12.5000"); }, ",1250,1250,",
+         ",1250,1250,"},
+        {"price 12,345", [](PluFields& f, PluExtras&) { f.PRICE = 12.345; }, ",1250,1250,",
+         ",12.345,12.345,"},
+        {"name null", [](PluFields& f, PluExtras&) { f.PLUISMI = QVariant(); },
+         cp1254::encode("ÇİĞ SÜT"), " "},
+        {"limits",
+         [](PluFields&, PluExtras& x) {
+             x.ustLimit = 2.5;
+             x.altLimit = 1.0;
+         },
+         ",0,5,,,0,", ",0,5,2,5,1,0,"},
+        {"POSBARKOD null", [](PluFields& f, PluExtras&) { f.POSBARKOD = QVariant(); },
+         ",0000012345,", ",,"},
+        {"POS code null", [](PluFields& f, PluExtras&) { f.POSCODE = QVariant(); }, ",1,8,,27,",
+         ",1,0,,27,"},
     };
     for (const Case& c : cases) {
         PluFields f = plu123();
@@ -106,8 +120,9 @@ TEST(AcBc4000Records, DeleteAllMessageStoreAndKeys) {
               fromHex("10 04 00 00 00 00 00 29 10 04 00 00 00 00 00 19") + msg);
     EXPECT_EQ(hexOf(MessageType(1)), "10 03 00 00");
     EXPECT_EQ(hexOf(MessageType(3)), "10 05 00 00");
-    EXPECT_EQ(StoreRecord(6, QStringLiteral("şirin market"), QStringLiteral("Çarşı cad. 1")),
-              cp1254::encode(QStringLiteral("1,\"\\x0D\\xF0ŞİRİN MARKET\",\"\\x0D\\xF0ÇARŞı CAD. 1\",")));
+    EXPECT_EQ(
+        StoreRecord(6, QStringLiteral("şirin market"), QStringLiteral("Çarşı cad. 1")),
+        cp1254::encode(QStringLiteral("1,\"\\x0D\\xF0ŞİRİN MARKET\",\"\\x0D\\xF0ÇARŞı CAD. 1\",")));
     EXPECT_EQ(StoreRecord(QVariant(), QString(50, 'x'), QString()).size(),
               QByteArray("1,\"\\x0D\\x01").size() + 45 + QByteArray("\",\"\\x0D\\x01\",").size());
 

@@ -8,10 +8,14 @@ quint32 be32(const QByteArray& b, int o) {
     for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(b[o + i]);
     return v;
 }
-int packed(int count) { return (count / 10) * 16 + count % 10; }
+int packed(int count) {
+    return (count / 10) * 16 + count % 10;
+}
 }  // namespace
 
-SimAcBc4000::~SimAcBc4000() { stop(); }
+SimAcBc4000::~SimAcBc4000() {
+    stop();
+}
 
 QByteArray SimAcBc4000::Reply(int count) {
     QByteArray r(20, '\0');
@@ -73,7 +77,8 @@ QByteArray SimAcBc4000::handle(Conn& c, bool* drop) {
     QByteArray reply;
     const Fault f = fault();
     while (c.pending.size() >= 8) {
-        const quint32 length = be32(c.pending, 4);
+        // Open and close frames carry 0 in their length field.
+        const quint32 length = qMax<quint32>(be32(c.pending, 4), 8);
         const quint8 t0 = static_cast<quint8>(c.pending[0]), t1 = static_cast<quint8>(c.pending[1]);
         if (t0 == 0x10 && t1 == 0x01 && f == Fault::DropMidBatch) {
             // Count the records that have arrived so far.
@@ -87,7 +92,7 @@ QByteArray SimAcBc4000::handle(Conn& c, bool* drop) {
                 return reply;
             }
         }
-        if (length < 8 || static_cast<quint32>(c.pending.size()) < length) break;
+        if (static_cast<quint32>(c.pending.size()) < length) break;
         const QByteArray frame = c.pending.left(static_cast<int>(length));
         c.pending.remove(0, frame.size());
         recordFrame(c.index, t0, frame);
