@@ -15,6 +15,7 @@ public:
     int afterFailureMs = 100;   // after a failed connect or read
     int reportGapMs = 200;      // between reading totals and clearing / acknowledging them
     int reportReadMs = 100;     // before reading a totals reply
+    int udpReplyMs = 1000;      // wait for an ACLAS scale's answer to a datagram
 
     // Every pause of the protocol goes through here; the total is kept for the benchmark.
     void pause(int ms);

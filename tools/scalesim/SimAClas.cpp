@@ -1,0 +1,105 @@
+#include "tools/scalesim/SimAClas.h"
+
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QNetworkDatagram>
+#include <QThread>
+#include <QUdpSocket>
+
+namespace scalesim {
+
+SimAClas::SimAClas() = default;
+SimAClas::~SimAClas() { stop(); }
+
+bool SimAClas::start(const QString& address, quint16 port) {
+    stop();
+    address_ = address;
+    port_ = port;
+    thread_ = new QThread;
+    worker_ = new QObject;
+    worker_->moveToThread(thread_);
+    thread_->start();
+    bool ok = false;
+    QMetaObject::invokeMethod(
+        worker_, [this] { return bindInThread(); }, Qt::BlockingQueuedConnection, &ok);
+    if (!ok) stop();
+    return ok;
+}
+
+bool SimAClas::bindInThread() {
+    if (socket_) return true;
+    socket_ = new QUdpSocket(worker_);
+    if (!socket_->bind(QHostAddress(address_), port_)) {
+        delete socket_;
+        socket_ = nullptr;
+        return false;
+    }
+    port_ = socket_->localPort();
+    QObject::connect(socket_, &QUdpSocket::readyRead, worker_, [this] { readPending(); });
+    return true;
+}
+
+void SimAClas::readPending() {
+    while (socket_ && socket_->hasPendingDatagrams()) {
+        const QNetworkDatagram d = socket_->receiveDatagram();
+        bool answer = true;
+        {
+            QMutexLocker lock(&mutex_);
+            datagrams_ << d.data();
+            if (!d.data().isEmpty() && static_cast<unsigned char>(d.data()[0]) == 0x0B)
+                ++pluDatagrams_;
+            if (fault_ == Fault::Silent) answer = false;
+            if (fault_ == Fault::DropMidBatch && pluDatagrams_ > faultParam_) answer = false;
+        }
+        if (answer) socket_->writeDatagram(QByteArray(1, '\x06'), d.senderAddress(), d.senderPort());
+    }
+}
+
+void SimAClas::stop() {
+    if (!thread_) return;
+    QMetaObject::invokeMethod(
+        worker_,
+        [this] {
+            delete worker_;
+            worker_ = nullptr;
+            socket_ = nullptr;
+        },
+        Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+}
+
+void SimAClas::setFault(Fault fault, int param) {
+    {
+        QMutexLocker lock(&mutex_);
+        fault_ = fault;
+        faultParam_ = param;
+        pluDatagrams_ = 0;
+    }
+    if (!thread_) return;
+    QMetaObject::invokeMethod(
+        worker_,
+        [this, fault] {
+            if (fault == Fault::Refuse) {
+                delete socket_;
+                socket_ = nullptr;
+            } else {
+                bindInThread();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+QList<QByteArray> SimAClas::datagrams() const {
+    QMutexLocker lock(&mutex_);
+    return datagrams_;
+}
+
+void SimAClas::clearRecording() {
+    QMutexLocker lock(&mutex_);
+    datagrams_.clear();
+}
+
+}  // namespace scalesim

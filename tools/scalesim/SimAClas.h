@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+#include "tools/scalesim/SimTcpScale.h"
+
+class QObject;
+class QThread;
+class QUdpSocket;
+
+namespace scalesim {
+
+// A simulated ACLAS scale: a UDP socket on a loopback address (port 5001 by default) in its own
+// thread, recording every datagram and answering each with one byte (06). Faults: Refuse closes
+// the socket, Silent never answers, DropMidBatch stops answering after `param` PLU datagrams
+// (first byte 0B); the others answer as usual.
+class SimAClas {
+public:
+    SimAClas();
+    ~SimAClas();
+    SimAClas(const SimAClas&) = delete;
+    SimAClas& operator=(const SimAClas&) = delete;
+
+    bool start(const QString& address, quint16 port = 5001);
+    void stop();
+    QString address() const { return address_; }
+    quint16 port() const { return port_; }
+    void setFault(Fault fault, int param = 0);
+
+    QList<QByteArray> datagrams() const;
+    void clearRecording();
+
+private:
+    bool bindInThread();
+    void readPending();
+
+    QThread* thread_ = nullptr;
+    QObject* worker_ = nullptr;
+    QUdpSocket* socket_ = nullptr;
+    QString address_;
+    quint16 port_ = 0;
+    mutable QMutex mutex_;
+    Fault fault_ = Fault::None;
+    int faultParam_ = 0;
+    int pluDatagrams_ = 0;
+    QList<QByteArray> datagrams_;
+};
+
+}  // namespace scalesim

@@ -1,0 +1,147 @@
+#include "transfer/AClasRecords.h"
+
+#include "data/AppSettings.h"
+#include "data/Cp1254.h"
+#include "transfer/AstraXTRecords.h"
+#include "transfer/ScaleEncoding.h"
+
+namespace aclas {
+
+namespace {
+bool isNull(const QVariant& v) { return v.isNull() || !v.isValid(); }
+QByteArray bytes(std::initializer_list<int> list) {
+    QByteArray b;
+    for (int v : list) b += static_cast<char>(v);
+    return b;
+}
+}  // namespace
+
+QByteArray ParseAccessCode(const QString& hex) {
+    const QString t = hex.trimmed();
+    static const QByteArray zero(4, '\0');
+    if (t.size() != 8) return zero;
+    for (QChar c : t)
+        if (!c.isDigit() && !(c.toLower() >= 'a' && c.toLower() <= 'f')) return zero;
+    return QByteArray::fromHex(t.toLatin1());
+}
+
+QByteArray AccessCodeA() { return ParseAccessCode(app::iniValue("ACLAS/AccessCodeA", "00000000")); }
+QByteArray AccessCodeB() { return ParseAccessCode(app::iniValue("ACLAS/AccessCodeB", "00000000")); }
+
+bool IsCommand(int i) { return (i >= 0 && i <= 19) || i == 23 || (i >= 30 && i <= 38); }
+
+QByteArray Command(int i, const QByteArray& a, const QByteArray& b, const QDateTime& now,
+                   int block) {
+    const char nn = static_cast<char>(block & 0xFF);
+    switch (i) {
+        case 0: {
+            QByteArray c = bytes({0x0E, 0x01, 0x00}) + a;
+            const QDate d = now.date();
+            const QTime t = now.time();
+            for (int v : {d.year() - 2000, d.month(), d.day(), t.hour(), t.minute(), t.second()})
+                c += enc::BcdByte(v);
+            return c;
+        }
+        case 1: return bytes({0x0E, 0x03, 0x00, 0xFF, 0x0F});
+        case 2: return bytes({0x0E, 0x04, 0x00, 0x00, 0x04, 0xFF, 0x07});
+        case 3: return bytes({0x0E, 0x04, 0x00, 0x00, 0x02, 0xFF, 0x02});
+        case 4: return bytes({0x0E, 0x04, 0x00, 0x30, 0x03, 0xF4, 0x03});
+        case 5: return bytes({0x77});
+        case 6: case 7: case 8: case 9: case 10: return bytes({0x77, i - 5});
+        case 11: return bytes({0x02, 0xF6, 0x03});
+        case 12: return bytes({0x02, 0xF7, 0x03, 0xFF});
+        case 13: return bytes({0x0E, 0x02, 0x00}) + a;
+        case 15: return bytes({0x0B, 0x00, 0x00});
+        case 17: return bytes({0x02, 0xF8, 0x03});
+        case 18: return bytes({0x02, 0xF9, 0x03});
+        case 19: return bytes({0x02, 0xFA, 0x03});
+        case 23: return bytes({0x02, 0xF7, 0x03});
+        case 30: return bytes({0x0E, 0x01, 0x00}) + b + bytes({0x10, 0x10, 0x11, 0x15, 0x50, 0x06});
+        case 31: return bytes({0x0E, 0x03, 0x00, 0xFF, 0x0F});
+        case 32: return bytes({0x0E, 0x10, 0x00, 0xFF, 0x0F});
+        case 33: return QByteArray(1, 0x03) + nn + char(0x01);
+        case 34: return QByteArray(1, 0x04) + nn + char(0x01);
+        case 35: return QByteArray(1, 0x05) + nn + char(0x03);
+        case 36: return QByteArray(1, 0x06) + nn + char(0x00);
+        case 37: return QByteArray(1, char(0x95)) + nn + char(0x00);
+        case 38: return bytes({0x0E, 0x02, 0x00}) + b;
+        default: return QByteArray();  // 14, 16: only data
+    }
+}
+
+QByteArray Datagram(const QByteArray& command, const QByteArray& data) {
+    return enc::PadRight(command + data, '\0', kDatagramSize);
+}
+
+QByteArray PluRecord(const PluFields& f) {
+    QByteArray r;
+    r.reserve(kPluRecordSize);
+    r += enc::PadRight(enc::ToScaleText(cp1254::encode(f.PLUISMI.toString())), ' ', 36);
+    r += enc::PadLeft(enc::ToBcd(enc::FieldText(f.PLUKODU)), 0, 3);
+    r += char(0x40);
+    r += char(0x00);
+    r += isNull(f.POSFLAG) ? char(0) : enc::BcdByte(f.POSFLAG.toInt());
+    const bool counted = f.WEIGHT_MODE.toInt() != 0;
+    if (!isNull(f.FUTPLU_INT1) && f.FUTPLU_INT1.toInt() != 0)
+        r += static_cast<char>(f.FUTPLU_INT1.toInt() & 0xFF);
+    else
+        r += counted ? char(0x09) : char(0x07);
+    QString price = enc::DecimalText(f.PRICE);
+    if (!price.contains(',') && !price.contains('.')) price += QStringLiteral(".00");
+    r += enc::PadLeft(enc::ToBcd(price), 0, 4);
+    r += counted ? char(0x8A) : char(0x04);
+    if (isNull(f.SHELF_LIFE)) {
+        r += QByteArray(2, '\0');
+    } else {
+        int days = static_cast<int>(f.SHELF_LIFE.toDouble());
+        if (days == 10) days = 11;
+        r += enc::Le16(days);
+    }
+    if (!isNull(f.SALESMES1) && f.SALESMES1.toInt() != 0)
+        r += enc::PadLeft(enc::ToBcd(enc::FieldText(f.SALESMES1)), 0, 1);
+    else
+        r += char(0x01);
+    r += QByteArray(2, '\0');
+    r += isNull(f.FIXWEIGHT) ? QByteArray(2, '\0')
+                             : enc::PadLeft(enc::ToBcd(enc::DecimalText(f.FIXWEIGHT)), 0, 2);
+    r += QByteArray(2, '\0');
+    r += isNull(f.TARE) ? QByteArray(2, '\0')
+                        : enc::PadLeft(enc::ToBcd(enc::DecimalText(f.TARE)), 0, 2);
+    r += enc::PadLeft(enc::ToBcd(cp1254::encode(enc::FieldText(f.ITEMKOD))), 0, 5);
+    return enc::PadLeft(r, 0, kPluRecordSize);
+}
+
+QByteArray MessageData(int number, const QString& text) {
+    if (text.isEmpty()) return QByteArray();
+    const QByteArray raw = cp1254::encode(text);
+    QByteArray d;
+    d += char(0x62);
+    d += enc::BcdByte(number - 1);
+    d += char(0x00);
+    int breaks = 0;
+    for (int i = 0; i + 1 < raw.size() && breaks < 7; ++i) {
+        if (raw[i] == '\r' && raw[i + 1] == '\n') {
+            d += static_cast<char>((i + 1 + 8) & 0xFF);
+            ++breaks;
+        }
+    }
+    d = enc::PadRight(d, '\0', 10);
+    QByteArray body = raw;
+    body.replace("\r\n", QByteArray("\xFF\xFF", 2));
+    d += body;
+    return d.left(254);
+}
+
+QByteArray KeyBlock(const QMap<int, qint64>& keys, int j) {
+    QByteArray b;
+    for (int k = (j - 1) * 84 + 1; k <= j * 84; ++k) b += astraxt::KeyPluBcd(keys.value(k, 0));
+    return b;
+}
+
+int FirstFontBlock(const QString& fileName) {
+    if (fileName.compare(QLatin1String("8x24.fnt"), Qt::CaseInsensitive) == 0) return 16;
+    if (fileName.compare(QLatin1String("16x32.fnt"), Qt::CaseInsensitive) == 0) return 192;
+    return 0;
+}
+
+}  // namespace aclas

@@ -1,0 +1,349 @@
+#include "transfer/TTrnAClas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+#include "comfiles/KoraComFiles.h"
+#include "data/DataSet.h"
+#include "data/TKoraDM.h"
+#include "data/VarParam.h"
+#include "data/Cp1254.h"
+#include "transfer/AClasRecords.h"
+#include "transfer/AstraXTRecords.h"
+#include "transfer/StagingFile.h"
+#include "ui/Messages.h"
+
+TTrnAClas::TTrnAClas(TransferView* view, TransferClock* clock)
+    : TTrnBase(Family::AClas, view, clock),
+      CodeA(aclas::AccessCodeA()),
+      CodeB(aclas::AccessCodeB()) {
+    ScalePort = aclas::kPort;
+}
+
+TTrnAClas::~TTrnAClas() = default;
+
+bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int block) {
+    showCurrentScale();
+    const DataSet& d = defs();
+    const QHostAddress target(d.asString("IP").trimmed());
+    if (!udp_) udp_ = std::make_unique<QUdpSocket>();
+    const QByteArray data = dataIn.isEmpty() ? QByteArray(1, '\0') : dataIn;
+    const bool needsReply = data != QByteArray(1, '\0');
+    const QByteArray datagram =
+        aclas::Datagram(aclas::Command(index, CodeA, CodeB, clock_->now(), block), data);
+    bool ok = false;
+    bool socketError = false;
+    while (udp_->hasPendingDatagrams()) udp_->receiveDatagram();  // late answers
+    if (target.isNull() || udp_->writeDatagram(datagram, target, ScalePort) != datagram.size()) {
+        socketError = true;
+    } else if (udp_->waitForReadyRead(clock_->udpReplyMs) && udp_->hasPendingDatagrams()) {
+        udp_->receiveDatagram();
+        ok = true;
+    } else {
+        socketError = udp_->error() != QAbstractSocket::SocketTimeoutError &&
+                      udp_->error() != QAbstractSocket::UnknownSocketError;
+        ok = !needsReply && !socketError;
+    }
+    if (!ok) {
+        if (notSend() == 0) setNotSend(1);
+        ErrorFlag = true;
+        if (!socketError)
+            ShowError(d.asString("IP") + QStringLiteral(" IP nolu teraziye ulaşılamıyor !"), true);
+    } else if (notSend() == 1) {
+        setNotSend(0);
+        ShowError(scaleLinePrefix() + QStringLiteral(" teraziye ulaşıldı !"), true);
+    }
+    if (close || !ok) udp_.reset();
+    return ok;
+}
+
+// --- RunSend ----------------------------------------------------------------------------------
+
+bool TTrnAClas::RunSend() {
+    CurrentBranch = -1;
+    bool failed = false;
+    VarParam par(KoraDM->IBTblParam);
+    recordOrder_ = par.asInt("XTONEORALL") == 1 && BranchNo == -1;
+    ForEachBranch([this](const QString& line) { LogSummary(line); },
+                  [this, &failed] { sendBranch(recordOrder_, &failed); });
+    Close();
+    return !failed;
+}
+
+void TTrnAClas::sendBranch(bool recordOrder, bool* failed) {
+    const QVector<ScaleKey> scales = branchScales(true, false);
+    VarParam par(KoraDM->IBTblParam);
+    int plus = 0;
+    if (recordOrder) {
+        bool anyOk = false;
+        for (const ScaleKey& k : scales)
+            if (gotoScale(k) && SendCmd(0, QByteArray(), false)) anyOk = true;
+        plus = WritePluFile();
+        if (anyOk) {
+            if (plus > 0) SendPluFile(false);
+            for (const ScaleKey& k : branchScales(true, true))
+                if (gotoScale(k)) SendMessagesToScale();
+        }
+    } else {
+        plus = WritePluFile();
+        for (const ScaleKey& k : scales) {
+            if (!gotoScale(k)) continue;
+            if (!SendCmd(0, QByteArray(), false) || !SendCmd(1, QByteArray(), false)) continue;
+            if (SendDeleted) SendCmd(2, QByteArray(), false);
+            SendCmd(3, QByteArray(), false);
+            SendCmd(4, QByteArray(), false);
+            SendMessagesToScale();
+            for (int c = 5; c <= 10; ++c) SendCmd(c, QByteArray(), false);
+            if (SendStoreInfo) {
+                const QString address = par.asString("MAGADRES");
+                const QString name = par.asString("MAGADI");
+                if (!address.isEmpty())
+                    SendCmd(11, QByteArray(7, '\0') + cp1254::encode(address), false);
+                if (!name.isEmpty()) SendCmd(23, QByteArray(7, '\0') + cp1254::encode(name), false);
+            }
+            if (plus > 0) SendPluFile(true);
+            SendCmd(13, QByteArray(), true);
+        }
+    }
+    for (const ScaleKey& k : scales) {
+        if (!gotoScale(k)) continue;
+        if (notSend() == 1) {
+            *failed = true;
+            LogSummary(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
+            continue;
+        }
+        SendCmd(13, QByteArray(), true);
+        if (gotoScale(k) && notSend() == 1) *failed = true;
+        const QString s = SendDeleted ? QStringLiteral("+ 0 silinen PLU") : QString();
+        LogSummary(scaleSummaryName() + QStringLiteral(" teraziye ( ") + QString::number(plus) +
+                   QStringLiteral(" PLU ") + s + QStringLiteral(") bilgisi gönderildi !"));
+    }
+}
+
+int TTrnAClas::WritePluFile() {
+    StagingFile file(PluFileName());
+    if (!file.openRewrite()) {
+        msg::show(file.fileName() + QStringLiteral(" adlı dosya yaratılamıyor !"));
+        return 0;
+    }
+    DataSet& plu = KoraDM->IBPLU;
+    view_->setPluUpdates(false);
+    const int max = plu.recordCount();
+    view_->setGauge(max, TransferView::GaugeColor::Aqua);
+    view_->setMessage(QStringLiteral("Plu bilgileri hazırlanıyor !"),
+                      TransferView::MessageColor::Blue);
+    int count = 0, position = 0;
+    for (plu.first(); !plu.eof(); plu.next()) {
+        const bool taken = (!ChangedOnly || plu.asInt("RECCHANGED") == 1) &&
+                           plu.asInt("SUBENO") == CurrentBranch &&
+                           (PluDepartment == -1 || plu.asInt("DEPKODU") == PluDepartment + 1);
+        if (taken) {
+            if (plu.isNull("PLUKODU")) {
+                ShowError(QStringLiteral(" PLU  kodu girilmemiş !"), false);
+            } else if (plu.asInt("PLUKODU") == 0) {
+                ShowError(QStringLiteral(" PLU  kodu 0 (sıfır) olamaz !"), false);
+            } else if (plu.isNull("ITEMKOD")) {
+                ShowError(plu.asString("PLUKODU") + QStringLiteral(" nolu PLU'nun barkodu yok !"),
+                          false);
+            } else {
+                const QByteArray rec = aclas::PluRecord(PluFields::fromDataSet(plu));
+                if (rec.size() != aclas::kPluRecordSize) {
+                    ShowError(plu.asString("PLUKODU") +
+                                  QStringLiteral(" nolu PLU bilgisi gönderilemedi !"),
+                              false);
+                } else if (!file.writeLine(rec)) {
+                    msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
+                    count = 0;
+                    break;
+                } else {
+                    ++count;
+                }
+            }
+        }
+        view_->setProgress(++position);
+        setWorkText(position, max);
+    }
+    if (!file.close() && count > 0) {
+        msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
+        count = 0;
+    }
+    view_->setPluUpdates(true);
+    return count;
+}
+
+bool TTrnAClas::SendPluFile(bool onlyCurrent) {
+    view_->setGauge(0, TransferView::GaugeColor::Blue);
+    view_->setMessage(QStringLiteral("Plu bilgileri gönderiliyor !"),
+                      TransferView::MessageColor::Blue);
+    QFile file(PluFileName());
+    if (!file.open(QIODevice::ReadOnly)) {
+        msg::show(file.fileName() + QStringLiteral(" adlı dosyaya ulaşılamıyor !"));
+        return false;
+    }
+    const int lineSize = aclas::kPluRecordSize + 2;
+    const int max = static_cast<int>(file.size() / lineSize);
+    view_->setGaugeMax(max);
+    const bool recordOrder = recordOrder_ && !onlyCurrent;
+    const ScaleKey current = currentScale();
+    QByteArray held[4];
+    int count = 0, progress = 0;
+    bool ok = true;
+    while (!Closing && !file.atEnd()) {
+        view_->processEvents();
+        if (Closing) break;
+        // Records are read as fixed 66-byte lines: a record may hold the bytes 0A and 0D (a shelf
+        // life of 13 days is 0D 00), which a reader by line ends would split.
+        QByteArray line = file.read(lineSize);
+        if (line.size() < lineSize && file.error() != QFileDevice::NoError) {
+            msg::show(file.fileName() + QStringLiteral(" adlı dosya okunamıyor !"));
+            break;
+        }
+        if (line.size() != lineSize || !line.endsWith("\r\n")) {
+            LogStatus(QStringLiteral("PLU bilgisinde hata var !") + QString::number(progress + 1),
+                      DateTimeHeader());
+            continue;
+        }
+        line.chop(2);
+        held[count % 4] = line;
+        ++count;
+        const QByteArray joined = held[0] + held[1] + held[2] + held[3];
+        if (recordOrder) {
+            for (const ScaleKey& k : branchScales(true, true)) {
+                if (!gotoScale(k)) continue;
+                if ((count % 4 == 0 || max - count == max % 4) && !SendCmd(0, QByteArray(), false))
+                    break;
+                if (!SendCmd(15, joined, false)) break;
+                if (count == max - 1 && !SendCmd(0, QByteArray(), false)) break;
+            }
+        } else if (count % 4 == 0 || count == max) {
+            gotoScale(current);
+            if (!SendCmd(15, joined, false)) {
+                ok = false;
+                break;
+            }
+            for (QByteArray& s : held) s.clear();
+        }
+        view_->setProgress(++progress);
+        setWorkText(progress, max);
+    }
+    if (!recordOrder) gotoScale(current);
+    return ok;
+}
+
+void TTrnAClas::SendMessagesToScale() {
+    if (!SendMessages) return;
+    const ScaleKey scale = currentScale();
+    DataSet& m = KoraDM->IBMesaj;
+    auto text = [&m](int tip, int number) {
+        QString t;
+        for (m.first(); !m.eof(); m.next())
+            if (m.asInt("MESAJTIP") == tip && m.asInt("KODU") == number) t += m.asString("MESAJ");
+        return t;
+    };
+    const QByteArray first = aclas::MessageData(1, text(1, 1));
+    if (!first.isEmpty()) {
+        gotoScale(scale);
+        if (!SendCmd(16, first, false)) return;
+    }
+    for (int n = 1; n <= 99; ++n) {
+        const QByteArray data = aclas::MessageData(n, text(2, n));
+        if (data.isEmpty()) continue;
+        gotoScale(scale);
+        SendCmd(14, data, false);
+    }
+    gotoScale(scale);
+}
+
+void TTrnAClas::SendKeys() {
+    if (GroupCode == 0 && MachineCode == 0) {
+        Close();
+        return;
+    }
+    view_->setGauge(84, TransferView::GaugeColor::Aqua);
+    view_->setMessage(QStringLiteral("Tuş bilgileri gönderiliyor !"),
+                      TransferView::MessageColor::Blue);
+    QMap<int, qint64> keys;
+    DataSet& pre = KoraDM->IBPreDefs;
+    for (pre.first(); !pre.eof(); pre.next())
+        if (pre.asInt("GRUPKODU") == GroupCode && pre.asInt("MAKKODU") == MachineCode) {
+            const int num = pre.asInt("KEYNUM");
+            if (num >= 1 && num <= 756) keys[num] = pre.asLargeInt("KEYCONT");
+        }
+    QByteArray blocks[3];
+    for (int j = 1; j <= 3; ++j) {
+        blocks[j - 1] = aclas::KeyBlock(keys, j);
+        view_->setProgress(84);
+    }
+    const ScaleKey scale = currentScale();
+    if (SendCmd(0, QByteArray(), false) && SendCmd(1, QByteArray(), false)) {
+        SendCmd(3, QByteArray(), false);
+        SendCmd(4, QByteArray(), false);
+        SendMessagesToScale();
+        gotoScale(scale);
+        for (int c : {5, 6, 7, 8, 9, 10, 12}) SendCmd(c, QByteArray(), false);
+        SendCmd(17, blocks[0], false);
+        SendCmd(18, blocks[1], false);
+        SendCmd(19, blocks[2], false);
+        SendCmd(13, QByteArray(), true);
+    }
+    Close();
+}
+
+QString TTrnAClas::findFile(const QString& name) const {
+    const QString here = QDir::current().filePath(name);
+    if (QFileInfo::exists(here)) return here;
+    const QString comms = MX100_Path + name;
+    if (!MX100_Path.isEmpty() && QFileInfo::exists(comms)) return comms;
+    return QString();
+}
+
+void TTrnAClas::sendFontFile(const QString& name, int command) {
+    const QString path = findFile(name);
+    if (path.isEmpty()) {
+        msg::show(name + QStringLiteral(" adlı dosya bulunamıyor !"));
+        return;
+    }
+    view_->setMessage(name + QStringLiteral(" dosyası gönderiliyor !"),
+                      TransferView::MessageColor::Blue);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        msg::show(name + QStringLiteral(" adlı dosya bulunamıyor !"));
+        return;
+    }
+    int block = aclas::FirstFontBlock(name);
+    while (!f.atEnd()) {
+        const QByteArray chunk = f.read(256);
+        if (chunk.isEmpty()) break;
+        SendCmd(command, chunk, false, block);
+        ++block;
+    }
+}
+
+void TTrnAClas::SendFonts() {
+    if (findFile(QStringLiteral("8x16.fnt")).isEmpty()) {
+        msg::show(QStringLiteral("8x16.fnt adlı dosya bulunamıyor !"));
+        return;
+    }
+    view_->setGauge(100, TransferView::GaugeColor::Aqua);
+    view_->setMessage(QStringLiteral("Font bilgileri gönderiliyor !"),
+                      TransferView::MessageColor::Blue);
+    if (!SendCmd(30, QByteArray(), false) || !SendCmd(31, QByteArray(), false)) return;
+    SendCmd(32, QByteArray(), false);
+    const struct {
+        const char* name;
+        int command, gauge;
+    } files[] = {{"8x16.fnt", 33, 10},
+                 {"8x24.fnt", 34, 30},
+                 {"16x32.fnt", 35, 50},
+                 {"12x24.fnt", 36, 70},
+                 {"8h16.fnt", 37, 90}};
+    for (const auto& f : files) {
+        view_->setProgress(f.gauge);
+        sendFontFile(QLatin1String(f.name), f.command);
+    }
+    SendCmd(38, QByteArray(), true);
+}

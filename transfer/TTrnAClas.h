@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <memory>
+
+#include "transfer/TTrnBase.h"
+
+class QUdpSocket;
+
+// Sends PLU records, messages, the store name and address, the key layout and font files to
+// ACLAS scales (machine type 6) in 259-byte UDP datagrams built from a table of commands.
+class TTrnAClas : public TTrnBase {
+public:
+    explicit TTrnAClas(TransferView* view = nullptr, TransferClock* clock = nullptr);
+    ~TTrnAClas() override;
+
+    // One exchange with the current scale; close (or a failure) frees the UDP client. block: the
+    // block number of a font command.
+    bool SendCmd(int index, const QByteArray& data, bool close, int block = 0);
+    bool RunSend();
+    void SendKeys();
+    void SendFonts();
+
+    // Steps of RunSend, public for the tests.
+    int WritePluFile();
+    bool SendPluFile(bool onlyCurrent);
+    void SendMessagesToScale();
+
+    QByteArray CodeA, CodeB;  // access codes, from Tarvik.ini
+
+protected:
+    bool isFamilyType(int makTipi) const override { return makTipi == 6; }
+
+private:
+    void sendBranch(bool recordOrder, bool* failed);
+    void sendFontFile(const QString& name, int command);
+    QString findFile(const QString& name) const;
+
+    std::unique_ptr<QUdpSocket> udp_;
+    bool recordOrder_ = false;
+};
