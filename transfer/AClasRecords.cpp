@@ -8,7 +8,9 @@
 namespace aclas {
 
 namespace {
-bool isNull(const QVariant& v) { return v.isNull() || !v.isValid(); }
+bool isNull(const QVariant& v) {
+    return v.isNull() || !v.isValid();
+}
 QByteArray bytes(std::initializer_list<int> list) {
     QByteArray b;
     for (int v : list) b += static_cast<char>(v);
@@ -25,10 +27,16 @@ QByteArray ParseAccessCode(const QString& hex) {
     return QByteArray::fromHex(t.toLatin1());
 }
 
-QByteArray AccessCodeA() { return ParseAccessCode(app::iniValue("ACLAS/AccessCodeA", "00000000")); }
-QByteArray AccessCodeB() { return ParseAccessCode(app::iniValue("ACLAS/AccessCodeB", "00000000")); }
+QByteArray AccessCodeA() {
+    return ParseAccessCode(app::iniValue("ACLAS/AccessCodeA", "00000000"));
+}
+QByteArray AccessCodeB() {
+    return ParseAccessCode(app::iniValue("ACLAS/AccessCodeB", "00000000"));
+}
 
-bool IsCommand(int i) { return (i >= 0 && i <= 19) || i == 23 || (i >= 30 && i <= 38); }
+bool IsCommand(int i) {
+    return (i >= 0 && i <= 19) || i == 23 || (i >= 30 && i <= 38);
+}
 
 QByteArray Command(int i, const QByteArray& a, const QByteArray& b, const QDateTime& now,
                    int block) {
@@ -42,30 +50,58 @@ QByteArray Command(int i, const QByteArray& a, const QByteArray& b, const QDateT
                 c += enc::BcdByte(v);
             return c;
         }
-        case 1: return bytes({0x0E, 0x03, 0x00, 0xFF, 0x0F});
-        case 2: return bytes({0x0E, 0x04, 0x00, 0x00, 0x04, 0xFF, 0x07});
-        case 3: return bytes({0x0E, 0x04, 0x00, 0x00, 0x02, 0xFF, 0x02});
-        case 4: return bytes({0x0E, 0x04, 0x00, 0x30, 0x03, 0xF4, 0x03});
-        case 5: return bytes({0x77});
-        case 6: case 7: case 8: case 9: case 10: return bytes({0x77, i - 5});
-        case 11: return bytes({0x02, 0xF6, 0x03});
-        case 12: return bytes({0x02, 0xF7, 0x03, 0xFF});
-        case 13: return bytes({0x0E, 0x02, 0x00}) + a;
-        case 15: return bytes({0x0B, 0x00, 0x00});
-        case 17: return bytes({0x02, 0xF8, 0x03});
-        case 18: return bytes({0x02, 0xF9, 0x03});
-        case 19: return bytes({0x02, 0xFA, 0x03});
-        case 23: return bytes({0x02, 0xF7, 0x03});
-        case 30: return bytes({0x0E, 0x01, 0x00}) + b + bytes({0x10, 0x10, 0x11, 0x15, 0x50, 0x06});
-        case 31: return bytes({0x0E, 0x03, 0x00, 0xFF, 0x0F});
-        case 32: return bytes({0x0E, 0x10, 0x00, 0xFF, 0x0F});
-        case 33: return QByteArray(1, 0x03) + nn + char(0x01);
-        case 34: return QByteArray(1, 0x04) + nn + char(0x01);
-        case 35: return QByteArray(1, 0x05) + nn + char(0x03);
-        case 36: return QByteArray(1, 0x06) + nn + char(0x00);
-        case 37: return QByteArray(1, char(0x95)) + nn + char(0x00);
-        case 38: return bytes({0x0E, 0x02, 0x00}) + b;
-        default: return QByteArray();  // 14, 16: only data
+        case 1:
+            return bytes({0x0E, 0x03, 0x00, 0xFF, 0x0F});
+        case 2:
+            return bytes({0x0E, 0x04, 0x00, 0x00, 0x04, 0xFF, 0x07});
+        case 3:
+            return bytes({0x0E, 0x04, 0x00, 0x00, 0x02, 0xFF, 0x02});
+        case 4:
+            return bytes({0x0E, 0x04, 0x00, 0x30, 0x03, 0xF4, 0x03});
+        case 5:
+            return bytes({0x77});
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+            return bytes({0x77, i - 5});
+        case 11:
+            return bytes({0x02, 0xF6, 0x03});
+        case 12:
+            return bytes({0x02, 0xF7, 0x03, 0xFF});
+        case 13:
+            return bytes({0x0E, 0x02, 0x00}) + a;
+        case 15:
+            return bytes({0x0B, 0x00, 0x00});
+        case 17:
+            return bytes({0x02, 0xF8, 0x03});
+        case 18:
+            return bytes({0x02, 0xF9, 0x03});
+        case 19:
+            return bytes({0x02, 0xFA, 0x03});
+        case 23:
+            return bytes({0x02, 0xF7, 0x03});
+        case 30:
+            return bytes({0x0E, 0x01, 0x00}) + b + bytes({0x10, 0x10, 0x11, 0x15, 0x50, 0x06});
+        case 31:
+            return bytes({0x0E, 0x03, 0x00, 0xFF, 0x0F});
+        case 32:
+            return bytes({0x0E, 0x10, 0x00, 0xFF, 0x0F});
+        case 33:
+            return QByteArray(1, 0x03) + nn + char(0x01);
+        case 34:
+            return QByteArray(1, 0x04) + nn + char(0x01);
+        case 35:
+            return QByteArray(1, 0x05) + nn + char(0x03);
+        case 36:
+            return QByteArray(1, 0x06) + nn + char(0x00);
+        case 37:
+            return QByteArray(1, char(0x95)) + nn + char(0x00);
+        case 38:
+            return bytes({0x0E, 0x02, 0x00}) + b;
+        default:
+            return QByteArray();  // 14, 16: only data
     }
 }
 

@@ -8,10 +8,10 @@
 #include <QUdpSocket>
 
 #include "comfiles/KoraComFiles.h"
+#include "data/Cp1254.h"
 #include "data/DataSet.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
-#include "data/Cp1254.h"
 #include "transfer/AClasRecords.h"
 #include "transfer/AstraXTRecords.h"
 #include "transfer/StagingFile.h"
@@ -35,14 +35,14 @@ bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int blo
     const bool needsReply = data != QByteArray(1, '\0');
     const QByteArray datagram =
         aclas::Datagram(aclas::Command(index, CodeA, CodeB, clock_->now(), block), data);
-    bool ok = false;
+    bool ok = false, replied = false;
     bool socketError = false;
     while (udp_->hasPendingDatagrams()) udp_->receiveDatagram();  // late answers
     if (target.isNull() || udp_->writeDatagram(datagram, target, ScalePort) != datagram.size()) {
         socketError = true;
     } else if (udp_->waitForReadyRead(clock_->udpReplyMs) && udp_->hasPendingDatagrams()) {
         udp_->receiveDatagram();
-        ok = true;
+        ok = replied = true;
     } else {
         socketError = udp_->error() != QAbstractSocket::SocketTimeoutError &&
                       udp_->error() != QAbstractSocket::UnknownSocketError;
@@ -53,7 +53,9 @@ bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int blo
         ErrorFlag = true;
         if (!socketError)
             ShowError(d.asString("IP") + QStringLiteral(" IP nolu teraziye ulaşılamıyor !"), true);
-    } else if (notSend() == 1) {
+    } else if (replied && notSend() == 1) {
+        // Only an answer shows the scale is back: a command without data succeeds unanswered
+        // also when nothing listens, and must not clear the mark of a failed command before it.
         setNotSend(0);
         ShowError(scaleLinePrefix() + QStringLiteral(" teraziye ulaşıldı !"), true);
     }
@@ -156,7 +158,8 @@ int TTrnAClas::WritePluFile() {
                                   QStringLiteral(" nolu PLU bilgisi gönderilemedi !"),
                               false);
                 } else if (!file.writeLine(rec)) {
-                    msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
+                    msg::show(file.fileName() +
+                              QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
                     count = 0;
                     break;
                 } else {

@@ -9,7 +9,9 @@
 namespace scalesim {
 
 SimAClas::SimAClas() = default;
-SimAClas::~SimAClas() { stop(); }
+SimAClas::~SimAClas() {
+    stop();
+}
 
 bool SimAClas::start(const QString& address, quint16 port) {
     stop();
@@ -51,7 +53,8 @@ void SimAClas::readPending() {
             if (fault_ == Fault::Silent) answer = false;
             if (fault_ == Fault::DropMidBatch && pluDatagrams_ > faultParam_) answer = false;
         }
-        if (answer) socket_->writeDatagram(QByteArray(1, '\x06'), d.senderAddress(), d.senderPort());
+        if (answer)
+            socket_->writeDatagram(QByteArray(1, '\x06'), d.senderAddress(), d.senderPort());
     }
 }
 
