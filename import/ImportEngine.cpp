@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <memory>
 
 #include "data/DbError.h"
 #include "data/TKoraDM.h"
@@ -44,8 +45,10 @@ bool writeMarker(const QDir& dir) {
 // One file's lines into the store (F3-F4).
 class FileRun {
 public:
-    FileRun(TKoraDM& dm, const ImportSettings& s, int sube, quint32 impNo, bool branchEmptied)
+    FileRun(TKoraDM& dm, const ImportSettings& s, int sube, quint32 impNo, bool branchEmptied,
+            bool batch)
         : dm_(dm), s_(s), sube_(sube), impNo_(int(impNo)), store_(dm.transParamConnection()) {
+        store_.setBatching(batch);
         // F3, and what S1 already removed for the branch.
         if (s_.pluRefresh == 0 && sube_ == 0) {
             store_.deleteAll();
@@ -56,7 +59,11 @@ public:
         if (s_.depKullan == 2) readTranslations();
     }
 
-    void line(const QByteArray& raw) {
+    // Rows still held back are written; their failure names their own line.
+    void flush() { store_.flush(); }
+
+    void line(const QByteArray& raw, int lineNo) {
+        store_.setLine(lineNo);
         ++running_;
         ImportLine line(s_, raw);
         const QString saleType = line.field(5);
@@ -118,12 +125,21 @@ private:
             write(a, key, store_.find(key, &ex) ? &ex : nullptr);
             return;
         }
-        if (!store_.updateInPlace(key, a, s_, impNo_)) write(a, key, nullptr);
+        store_.upsert(rowFor(a, key, nullptr), a, s_);
     }
 
     // U4-U8 on a new row (ex null) or an existing one.
     void write(const ImportArticle& a, const PluImportStore::Key& key,
                const PluImportStore::Existing* ex) {
+        const PluImportStore::Row r = rowFor(a, key, ex);
+        if (ex)
+            store_.update(r);
+        else
+            store_.insert(r);
+    }
+
+    PluImportStore::Row rowFor(const ImportArticle& a, const PluImportStore::Key& key,
+                               const PluImportStore::Existing* ex) {
         PluImportStore::Row r;
         r.key = key;
         r.itemKod = a.itemKod;
@@ -163,10 +179,7 @@ private:
         r.salesMes1 = salesMessage(s_.mesaj1, ex ? ex->salesMes1 : QVariant());
         r.salesMes2 = salesMessage(s_.mesaj2, ex ? ex->salesMes2 : QVariant());
         r.selected = impNo_;
-        if (ex)
-            store_.update(r);
-        else
-            store_.insert(r);
+        return r;
     }
 
     static QVariant salesMessage(int param, const QVariant& current) {
@@ -242,15 +255,17 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
 
         int counter = 1;
         r.status = Status::Completed;
+        std::unique_ptr<FileRun> fileRun;
         try {
-            FileRun fileRun(dm_, settings, subeNum, r.impNo, multiFile);
+            fileRun = std::make_unique<FileRun>(dm_, settings, subeNum, r.impNo, multiFile,
+                                                batchWrites);
             HostLineReader reader(file);
             QByteArray raw;
             while (reader.next(&raw)) {
                 try {
-                    fileRun.line(raw);
+                    fileRun->line(raw, counter);
                 } catch (ImportError& e) {
-                    e.setLine(counter);
+                    if (e.line() == 0) e.setLine(counter);
                     throw;
                 } catch (const DbError& e) {
                     ImportError ie(ImportError::Kind::Database, 0, e.message());
@@ -265,13 +280,24 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
                     break;
                 }
             }
+            fileRun->flush();
             if (file.error() != QFileDevice::NoError) {
                 r.status = Status::Failed;
                 r.message = file.errorString();
             }
         } catch (const ImportError& e) {
+            // The lines before the failing one stay: write what they still hold back. A row of
+            // theirs that fails is the earlier error.
+            ImportError first = e;
+            try {
+                if (fileRun) fileRun->flush();
+            } catch (const ImportError& earlier) {
+                first = earlier;
+            } catch (const DbError&) {
+            }
             r.status = Status::Failed;
-            r.message = e.message();
+            r.message = first.message();
+            r.lines = std::min(r.lines, first.line() - 1);
         } catch (const DbError& e) {
             // Before the first line (emptying the table, reading DEPBAGLA).
             r.status = Status::Failed;

@@ -32,6 +32,8 @@ public:
     std::function<void(int lines)> onLine;
     // Asked after every line; true ends the run there (status Aborted).
     std::function<bool()> stopRequested;
+    // Rows are written a few at a time where the result is the same; off writes each at once.
+    bool batchWrites = true;
     // Import number of the next run; the default draws 0-29999 at random.
     std::function<quint32()> drawImpNo;
 

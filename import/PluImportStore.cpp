@@ -4,6 +4,7 @@
 #include <QSqlError>
 
 #include "data/DbError.h"
+#include "import/ImportError.h"
 #include "import/ImportRules.h"
 
 using importrules::decimalText;
@@ -66,6 +67,109 @@ const char* kDelete = "DELETE FROM PLUTABLE WHERE SUBENO = ? AND DEPKODU = ? AND
 const char* kDelFind = "SELECT 1 FROM DELETEDPLU WHERE SUBENO = ? AND PLUNO = ?";
 const char* kDelAdd = "INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES (?, '1', ?)";
 
+// Rows of one block of inserts, and the parameters of one row in kInsert.
+constexpr int kBatchRows = 8;
+constexpr int kInsertParams = 26;
+
+// The inserts of kBatchRows rows as one statement, its parameters typed as the columns.
+const QByteArray& batchSql() {
+    static const QByteArray sql = [] {
+        const char* cols[kInsertParams] = {
+            "SUBENO",      "DEPKODU",     "PLUKODU",     "PLUISMI",     "ITEMKOD",   "FIXWEIGHT",
+            "TARE",        "SHELF_LIFE",  "PRICE",       "WEIGHT_MODE", "ISHIDA_KIND",
+            "BERKEL_KIND", "ARTICLETXT2", "ARTICLETXT3", "ARTICLEFNT1", "ARTICLEFNT2",
+            "ARTICLEFNT3", "SALESMES1",   "SALESMES2",   "SELECTED",    "BARTYPE",   "POSCODE",
+            "POSFLAG",     "POSBARKOD",   "TARIHTIPI",   "FUTPLU_INT1"};
+        QStringList params, body;
+        for (int r = 0; r < kBatchRows; ++r) {
+            QStringList names;
+            for (int c = 0; c < kInsertParams; ++c) {
+                const QString n = QStringLiteral("P%1_%2").arg(r).arg(c);
+                params << QStringLiteral("%1 TYPE OF COLUMN PLUTABLE.%2 = ?").arg(n, cols[c]);
+                names << QLatin1Char(':') + n;
+            }
+            QStringList all;
+            for (const char* c : cols) all << QString::fromLatin1(c);
+            body << QStringLiteral("INSERT INTO PLUTABLE (%1, TAREKODU, LABELFORMAT, RECCHANGED) "
+                                   "VALUES (%2, 0, 1, 1);")
+                        .arg(all.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")));
+        }
+        return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN %2 END")
+            .arg(params.join(QStringLiteral(", ")), body.join(QLatin1Char(' ')))
+            .toLatin1();
+    }();
+    return sql;
+}
+
+// kBatchRows rows of "update by key, insert when there is none" as one statement. The values
+// given to every row come first, then the values of each row.
+const QByteArray& upsertSql() {
+    static const QByteArray sql = [] {
+        QStringList params = {
+            "FONT1 TYPE OF COLUMN PLUTABLE.ARTICLEFNT1 = ?", "MES1 SMALLINT = ?",
+            "MES2 SMALLINT = ?", "SEL TYPE OF COLUMN PLUTABLE.SELECTED = ?",
+            "TARB SMALLINT = ?", "CNTP SMALLINT = ?", "WGTP SMALLINT = ?", "FUT1 SMALLINT = ?",
+            "FUT2 SMALLINT = ?"};
+        const struct {
+            const char* name;
+            const char* type;
+        } perRow[] = {
+            {"SUBE", "TYPE OF COLUMN PLUTABLE.SUBENO"},
+            {"DEP", "TYPE OF COLUMN PLUTABLE.DEPKODU"},
+            {"PLU", "TYPE OF COLUMN PLUTABLE.PLUKODU"},
+            {"NAME", "TYPE OF COLUMN PLUTABLE.PLUISMI"},
+            {"ITEM", "TYPE OF COLUMN PLUTABLE.ITEMKOD"},
+            {"FIX", "TYPE OF COLUMN PLUTABLE.FIXWEIGHT"},
+            {"TARE", "TYPE OF COLUMN PLUTABLE.TARE"},
+            {"SHELF", "TYPE OF COLUMN PLUTABLE.SHELF_LIFE"},
+            {"PRICE", "TYPE OF COLUMN PLUTABLE.PRICE"},
+            {"C", "SMALLINT"},
+            {"ISH", "TYPE OF COLUMN PLUTABLE.ISHIDA_KIND"},
+            {"BER", "TYPE OF COLUMN PLUTABLE.BERKEL_KIND"},
+            {"T2", "TYPE OF COLUMN PLUTABLE.ARTICLETXT2"},
+            {"T3", "TYPE OF COLUMN PLUTABLE.ARTICLETXT3"},
+            {"PF", "TYPE OF COLUMN PLUTABLE.POSFLAG"},
+            {"CODE", "TYPE OF COLUMN PLUTABLE.POSBARKOD"},
+            {"TT", "TYPE OF COLUMN PLUTABLE.TARIHTIPI"},
+        };
+        QStringList body;
+        for (int r = 0; r < kBatchRows; ++r) {
+            for (const auto& p : perRow)
+                params << QStringLiteral("%1%2 %3 = ?").arg(QLatin1String(p.name)).arg(r).arg(QLatin1String(p.type));
+            QString b = QStringLiteral(
+                "UPDATE PLUTABLE SET PLUISMI = :NAME#, ITEMKOD = :ITEM#, FIXWEIGHT = :FIX#, "
+                "TARE = :TARE#, SHELF_LIFE = :SHELF#, PRICE = :PRICE#, "
+                "WEIGHT_MODE = CASE WHEN :C# = 1 THEN 1 ELSE WEIGHT_MODE END, "
+                "ISHIDA_KIND = :ISH#, BERKEL_KIND = :BER#, ARTICLETXT2 = :T2#, ARTICLETXT3 = :T3#, "
+                "ARTICLEFNT1 = :FONT1, ARTICLEFNT2 = 3, ARTICLEFNT3 = 3, "
+                "SALESMES1 = CASE WHEN :MES1 > 0 THEN :MES1 ELSE COALESCE(SALESMES1, 0) END, "
+                "SALESMES2 = CASE WHEN :MES2 > 0 THEN :MES2 ELSE COALESCE(SALESMES2, 0) END, "
+                "LABELFORMAT = 1, RECCHANGED = 1, SELECTED = :SEL, "
+                "BARTYPE = CASE WHEN :C# = 1 OR WEIGHT_MODE = 1 THEN :TARB ELSE 1 END, "
+                "POSCODE = CASE WHEN :C# = 1 OR WEIGHT_MODE = 1 THEN :CNTP ELSE :WGTP END, "
+                "POSFLAG = :PF#, "
+                "POSBARKOD = CASE WHEN :C# = 1 OR WEIGHT_MODE = 1 THEN :CODE# ELSE POSBARKOD END, "
+                "TARIHTIPI = :TT#, "
+                "FUTPLU_INT1 = CASE WHEN :C# = 1 OR WEIGHT_MODE = 1 THEN :FUT1 ELSE :FUT2 END "
+                "WHERE SUBENO = :SUBE# AND DEPKODU = :DEP# AND PLUKODU = :PLU#; "
+                "IF (ROW_COUNT = 0) THEN INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, "
+                "ITEMKOD, FIXWEIGHT, TAREKODU, TARE, SHELF_LIFE, PRICE, WEIGHT_MODE, ISHIDA_KIND, "
+                "BERKEL_KIND, ARTICLETXT2, ARTICLETXT3, ARTICLEFNT1, ARTICLEFNT2, ARTICLEFNT3, "
+                "SALESMES1, SALESMES2, LABELFORMAT, RECCHANGED, SELECTED, BARTYPE, POSCODE, "
+                "POSFLAG, POSBARKOD, TARIHTIPI, FUTPLU_INT1) VALUES (:SUBE#, :DEP#, :PLU#, "
+                ":NAME#, :ITEM#, :FIX#, 0, :TARE#, :SHELF#, :PRICE#, :C#, :ISH#, :BER#, :T2#, "
+                ":T3#, :FONT1, 3, 3, IIF(:MES1 > 0, :MES1, 0), IIF(:MES2 > 0, :MES2, 0), 1, 1, "
+                ":SEL, IIF(:C# = 1, :TARB, 1), IIF(:C# = 1, :CNTP, :WGTP), :PF#, "
+                "IIF(:C# = 1, :CODE#, NULL), :TT#, IIF(:C# = 1, :FUT1, :FUT2));");
+            body << b.replace(QLatin1Char('#'), QString::number(r));
+        }
+        return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN %2 END")
+            .arg(params.join(QStringLiteral(", ")), body.join(QLatin1Char(' ')))
+            .toLatin1();
+    }();
+    return sql;
+}
+
 const QMetaType kInt = QMetaType::fromType<int>();
 const QMetaType kLong = QMetaType::fromType<qlonglong>();
 
@@ -93,6 +197,7 @@ void PluImportStore::exec(QSqlQuery& q) {
 }
 
 void PluImportStore::deleteBranch(int sube) {
+    flush();
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     if (!q.prepare(QStringLiteral("DELETE FROM PLUTABLE WHERE SUBENO = ?"))) throw DbError(errorText(q));
     q.bindValue(0, sube);
@@ -100,6 +205,7 @@ void PluImportStore::deleteBranch(int sube) {
 }
 
 void PluImportStore::deleteAll() {
+    flush();
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     if (!q.exec(QStringLiteral("DELETE FROM PLUTABLE"))) throw DbError(errorText(q));
 }
@@ -112,6 +218,7 @@ void PluImportStore::assumeEmpty(int sube) {
 
 bool PluImportStore::find(const Key& k, Existing* out) {
     if (known(k) && !present_.contains(packed(k))) return false;
+    flush();
     QSqlQuery& q = prepared(find_, kFind);
     q.bindValue(0, k.sube);
     q.bindValue(1, k.dept);
@@ -134,6 +241,74 @@ bool PluImportStore::find(const Key& k, Existing* out) {
 bool PluImportStore::updateInPlace(const Key& k, const ImportArticle& a, const ImportSettings& s,
                                    int selected) {
     if (knownMissing(k)) return false;
+    flush();
+    return updateInPlaceNow(k, a, s, selected);
+}
+
+void PluImportStore::upsert(const Row& asNew, const ImportArticle& a, const ImportSettings& s) {
+    if (knownMissing(asNew.key)) {
+        insert(asNew);
+        return;
+    }
+    if (!pending_.empty()) flush();  // rows held back for a known-empty table go first
+    upserts_.push_back({asNew, a, line_});
+    settings_ = &s;
+    if (!batching_ || int(upserts_.size()) == kBatchRows) flushUpserts();
+}
+
+void PluImportStore::flushUpserts() {
+    if (upserts_.empty()) return;
+    std::vector<Upsert> rows;
+    rows.swap(upserts_);
+    const ImportSettings& s = *settings_;
+    if (int(rows.size()) == kBatchRows) {
+        QSqlQuery& q = prepared(upsertBatch_, upsertSql().constData());
+        int i = 0;
+        q.bindValue(i++, s.pluNameFont);
+        q.bindValue(i++, s.mesaj1);
+        q.bindValue(i++, s.mesaj2);
+        q.bindValue(i++, rows.front().row.selected);
+        q.bindValue(i++, s.tarBarkTipi);
+        q.bindValue(i++, s.cntPosCode);
+        q.bindValue(i++, s.wgtPosCode);
+        q.bindValue(i++, s.futInt1);
+        q.bindValue(i++, s.futInt2);
+        for (const Upsert& u : rows) {
+            const Row& r = u.row;
+            q.bindValue(i++, r.key.sube);
+            q.bindValue(i++, r.key.dept);
+            q.bindValue(i++, r.key.plu);
+            q.bindValue(i++, r.name);
+            q.bindValue(i++, r.itemKod);
+            q.bindValue(i++, decimalText(r.fixWeight));
+            q.bindValue(i++, decimalText(r.tare));
+            q.bindValue(i++, decimalText(r.shelfLife));
+            q.bindValue(i++, decimalText(r.price));
+            q.bindValue(i++, u.article.countedLine ? 1 : 0);
+            q.bindValue(i++, r.ishidaKind);
+            q.bindValue(i++, r.berkelKind);
+            q.bindValue(i++, r.text2);
+            q.bindValue(i++, r.text3);
+            q.bindValue(i++, r.posFlag);
+            q.bindValue(i++, u.article.posBarkod);
+            q.bindValue(i++, r.tarihTipi);
+        }
+        // One statement: when it fails, none of its rows stays, and they are done one by one.
+        if (q.exec()) return;
+    }
+    for (const Upsert& u : rows) {
+        try {
+            if (!updateInPlaceNow(u.row.key, u.article, s, u.row.selected)) insertNow(u.row);
+        } catch (const DbError& e) {
+            ImportError ie(ImportError::Kind::Database, 0, e.message());
+            ie.setLine(u.line);
+            throw ie;
+        }
+    }
+}
+
+bool PluImportStore::updateInPlaceNow(const Key& k, const ImportArticle& a,
+                                      const ImportSettings& s, int selected) {
     QSqlQuery& q = prepared(inPlace_, kInPlace);
     const int c = a.countedLine ? 1 : 0;
     int i = 0;
@@ -176,9 +351,7 @@ bool PluImportStore::updateInPlace(const Key& k, const ImportArticle& a, const I
     return found;
 }
 
-void PluImportStore::insert(const Row& r) {
-    QSqlQuery& q = prepared(insert_, kInsert);
-    int i = 0;
+void PluImportStore::bindInsert(QSqlQuery& q, int i, const Row& r) {
     q.bindValue(i++, r.key.sube);
     q.bindValue(i++, r.key.dept);
     q.bindValue(i++, r.key.plu);
@@ -205,11 +378,49 @@ void PluImportStore::insert(const Row& r) {
     q.bindValue(i++, orNull(r.posBarkod, kLong));
     q.bindValue(i++, r.tarihTipi);
     q.bindValue(i++, r.futPlu);
+}
+
+void PluImportStore::insertNow(const Row& r) {
+    QSqlQuery& q = prepared(insert_, kInsert);
+    bindInsert(q, 0, r);
     exec(q);
-    if (known(r.key)) present_.insert(packed(r.key));
+}
+
+void PluImportStore::insert(const Row& r) {
+    if (!known(r.key)) {
+        flush();
+        insertNow(r);
+        return;
+    }
+    present_.insert(packed(r.key));
+    pending_.emplace_back(r, line_);
+    if (!batching_ || int(pending_.size()) == kBatchRows) flush();
+}
+
+void PluImportStore::flush() {
+    flushUpserts();
+    if (pending_.empty()) return;
+    std::vector<std::pair<Row, int>> rows;
+    rows.swap(pending_);
+    if (int(rows.size()) == kBatchRows) {
+        QSqlQuery& q = prepared(batch_, batchSql().constData());
+        for (int r = 0; r < kBatchRows; ++r) bindInsert(q, r * kInsertParams, rows[r].first);
+        // The block is one statement: when it fails, none of its rows stays.
+        if (q.exec()) return;
+    }
+    for (const auto& [row, line] : rows) {
+        try {
+            insertNow(row);
+        } catch (const DbError& e) {
+            ImportError ie(ImportError::Kind::Database, 0, e.message());
+            ie.setLine(line);
+            throw ie;
+        }
+    }
 }
 
 void PluImportStore::update(const Row& r) {
+    flush();
     QSqlQuery& q = prepared(update_, kUpdate);
     int i = 0;
     q.bindValue(i++, r.name);
@@ -243,6 +454,7 @@ void PluImportStore::update(const Row& r) {
 
 void PluImportStore::updateNameBarcodePrice(const Key& k, const QString& itemKod, qint64 price,
                                             const QString& name, int selected) {
+    flush();
     QSqlQuery& q = prepared(short_, kShort);
     q.bindValue(0, itemKod);
     q.bindValue(1, decimalText(price));
@@ -256,6 +468,7 @@ void PluImportStore::updateNameBarcodePrice(const Key& k, const QString& itemKod
 
 void PluImportStore::deletePlu(const Key& k) {
     if (known(k) && !present_.remove(packed(k))) return;  // no such row
+    flush();
     QSqlQuery& q = prepared(delete_, kDelete);
     q.bindValue(0, k.sube);
     q.bindValue(1, k.dept);
@@ -264,6 +477,7 @@ void PluImportStore::deletePlu(const Key& k) {
 }
 
 bool PluImportStore::deletedListed(int sube, const QString& pluNo) {
+    flush();
     QSqlQuery& q = prepared(delFind_, kDelFind);
     q.bindValue(0, sube);
     q.bindValue(1, pluNo);
@@ -274,6 +488,7 @@ bool PluImportStore::deletedListed(int sube, const QString& pluNo) {
 }
 
 void PluImportStore::addDeleted(int sube, const QString& pluNo) {
+    flush();
     QSqlQuery& q = prepared(delAdd_, kDelAdd);
     q.bindValue(0, pluNo);
     q.bindValue(1, sube);

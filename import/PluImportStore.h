@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "import/ImportLine.h"
 #include "import/ImportSettings.h"
@@ -59,7 +61,18 @@ public:
     // The line's field 16 must have been read.
     bool updateInPlace(const Key& k, const ImportArticle& a, const ImportSettings& s,
                        int selected);
+    // In a table known to be empty for the branch, new rows are collected and written a few
+    // at a time; every other statement writes them first. A row that fails is reported with the
+    // line it came from (ImportError of kind Database); the rows before it are written.
     void insert(const Row& r);
+    // A PLU of a line that may exist: updated in place when it does (as updateInPlace), else
+    // inserted as `asNew`. Collected and written a few at a time, like insert.
+    void upsert(const Row& asNew, const ImportArticle& a, const ImportSettings& s);
+    void flush();
+    // Off: every row is written at once, each by its own statement (the same result, slower).
+    void setBatching(bool on) { batching_ = on; }
+    // The line the next rows come from.
+    void setLine(int line) { line_ = line; }
     void update(const Row& r);
     // The short update of PLU_REFRESH 2.
     void updateNameBarcodePrice(const Key& k, const QString& itemKod, qint64 price,
@@ -75,7 +88,26 @@ private:
     static qint64 packed(const Key& k) { return (qint64(quint16(k.dept)) << 32) | quint32(k.plu); }
     bool known(const Key& k) const { return emptyKnown_ && k.sube == emptySube_; }
 
+    void bindInsert(QSqlQuery& q, int first, const Row& r);
+    void insertNow(const Row& r);
+    bool updateInPlaceNow(const Key& k, const ImportArticle& a, const ImportSettings& s,
+                          int selected);
+    void flushUpserts();
+
+    struct Upsert {
+        Row row;
+        ImportArticle article;
+        int line;
+    };
+    std::vector<Upsert> upserts_;
+    const ImportSettings* settings_ = nullptr;
+    std::unique_ptr<QSqlQuery> upsertBatch_;
+
     QString connection_;
+    int line_ = 0;
+    bool batching_ = true;
+    std::vector<std::pair<Row, int>> pending_;  // rows and their lines
+    std::unique_ptr<QSqlQuery> batch_;
     std::unique_ptr<QSqlQuery> find_, inPlace_, insert_, update_, short_, delete_, delFind_, delAdd_;
     bool emptyKnown_ = false;
     int emptySube_ = 0;

@@ -487,3 +487,84 @@ TEST_F(ImportEngineTest, RebuildWithRepeatedAndDeletedPlus) {
     EXPECT_EQ(env.plu(2, "PLUISMI"), "AGAIN");
     EXPECT_EQ(env.plu(2, "SALESMES1"), "0");
 }
+
+// A row the database refuses stops the run on its own line, also when rows of a rebuild are
+// written several at a time: the rows of the lines before it stay, none after it.
+TEST_F(ImportEngineTest, DatabaseErrorNamesItsLineInARebuild) {
+    // The barcode reaches into the name columns, so a long name makes it too long for ITEMKOD.
+    env.setParams({{"PLU_REFRESH", 0}, {"START02", kStart[8]}, {"STOP02", 40}, {"STOP09", 3}});
+    for (const int bad : {3, 11, 16, 17}) {
+        SCOPED_TRACE(bad);
+        QList<QByteArray> lines;
+        for (int i = 1; i <= 20; ++i)
+            lines << hostLine({QString::number(i), "", "1", "1", "0", "", "", "",
+                               i == bad ? QString(20, 'A') : "X", i == bad ? QString(10, 'B') : ""});
+        const auto r = env.run(env.writeLines("bad.txt", lines));
+        EXPECT_EQ(r.status, Status::Failed);
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("Satır %1: ").arg(bad))) << qPrintable(r.message);
+        EXPECT_EQ(r.lines, bad - 1);
+        EXPECT_EQ(env.count("PLUTABLE"), bad - 1);
+        EXPECT_EQ(env.count("PLUTABLE", QStringLiteral("PLUKODU >= %1").arg(bad)), 0);
+        env.dm().rollback();
+    }
+}
+
+// Rows written several at a time come out exactly as rows written one by one, in every mode,
+// over existing rows of every kind, with PLUs repeated and deleted within one file.
+TEST_F(ImportEngineTest, BatchedWritesEqualSingleWrites) {
+    env.setParams({{"START14", 90}, {"STOP14", 1}, {"XTTARBARKTIPI", 4}, {"XTCNTPOSCODE", 15},
+                   {"XTWGTPOSCODE", 7}, {"FUT_INT1", 9}, {"FUT_INT2", 3}, {"MESAJ2", 6}});
+    QStringList setup;
+    for (int i = 1; i <= 40; i += 3)
+        setup << QStringLiteral("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, WEIGHT_MODE, "
+                                "SALESMES1, POSBARKOD, TAREKODU) VALUES (0, 1, %1, %2, %3, 5, 2)")
+                     .arg(i)
+                     .arg(i % 2 ? "1" : "NULL")
+                     .arg(i % 4 ? "NULL" : "9");
+    env.sql(setup);
+    QList<QByteArray> lines;
+    for (int i = 1; i <= 45; ++i) {
+        const int plu = i % 11 == 0 ? i - 5 : i;  // some PLUs twice
+        const bool del = i % 13 == 0;
+        lines << hostLine({QString::number(plu), QString::number(869000 + i), QString::number(i) + ".5",
+                           "1", i % 3 ? "0" : "1", QString::number(i), "1", QString::number(i % 4),
+                           QStringLiteral("Ürün %1").arg(i), "", "", QString::number(i % 5),
+                           QString::number(i % 7), del ? "0" : "1", "21", QString::number(i * 7)});
+    }
+    const QString f = env.writeLines("b.txt", lines);
+    for (const int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        env.setParams({{"PLU_REFRESH", mode}});
+        ASSERT_EQ(env.run(f, 0, false).status, Status::Completed);
+        const QStringList single = env.dump("PLUTABLE") + env.dump("DELETEDPLU");
+        env.dm().rollback();
+        ASSERT_EQ(env.run(f, 0, true).status, Status::Completed);
+        EXPECT_EQ(env.dump("PLUTABLE") + env.dump("DELETEDPLU"), single);
+        EXPECT_GT(single.size(), 30);
+        env.dm().rollback();
+    }
+}
+
+// The same for a row the database refuses inside a batch of updates and inserts.
+TEST_F(ImportEngineTest, DatabaseErrorNamesItsLineInAnUpdate) {
+    env.setParams({{"PLU_REFRESH", 1}, {"START02", kStart[8]}, {"STOP02", 40}, {"STOP09", 3}});
+    QStringList setup;
+    for (int i = 1; i <= 20; i += 2)
+        setup << QStringLiteral("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) "
+                                "VALUES (0, 1, %1, 'OLD')").arg(i);
+    env.sql(setup);
+    for (const int bad : {4, 11, 16}) {
+        SCOPED_TRACE(bad);
+        QList<QByteArray> lines;
+        for (int i = 1; i <= 20; ++i)
+            lines << hostLine({QString::number(i), "", "1", "1", "0", "", "", "",
+                               i == bad ? QString(20, 'A') : "X", i == bad ? QString(10, 'B') : ""});
+        const auto r = env.run(env.writeLines("bad.txt", lines));
+        EXPECT_EQ(r.status, Status::Failed);
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("Satır %1: ").arg(bad))) << qPrintable(r.message);
+        EXPECT_EQ(r.lines, bad - 1);
+        EXPECT_EQ(env.count("PLUTABLE", "SELECTED = 777"), bad - 1);
+        EXPECT_EQ(env.count("PLUTABLE"), 10 + (bad - 1) / 2);
+        env.dm().rollback();
+    }
+}

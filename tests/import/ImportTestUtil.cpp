@@ -81,8 +81,9 @@ QString ImportEnv::writeLines(const QString& name, const QList<QByteArray>& line
     return writeFile(name, all);
 }
 
-ImportEngine::Result ImportEnv::run(const QString& file, int sube) {
+ImportEngine::Result ImportEnv::run(const QString& file, int sube, bool batch) {
     ImportEngine e(*dm_);
+    e.batchWrites = batch;
     e.drawImpNo = [] { return kImpNo; };
     return e.run(sube, file);
 }

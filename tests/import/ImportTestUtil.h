@@ -46,7 +46,7 @@ public:
     QString writeLines(const QString& name, const QList<QByteArray>& lines);
 
     // One run with import number kImpNo on branch `sube`; the run's transaction stays open.
-    ImportEngine::Result run(const QString& file, int sube = 0);
+    ImportEngine::Result run(const QString& file, int sube = 0, bool batch = true);
 
     // Rows of a table as text, one per row, every column "NAME=value" (null: NAME=null),
     // ordered by the key. Reads through the module's transaction.
