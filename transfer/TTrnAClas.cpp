@@ -37,7 +37,8 @@ bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int blo
         aclas::Datagram(aclas::Command(index, CodeA, CodeB, clock_->now(), block), data);
     bool ok = false, replied = false;
     bool socketError = false;
-    while (udp_->hasPendingDatagrams()) udp_->receiveDatagram();  // late answers
+    while (udp_->state() == QAbstractSocket::BoundState && udp_->hasPendingDatagrams())
+        udp_->receiveDatagram();  // late answers
     if (target.isNull() || udp_->writeDatagram(datagram, target, ScalePort) != datagram.size()) {
         socketError = true;
     } else if (udp_->waitForReadyRead(clock_->udpReplyMs) && udp_->hasPendingDatagrams()) {
