@@ -45,8 +45,10 @@ void SimAClas::readPending() {
     while (socket_ && socket_->hasPendingDatagrams()) {
         const QNetworkDatagram d = socket_->receiveDatagram();
         bool answer = true;
+        std::function<void(const QByteArray&)> observer;
         {
             QMutexLocker lock(&mutex_);
+            observer = observer_;
             datagrams_ << d.data();
             if (!d.data().isEmpty() && static_cast<unsigned char>(d.data()[0]) == 0x0B)
                 ++pluDatagrams_;
@@ -95,9 +97,27 @@ void SimAClas::setFault(Fault fault, int param) {
         Qt::BlockingQueuedConnection);
 }
 
+void SimAClas::setObserver(std::function<void(const QByteArray&)> observer) {
+    QMutexLocker lock(&mutex_);
+    observer_ = std::move(observer);
+}
+
 QList<QByteArray> SimAClas::datagrams() const {
     QMutexLocker lock(&mutex_);
     return datagrams_;
+}
+
+QList<ReceivedFrame> SimAClas::frames() const {
+    QList<ReceivedFrame> out;
+    for (const QByteArray& d : datagrams())
+        out << ReceivedFrame{0, d.isEmpty() ? quint8(0) : static_cast<quint8>(d[0]), d};
+    return out;
+}
+
+QByteArray SimAClas::received() const {
+    QByteArray all;
+    for (const QByteArray& d : datagrams()) all += d;
+    return all;
 }
 
 void SimAClas::clearRecording() {

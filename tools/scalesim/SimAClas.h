@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <functional>
 
 #include "tools/scalesim/SimTcpScale.h"
 
@@ -29,8 +30,15 @@ public:
     QString address() const { return address_; }
     quint16 port() const { return port_; }
     void setFault(Fault fault, int param = 0);
+    // Called in the server thread for every datagram received.
+    void setObserver(std::function<void(const QByteArray&)> observer);
 
     QList<QByteArray> datagrams() const;
+    // The same as the TCP scales report it: every datagram a unit (connection 0, type = first
+    // byte), all bytes in order.
+    QList<ReceivedFrame> frames() const;
+    QByteArray received() const;
+    int connectionCount() const { return 0; }
     void clearRecording();
 
 private:
@@ -47,6 +55,7 @@ private:
     int faultParam_ = 0;
     int pluDatagrams_ = 0;
     QList<QByteArray> datagrams_;
+    std::function<void(const QByteArray&)> observer_;
 };
 
 }  // namespace scalesim

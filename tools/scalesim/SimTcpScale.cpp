@@ -121,8 +121,18 @@ int SimTcpScale::faultParam() const {
 }
 
 void SimTcpScale::recordFrame(int connection, quint8 type, const QByteArray& bytes) {
+    std::function<void(const ReceivedFrame&)> observer;
+    {
+        QMutexLocker lock(&mutex_);
+        frames_ << ReceivedFrame{connection, type, bytes};
+        observer = observer_;
+    }
+    if (observer) observer(ReceivedFrame{connection, type, bytes});
+}
+
+void SimTcpScale::setObserver(std::function<void(const ReceivedFrame&)> observer) {
     QMutexLocker lock(&mutex_);
-    frames_ << ReceivedFrame{connection, type, bytes};
+    observer_ = std::move(observer);
 }
 
 QByteArray SimTcpScale::received() const {

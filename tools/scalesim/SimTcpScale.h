@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <functional>
 
 class QThread;
 class QObject;
@@ -45,6 +46,8 @@ public:
     quint16 port() const { return port_; }
 
     void setFault(Fault fault, int param = 0);
+    // Called in the server thread for every unit received.
+    void setObserver(std::function<void(const ReceivedFrame&)> observer);
 
     QByteArray received() const;            // every byte, in order of arrival
     QList<QByteArray> connections() const;  // the bytes of each connection
@@ -82,6 +85,7 @@ private:
     QList<QByteArray> connections_;
     int connBase_ = 0;
     QList<ReceivedFrame> frames_;
+    std::function<void(const ReceivedFrame&)> observer_;
 };
 
 }  // namespace scalesim
