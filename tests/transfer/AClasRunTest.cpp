@@ -233,3 +233,43 @@ TEST_F(AClasRun, NoFirstFontFileNoSending) {
     EXPECT_TRUE(s.datagrams().isEmpty());
     EXPECT_EQ(msg::shown(), QStringList{"8x16.fnt adlı dosya bulunamıyor !"});
 }
+
+TEST_F(AClasRun, RecordByRecordOrderRepeatsTheHeldRecords) {
+    scale(1, "A");
+    scale(2, "B");
+    plus(1, 5);
+    sql << "INSERT INTO VARPARAM (XTONEORALL) VALUES (1)";
+    open();
+    SimAClas& a = sim(1);
+    SimAClas& b = sim(2);
+    auto t = make();
+    EXPECT_TRUE(t->RunSend());
+    // Per record: command 0 at the boundaries of four (and for the records left of the last
+    // partial datagram), command 15 with the four held records, command 0 before the last.
+    QByteArray held[4];
+    QList<QByteArray> expected = {dg(0)};  // the probe
+    for (int count = 1; count <= 5; ++count) {
+        held[(count - 1) % 4] = pluRecord(count);
+        if (count % 4 == 0 || 5 - count == 5 % 4) expected << dg(0);
+        expected << dg(15, held[0] + held[1] + held[2] + held[3]);
+        if (count == 4) expected << dg(0);
+    }
+    expected << dg(13);  // summary pass
+    for (SimAClas* s : {&a, &b}) {
+        const QList<QByteArray> got = s->datagrams();
+        ASSERT_EQ(got.size(), expected.size());
+        for (int i = 0; i < got.size(); ++i) EXPECT_EQ(hexOf(got[i]), hexOf(expected[i])) << i;
+    }
+}
+
+TEST(AClasAccessCodes, ReadFromTarvikIni) {
+    QTemporaryDir home;
+    qputenv("TARVIK_HOME", home.path().toLocal8Bit());
+    EXPECT_EQ(hexOf(aclas::AccessCodeA()), "00 00 00 00");
+    QFile ini(home.path() + "/Tarvik.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[ACLAS]\r\nAccessCodeA=1A2B3C4D\r\nAccessCodeB=nonsense\r\n");
+    ini.close();
+    EXPECT_EQ(hexOf(aclas::AccessCodeA()), "1A 2B 3C 4D");
+    EXPECT_EQ(hexOf(aclas::AccessCodeB()), "00 00 00 00");
+}

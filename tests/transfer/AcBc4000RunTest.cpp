@@ -273,3 +273,37 @@ TEST_F(AcBc4000Run, TotalsOfAnAcBc4000Scale) {
     trans.next();
     EXPECT_TRUE(trans.eof());
 }
+
+TEST_F(AcBc4000Run, DeleteAllGoesOutWhateverTheProbesGave) {
+    scale(1, 0, "A", 1);  // marked by an earlier run, answers now
+    scale(2, 0, "B");     // nothing listens
+    plus(1, 2);
+    sql << "INSERT INTO VARPARAM (XTONEORALL) VALUES (1)";
+    open();
+    SimAcBc4000& a = sim(1);
+    a.setFault(Fault::Silent);  // the probe gets no answer
+    TTrnAcBc4000 t(&view, &clock);
+    t.SendDeleted = true;
+    EXPECT_FALSE(t.RunSend());
+    // Both probes failed: a failed probe marks its scale, so no scale is left unmarked and the
+    // delete-all step reaches none; nothing but the probe went out.
+    EXPECT_EQ(notSend(1), 1);
+    EXPECT_EQ(notSend(2), 1);
+    ASSERT_EQ(a.connections().size(), 1);
+    EXPECT_EQ(a.connections()[0], kOpen);
+}
+
+TEST_F(AcBc4000Run, DeleteAllReachesTheUnmarkedScaleWhenAnotherProbeFailed) {
+    scale(1, 0, "A");
+    scale(2, 0, "B");  // nothing listens
+    plus(1, 2);
+    sql << "INSERT INTO VARPARAM (XTONEORALL) VALUES (1)";
+    open();
+    SimAcBc4000& a = sim(1);
+    TTrnAcBc4000 t(&view, &clock);
+    t.SendDeleted = true;
+    EXPECT_FALSE(t.RunSend());
+    const QByteArray deleteAll = acbc::Frame(acbc::DeleteAllType(), acbc::DeleteAllRecord());
+    ASSERT_EQ(a.connections().size(), 1);
+    EXPECT_EQ(a.connections()[0], kOpen + deleteAll + pluFrame(1, 2) + kOpen);
+}
