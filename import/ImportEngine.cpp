@@ -27,7 +27,9 @@ namespace {
 using Status = ImportEngine::Result::Status;
 using importrules::fitsSmall;
 
-bool fitsInt(qint64 v) { return v >= INT32_MIN && v <= INT32_MAX; }
+bool fitsInt(qint64 v) {
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
 
 void removeMarkers(QDir dir) {
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -81,7 +83,8 @@ private:
         if (!d.active()) d.open();
         for (d.first(); !d.eof(); d.next()) {
             const int from = d.asInt(QStringLiteral("DEPKODU"));
-            if (!depMap_.contains(from)) depMap_.insert(from, d.asInt(QStringLiteral("TRNDEPKODU")));
+            if (!depMap_.contains(from))
+                depMap_.insert(from, d.asInt(QStringLiteral("TRNDEPKODU")));
         }
         d.first();
     }
@@ -149,8 +152,8 @@ private:
             r.weightMode = 1;
         else
             r.weightMode = ex ? ex->weightMode : QVariant(0);
-        const bool counted = r.weightMode.isValid() && !r.weightMode.isNull() &&
-                             r.weightMode.toInt() == 1;
+        const bool counted =
+            r.weightMode.isValid() && !r.weightMode.isNull() && r.weightMode.toInt() == 1;
         r.fixWeight = a.fixWeight;
         r.ishidaKind = a.ishidaKind;
         r.berkelKind = a.berkelKind;
@@ -257,8 +260,8 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
         r.status = Status::Completed;
         std::unique_ptr<FileRun> fileRun;
         try {
-            fileRun = std::make_unique<FileRun>(dm_, settings, subeNum, r.impNo, multiFile,
-                                                batchWrites);
+            fileRun =
+                std::make_unique<FileRun>(dm_, settings, subeNum, r.impNo, multiFile, batchWrites);
             HostLineReader reader(file);
             QByteArray raw;
             while (reader.next(&raw)) {

@@ -20,9 +20,9 @@ public:
             Aborted,    // the caller asked it to stop between lines
         };
         Status status = Status::Refused;
-        QString message;   // what to show the user; empty for nothing
-        quint32 impNo = 0;  // the run's import number (SELECTED of the rows it touched)
-        int lines = 0;      // lines processed, the counter the window shows
+        QString message;     // what to show the user; empty for nothing
+        quint32 impNo = 0;   // the run's import number (SELECTED of the rows it touched)
+        int lines = 0;       // lines processed, the counter the window shows
         bool began = false;  // the commit that begins the run happened
     };
 

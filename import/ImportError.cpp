@@ -4,14 +4,14 @@
 
 QString ImportError::fieldName(int field) {
     static const QStringList names = {
-        QStringLiteral("PLU no"),        QStringLiteral("Barkod"),
-        QStringLiteral("Fiat"),          QStringLiteral("Departman"),
-        QStringLiteral("Satış tipi"),    QStringLiteral("Sabit ağırlık"),
-        QStringLiteral("Ishida cinsi"),  QStringLiteral("Berkel cinsi"),
-        QStringLiteral("Tanımı"),        QStringLiteral("Tanım 2"),
-        QStringLiteral("Tanım 3"),       QStringLiteral("Raf ömrü"),
-        QStringLiteral("Dara"),          QStringLiteral("İptal"),
-        QStringLiteral("POS flag"),      QStringLiteral("On haneli kod")};
+        QStringLiteral("PLU no"),       QStringLiteral("Barkod"),
+        QStringLiteral("Fiat"),         QStringLiteral("Departman"),
+        QStringLiteral("Satış tipi"),   QStringLiteral("Sabit ağırlık"),
+        QStringLiteral("Ishida cinsi"), QStringLiteral("Berkel cinsi"),
+        QStringLiteral("Tanımı"),       QStringLiteral("Tanım 2"),
+        QStringLiteral("Tanım 3"),      QStringLiteral("Raf ömrü"),
+        QStringLiteral("Dara"),         QStringLiteral("İptal"),
+        QStringLiteral("POS flag"),     QStringLiteral("On haneli kod")};
     return field >= 1 && field <= names.size() ? names[field - 1] : QString();
 }
 
@@ -20,13 +20,19 @@ QString ImportError::message() const {
     switch (kind_) {
         case Kind::NotWhole:
             return QStringLiteral("%1, alan %2 (%3): '%4' geçerli bir tam sayı değil !")
-                .arg(where).arg(field_).arg(fieldName(field_), text_);
+                .arg(where)
+                .arg(field_)
+                .arg(fieldName(field_), text_);
         case Kind::NotDecimal:
             return QStringLiteral("%1, alan %2 (%3): '%4' geçerli bir sayı değil !")
-                .arg(where).arg(field_).arg(fieldName(field_), text_);
+                .arg(where)
+                .arg(field_)
+                .arg(fieldName(field_), text_);
         case Kind::OutOfRange:
             return QStringLiteral("%1, alan %2 (%3): '%4' değeri izin verilen aralığın dışında !")
-                .arg(where).arg(field_).arg(fieldName(field_), text_);
+                .arg(where)
+                .arg(field_)
+                .arg(fieldName(field_), text_);
         case Kind::Database:
             break;
     }

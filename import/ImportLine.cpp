@@ -39,7 +39,8 @@ qint32 ImportLine::whole(int n) const {
 qint64 ImportLine::priceOnly() const {
     const QString f = field(3);
     qint64 v = 0;
-    if (!importrules::price(f, s_.div100, &v)) throw ImportError(ImportError::Kind::NotDecimal, 3, f);
+    if (!importrules::price(f, s_.div100, &v))
+        throw ImportError(ImportError::Kind::NotDecimal, 3, f);
     return v;
 }
 
@@ -82,7 +83,8 @@ ImportArticle ImportLine::article(int dept, const QString& saleType) const {
     } else {
         a.shelfLife = qint64(s_.rafOmru) * importrules::kScale;
     }
-    a.tare = s_.daraSabit ? importrules::fromDouble(s_.dara) : qint64(whole(13)) * importrules::kScale;
+    a.tare =
+        s_.daraSabit ? importrules::fromDouble(s_.dara) : qint64(whole(13)) * importrules::kScale;
     if (!s_.posFlagSabit) {
         const qint32 pf = whole(15);
         if (!fitsSmall(pf)) throw ImportError(ImportError::Kind::OutOfRange, 15, field(15));

@@ -10,18 +10,18 @@
 // messages) is known. Decimals are ten-thousandths.
 struct ImportArticle {
     int dept = 0;
-    QString itemKod;      // field 2
-    qint64 price = 0;     // field 3, price rule and new-lira rule
+    QString itemKod;       // field 2
+    qint64 price = 0;      // field 3, price rule and new-lira rule
     qint64 fixWeight = 0;  // field 6
-    int ishidaKind = 0;   // field 7
-    int berkelKind = 1;   // field 8, at least 1
-    QString name;         // field 9
-    QString text2;        // field 10
-    QString text3;        // field 11
+    int ishidaKind = 0;    // field 7
+    int berkelKind = 1;    // field 8, at least 1
+    QString name;          // field 9
+    QString text2;         // field 10
+    QString text3;         // field 11
     int tarihTipi = 4;
-    qint64 shelfLife = 0;  // field 12 or RAF_OMRU
-    qint64 tare = 0;       // field 13 or DARA
-    int posFlag = 0;       // field 15 or XTPOSFLAG
+    qint64 shelfLife = 0;      // field 12 or RAF_OMRU
+    qint64 tare = 0;           // field 13 or DARA
+    int posFlag = 0;           // field 15 or XTPOSFLAG
     bool countedLine = false;  // the sale type makes the PLU counted
     bool codeRead = false;     // field 16 could be read
     qint64 posBarkod = 0;      // field 16

@@ -138,9 +138,9 @@ QByteArray dosToWindows(const QByteArray& line) {
         unsigned char map[256];
         Table() {
             for (int i = 0; i < 256; ++i) map[i] = static_cast<unsigned char>(i);
-            const unsigned char pairs[][2] = {{0x80, 0xC7}, {0x81, 0xFC}, {0x87, 0xE7}, {0x8D, 0xFD},
-                                              {0x94, 0xF6}, {0x98, 0xDD}, {0x99, 0xD6}, {0x9A, 0xDC},
-                                              {0x9E, 0xDE}, {0x9F, 0xFE}, {0xA6, 0xD0}, {0xA7, 0xF0}};
+            const unsigned char pairs[][2] = {
+                {0x80, 0xC7}, {0x81, 0xFC}, {0x87, 0xE7}, {0x8D, 0xFD}, {0x94, 0xF6}, {0x98, 0xDD},
+                {0x99, 0xD6}, {0x9A, 0xDC}, {0x9E, 0xDE}, {0x9F, 0xFE}, {0xA6, 0xD0}, {0xA7, 0xF0}};
             for (const auto& p : pairs) map[p[0]] = p[1];
         }
     } table;
@@ -165,6 +165,8 @@ qint64 fromDouble(double v) {
     return qint64(s);
 }
 
-bool fitsSmall(qint64 v) { return v >= -32768 && v <= 32767; }
+bool fitsSmall(qint64 v) {
+    return v >= -32768 && v <= 32767;
+}
 
 }  // namespace importrules

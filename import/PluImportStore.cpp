@@ -19,13 +19,18 @@ QString errorText(const QSqlQuery& q) {
 }
 
 // A bound null keeps the column's type so the driver can pass it.
-QVariant orNull(const QVariant& v, QMetaType type) { return v.isNull() ? QVariant(type) : v; }
+QVariant orNull(const QVariant& v, QMetaType type) {
+    return v.isNull() ? QVariant(type) : v;
+}
 
 qint64 scaledFromText(const QString& t) {
     qint64 v = 0;
     importrules::price(t.trimmed(), 2, &v);  // "123.4500": '.' is the point
     return v;
 }
+
+// Decimals travel as text: the driver would pass them through a double and lose digits.
+#define D4 "CAST(? AS VARCHAR(24))"
 
 const char* kFind =
     "SELECT WEIGHT_MODE, SALESMES1, SALESMES2, POSBARKOD, ITEMKOD, "
@@ -36,33 +41,45 @@ const char* kInsert =
     "SHELF_LIFE, PRICE, WEIGHT_MODE, ISHIDA_KIND, BERKEL_KIND, ARTICLETXT2, ARTICLETXT3, "
     "ARTICLEFNT1, ARTICLEFNT2, ARTICLEFNT3, SALESMES1, SALESMES2, LABELFORMAT, RECCHANGED, "
     "SELECTED, BARTYPE, POSCODE, POSFLAG, POSBARKOD, TARIHTIPI, FUTPLU_INT1) "
-    "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?, ?, ?, ?, ?)";
+    "VALUES (?, ?, ?, ?, ?, " D4 ", 0, " D4 ", " D4 ", " D4
+    ", ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, "
+    "?, ?, ?, ?, ?, ?, ?)";
 const char* kUpdate =
-    "UPDATE PLUTABLE SET PLUISMI = ?, ITEMKOD = ?, FIXWEIGHT = ?, TARE = ?, SHELF_LIFE = ?, "
-    "PRICE = ?, WEIGHT_MODE = ?, ISHIDA_KIND = ?, BERKEL_KIND = ?, ARTICLETXT2 = ?, "
+    "UPDATE PLUTABLE SET PLUISMI = ?, ITEMKOD = ?, FIXWEIGHT = " D4 ", TARE = " D4
+    ", "
+    "SHELF_LIFE = " D4 ", PRICE = " D4
+    ", WEIGHT_MODE = ?, ISHIDA_KIND = ?, BERKEL_KIND = ?, ARTICLETXT2 = ?, "
     "ARTICLETXT3 = ?, ARTICLEFNT1 = ?, ARTICLEFNT2 = ?, ARTICLEFNT3 = ?, SALESMES1 = ?, "
     "SALESMES2 = ?, LABELFORMAT = 1, RECCHANGED = 1, SELECTED = ?, BARTYPE = ?, POSCODE = ?, "
     "POSFLAG = ?, POSBARKOD = ?, TARIHTIPI = ?, FUTPLU_INT1 = ? "
     "WHERE SUBENO = ? AND DEPKODU = ? AND PLUKODU = ?";
 // Columns on the right of SET hold the row's values from before the statement.
 const char* kInPlace =
-    "UPDATE PLUTABLE SET PLUISMI = ?, ITEMKOD = ?, FIXWEIGHT = ?, TARE = ?, SHELF_LIFE = ?, "
-    "PRICE = ?, WEIGHT_MODE = CASE WHEN CAST(? AS SMALLINT) = 1 THEN 1 ELSE WEIGHT_MODE END, "
+    "UPDATE PLUTABLE SET PLUISMI = ?, ITEMKOD = ?, FIXWEIGHT = " D4 ", TARE = " D4
+    ", "
+    "SHELF_LIFE = " D4 ", PRICE = " D4
+    ", WEIGHT_MODE = CASE WHEN CAST(? AS SMALLINT) = 1 THEN 1 ELSE WEIGHT_MODE END, "
     "ISHIDA_KIND = ?, BERKEL_KIND = ?, ARTICLETXT2 = ?, ARTICLETXT3 = ?, ARTICLEFNT1 = ?, "
     "ARTICLEFNT2 = 3, ARTICLEFNT3 = 3, "
-    "SALESMES1 = CASE WHEN CAST(? AS SMALLINT) > 0 THEN CAST(? AS SMALLINT) ELSE COALESCE(SALESMES1, 0) END, "
-    "SALESMES2 = CASE WHEN CAST(? AS SMALLINT) > 0 THEN CAST(? AS SMALLINT) ELSE COALESCE(SALESMES2, 0) END, "
+    "SALESMES1 = CASE WHEN CAST(? AS SMALLINT) > 0 THEN CAST(? AS SMALLINT) ELSE "
+    "COALESCE(SALESMES1, 0) END, "
+    "SALESMES2 = CASE WHEN CAST(? AS SMALLINT) > 0 THEN CAST(? AS SMALLINT) ELSE "
+    "COALESCE(SALESMES2, 0) END, "
     "LABELFORMAT = 1, RECCHANGED = 1, SELECTED = ?, "
-    "BARTYPE = CASE WHEN CAST(? AS SMALLINT) = 1 OR WEIGHT_MODE = 1 THEN CAST(? AS SMALLINT) ELSE 1 END, "
-    "POSCODE = CASE WHEN CAST(? AS SMALLINT) = 1 OR WEIGHT_MODE = 1 THEN CAST(? AS SMALLINT) ELSE CAST(? AS SMALLINT) END, "
+    "BARTYPE = CASE WHEN CAST(? AS SMALLINT) = 1 OR WEIGHT_MODE = 1 THEN CAST(? AS SMALLINT) ELSE "
+    "1 END, "
+    "POSCODE = CASE WHEN CAST(? AS SMALLINT) = 1 OR WEIGHT_MODE = 1 THEN CAST(? AS SMALLINT) ELSE "
+    "CAST(? AS SMALLINT) END, "
     "POSFLAG = ?, "
-    "POSBARKOD = CASE WHEN CAST(? AS SMALLINT) = 1 OR WEIGHT_MODE = 1 THEN CAST(? AS BIGINT) ELSE POSBARKOD END, "
+    "POSBARKOD = CASE WHEN CAST(? AS SMALLINT) = 1 OR WEIGHT_MODE = 1 THEN CAST(? AS BIGINT) ELSE "
+    "POSBARKOD END, "
     "TARIHTIPI = ?, "
-    "FUTPLU_INT1 = CASE WHEN CAST(? AS SMALLINT) = 1 OR WEIGHT_MODE = 1 THEN CAST(? AS SMALLINT) ELSE CAST(? AS SMALLINT) END "
+    "FUTPLU_INT1 = CASE WHEN CAST(? AS SMALLINT) = 1 OR WEIGHT_MODE = 1 THEN CAST(? AS SMALLINT) "
+    "ELSE CAST(? AS SMALLINT) END "
     "WHERE SUBENO = ? AND DEPKODU = ? AND PLUKODU = ? RETURNING PLUKODU";
-const char* kShort =
-    "UPDATE PLUTABLE SET ITEMKOD = ?, PRICE = ?, PLUISMI = ?, RECCHANGED = 1, SELECTED = ? "
-    "WHERE SUBENO = ? AND DEPKODU = ? AND PLUKODU = ?";
+const char* kShort = "UPDATE PLUTABLE SET ITEMKOD = ?, PRICE = " D4
+                     ", PLUISMI = ?, RECCHANGED = 1, SELECTED = ? "
+                     "WHERE SUBENO = ? AND DEPKODU = ? AND PLUKODU = ?";
 const char* kDelete = "DELETE FROM PLUTABLE WHERE SUBENO = ? AND DEPKODU = ? AND PLUKODU = ?";
 const char* kDelFind = "SELECT 1 FROM DELETEDPLU WHERE SUBENO = ? AND PLUNO = ?";
 const char* kDelAdd = "INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES (?, '1', ?)";
@@ -75,23 +92,29 @@ constexpr int kInsertParams = 26;
 const QByteArray& batchSql() {
     static const QByteArray sql = [] {
         const char* cols[kInsertParams] = {
-            "SUBENO",      "DEPKODU",     "PLUKODU",     "PLUISMI",     "ITEMKOD",   "FIXWEIGHT",
-            "TARE",        "SHELF_LIFE",  "PRICE",       "WEIGHT_MODE", "ISHIDA_KIND",
-            "BERKEL_KIND", "ARTICLETXT2", "ARTICLETXT3", "ARTICLEFNT1", "ARTICLEFNT2",
-            "ARTICLEFNT3", "SALESMES1",   "SALESMES2",   "SELECTED",    "BARTYPE",   "POSCODE",
-            "POSFLAG",     "POSBARKOD",   "TARIHTIPI",   "FUTPLU_INT1"};
+            "SUBENO",      "DEPKODU",     "PLUKODU",     "PLUISMI",     "ITEMKOD",
+            "FIXWEIGHT",   "TARE",        "SHELF_LIFE",  "PRICE",       "WEIGHT_MODE",
+            "ISHIDA_KIND", "BERKEL_KIND", "ARTICLETXT2", "ARTICLETXT3", "ARTICLEFNT1",
+            "ARTICLEFNT2", "ARTICLEFNT3", "SALESMES1",   "SALESMES2",   "SELECTED",
+            "BARTYPE",     "POSCODE",     "POSFLAG",     "POSBARKOD",   "TARIHTIPI",
+            "FUTPLU_INT1"};
         QStringList params, body;
         for (int r = 0; r < kBatchRows; ++r) {
             QStringList names;
             for (int c = 0; c < kInsertParams; ++c) {
                 const QString n = QStringLiteral("P%1_%2").arg(r).arg(c);
-                params << QStringLiteral("%1 TYPE OF COLUMN PLUTABLE.%2 = ?").arg(n, cols[c]);
+                const bool decimal = c >= 5 && c <= 8;  // FIXWEIGHT, TARE, SHELF_LIFE, PRICE
+                params
+                    << (decimal
+                            ? QStringLiteral("%1 VARCHAR(24) = ?").arg(n)
+                            : QStringLiteral("%1 TYPE OF COLUMN PLUTABLE.%2 = ?").arg(n, cols[c]));
                 names << QLatin1Char(':') + n;
             }
             QStringList all;
             for (const char* c : cols) all << QString::fromLatin1(c);
-            body << QStringLiteral("INSERT INTO PLUTABLE (%1, TAREKODU, LABELFORMAT, RECCHANGED) "
-                                   "VALUES (%2, 0, 1, 1);")
+            body << QStringLiteral(
+                        "INSERT INTO PLUTABLE (%1, TAREKODU, LABELFORMAT, RECCHANGED) "
+                        "VALUES (%2, 0, 1, 1);")
                         .arg(all.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")));
         }
         return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN %2 END")
@@ -105,11 +128,15 @@ const QByteArray& batchSql() {
 // given to every row come first, then the values of each row.
 const QByteArray& upsertSql() {
     static const QByteArray sql = [] {
-        QStringList params = {
-            "FONT1 TYPE OF COLUMN PLUTABLE.ARTICLEFNT1 = ?", "MES1 SMALLINT = ?",
-            "MES2 SMALLINT = ?", "SEL TYPE OF COLUMN PLUTABLE.SELECTED = ?",
-            "TARB SMALLINT = ?", "CNTP SMALLINT = ?", "WGTP SMALLINT = ?", "FUT1 SMALLINT = ?",
-            "FUT2 SMALLINT = ?"};
+        QStringList params = {"FONT1 TYPE OF COLUMN PLUTABLE.ARTICLEFNT1 = ?",
+                              "MES1 SMALLINT = ?",
+                              "MES2 SMALLINT = ?",
+                              "SEL TYPE OF COLUMN PLUTABLE.SELECTED = ?",
+                              "TARB SMALLINT = ?",
+                              "CNTP SMALLINT = ?",
+                              "WGTP SMALLINT = ?",
+                              "FUT1 SMALLINT = ?",
+                              "FUT2 SMALLINT = ?"};
         const struct {
             const char* name;
             const char* type;
@@ -119,10 +146,10 @@ const QByteArray& upsertSql() {
             {"PLU", "TYPE OF COLUMN PLUTABLE.PLUKODU"},
             {"NAME", "TYPE OF COLUMN PLUTABLE.PLUISMI"},
             {"ITEM", "TYPE OF COLUMN PLUTABLE.ITEMKOD"},
-            {"FIX", "TYPE OF COLUMN PLUTABLE.FIXWEIGHT"},
-            {"TARE", "TYPE OF COLUMN PLUTABLE.TARE"},
-            {"SHELF", "TYPE OF COLUMN PLUTABLE.SHELF_LIFE"},
-            {"PRICE", "TYPE OF COLUMN PLUTABLE.PRICE"},
+            {"FIX", "VARCHAR(24)"},
+            {"TARE", "VARCHAR(24)"},
+            {"SHELF", "VARCHAR(24)"},
+            {"PRICE", "VARCHAR(24)"},
             {"C", "SMALLINT"},
             {"ISH", "TYPE OF COLUMN PLUTABLE.ISHIDA_KIND"},
             {"BER", "TYPE OF COLUMN PLUTABLE.BERKEL_KIND"},
@@ -135,7 +162,10 @@ const QByteArray& upsertSql() {
         QStringList body;
         for (int r = 0; r < kBatchRows; ++r) {
             for (const auto& p : perRow)
-                params << QStringLiteral("%1%2 %3 = ?").arg(QLatin1String(p.name)).arg(r).arg(QLatin1String(p.type));
+                params << QStringLiteral("%1%2 %3 = ?")
+                              .arg(QLatin1String(p.name))
+                              .arg(r)
+                              .arg(QLatin1String(p.type));
             QString b = QStringLiteral(
                 "UPDATE PLUTABLE SET PLUISMI = :NAME#, ITEMKOD = :ITEM#, FIXWEIGHT = :FIX#, "
                 "TARE = :TARE#, SHELF_LIFE = :SHELF#, PRICE = :PRICE#, "
@@ -199,7 +229,8 @@ void PluImportStore::exec(QSqlQuery& q) {
 void PluImportStore::deleteBranch(int sube) {
     flush();
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    if (!q.prepare(QStringLiteral("DELETE FROM PLUTABLE WHERE SUBENO = ?"))) throw DbError(errorText(q));
+    if (!q.prepare(QStringLiteral("DELETE FROM PLUTABLE WHERE SUBENO = ?")))
+        throw DbError(errorText(q));
     q.bindValue(0, sube);
     exec(q);
 }
@@ -307,8 +338,8 @@ void PluImportStore::flushUpserts() {
     }
 }
 
-bool PluImportStore::updateInPlaceNow(const Key& k, const ImportArticle& a,
-                                      const ImportSettings& s, int selected) {
+bool PluImportStore::updateInPlaceNow(const Key& k, const ImportArticle& a, const ImportSettings& s,
+                                      int selected) {
     QSqlQuery& q = prepared(inPlace_, kInPlace);
     const int c = a.countedLine ? 1 : 0;
     int i = 0;

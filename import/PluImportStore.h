@@ -59,8 +59,7 @@ public:
     // U4-U8 on an existing row in one statement: what depends on the row (counted or not, a
     // null sales message) is decided from its stored values. False when there is no such row.
     // The line's field 16 must have been read.
-    bool updateInPlace(const Key& k, const ImportArticle& a, const ImportSettings& s,
-                       int selected);
+    bool updateInPlace(const Key& k, const ImportArticle& a, const ImportSettings& s, int selected);
     // In a table known to be empty for the branch, new rows are collected and written a few
     // at a time; every other statement writes them first. A row that fails is reported with the
     // line it came from (ImportError of kind Database); the rows before it are written.
@@ -108,7 +107,8 @@ private:
     bool batching_ = true;
     std::vector<std::pair<Row, int>> pending_;  // rows and their lines
     std::unique_ptr<QSqlQuery> batch_;
-    std::unique_ptr<QSqlQuery> find_, inPlace_, insert_, update_, short_, delete_, delFind_, delAdd_;
+    std::unique_ptr<QSqlQuery> find_, inPlace_, insert_, update_, short_, delete_, delFind_,
+        delAdd_;
     bool emptyKnown_ = false;
     int emptySube_ = 0;
     QSet<qint64> present_;

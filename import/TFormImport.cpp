@@ -28,18 +28,30 @@ struct GridColumn {
 };
 
 const GridColumn kGrid[] = {
-    {"SUBENO", "Sube no"},           {"DEPKODU", "Dept. kodu"},
-    {"PLUKODU", "PLU kodu"},         {"PLUISMI", "Tanimi"},
-    {"ITEMKOD", "Barkod"},           {"PRICE", "Fiat"},
-    {"LABELFORMAT", "Etiket sekli"}, {"WEIGHT_MODE", "Agirlik selki"},
-    {"FIXWEIGHT", "Sabit agr."},     {"TAREKODU", "Dara kodu"},
-    {"TARE", "Dara"},                {"SHELF_LIFE", "Raf ömrü"},
-    {"ISHIDA_KIND", "Ishida"},       {"ARTICLETXT2", "Tanim 2"},
-    {"ARTICLETXT3", "Tanim 3"},      {"ARTICLEFNT1", "Font 1"},
-    {"ARTICLEFNT2", "Font 2"},       {"ARTICLEFNT3", "Font 3"},
-    {"SALESMES1", "Satis mesaji 1"}, {"SALESMES2", "Satis mesaji 2"},
-    {"BERKEL_KIND", nullptr},        {"ARTICLETXT1", nullptr},
-    {"RECCHANGED", nullptr},         {"SELECTED", nullptr},
+    {"SUBENO", "Sube no"},
+    {"DEPKODU", "Dept. kodu"},
+    {"PLUKODU", "PLU kodu"},
+    {"PLUISMI", "Tanimi"},
+    {"ITEMKOD", "Barkod"},
+    {"PRICE", "Fiat"},
+    {"LABELFORMAT", "Etiket sekli"},
+    {"WEIGHT_MODE", "Agirlik selki"},
+    {"FIXWEIGHT", "Sabit agr."},
+    {"TAREKODU", "Dara kodu"},
+    {"TARE", "Dara"},
+    {"SHELF_LIFE", "Raf ömrü"},
+    {"ISHIDA_KIND", "Ishida"},
+    {"ARTICLETXT2", "Tanim 2"},
+    {"ARTICLETXT3", "Tanim 3"},
+    {"ARTICLEFNT1", "Font 1"},
+    {"ARTICLEFNT2", "Font 2"},
+    {"ARTICLEFNT3", "Font 3"},
+    {"SALESMES1", "Satis mesaji 1"},
+    {"SALESMES2", "Satis mesaji 2"},
+    {"BERKEL_KIND", nullptr},
+    {"ARTICLETXT1", nullptr},
+    {"RECCHANGED", nullptr},
+    {"SELECTED", nullptr},
 };
 
 // Time between repaints while a run is going.
@@ -111,8 +123,12 @@ TFormImport::~TFormImport() {
     }
 }
 
-void TFormImport::setFileName(const QString& path) { STFileName->setText(path); }
-QString TFormImport::fileName() const { return STFileName->text(); }
+void TFormImport::setFileName(const QString& path) {
+    STFileName->setText(path);
+}
+QString TFormImport::fileName() const {
+    return STFileName->text();
+}
 
 void TFormImport::prepare() {
     VarParam p(KoraDM->IBTblParam);
@@ -203,7 +219,7 @@ void TFormImport::BtnAktarClick() {
         runBegan_ = true;
     }
     STRecCnt->setText(QString::number(result_.lines));
-    if (result_.began) bindGrid();  // S5
+    if (result_.began) bindGrid();                                            // S5
     if (STRecCnt->text() != QLatin1String("0")) BtnKaydet->setEnabled(true);  // S6
     if (!result_.message.isEmpty() && after_ != After::Cancel) {
         const bool failure = result_.status == ImportEngine::Result::Status::Failed;

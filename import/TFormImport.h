@@ -28,7 +28,7 @@ public:
     ~TFormImport() override;
 
     // Window state.
-    quint32 ImpNo = 0;  // import number of the last run
+    quint32 ImpNo = 0;   // import number of the last run
     qint32 SubeNum = 0;  // branch of the run, 0 = none
 
     // Controls, under the names the rest of the suite knows them by.
@@ -64,7 +64,7 @@ protected:
     void reject() override;  // Esc and the window's close button cancel, as BtnExit does
 
 private:
-    void prepare();  // W1
+    void prepare();   // W1
     void bindGrid();  // S5
     void releaseGrid();
     void finish(int code);

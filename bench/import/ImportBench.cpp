@@ -5,6 +5,7 @@
 // Rebuild: the file into an empty table (PLU_REFRESH 0) against a loop of INSERTs of the rows
 // the import writes. Update: the same file over a table holding those rows (PLU_REFRESH 1)
 // against a loop of UPDATEs by key. Each side runs twice in turn; the better time counts.
+#include <sys/resource.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
-#include <sys/resource.h>
 
 #include "data/Cp1254.h"
 #include "data/DataSet.h"
@@ -62,18 +62,21 @@ Row rowFor(int i) {
 
 QByteArray fileLine(const Row& r) {
     return hostLine({QString::number(r.plu), r.item, r.price, QString::number(r.dept),
-                     r.counted ? "1" : "0", r.fixWeight, "0", "1", r.name, r.text2, "",
-                     r.shelf, r.tare, "1", "20", r.counted ? QString::number(r.code) : QString()});
+                     r.counted ? "1" : "0", r.fixWeight, "0", "1", r.name, r.text2, "", r.shelf,
+                     r.tare, "1", "20", r.counted ? QString::number(r.code) : QString()});
 }
 
-QString dec(const QString& whole) { return whole.contains('.') ? whole : whole + ".0000"; }
+QString dec(const QString& whole) {
+    return whole.contains('.') ? whole : whole + ".0000";
+}
 
 const char* kInsert =
     "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, FIXWEIGHT, TAREKODU, TARE, "
     "SHELF_LIFE, PRICE, WEIGHT_MODE, ISHIDA_KIND, BERKEL_KIND, ARTICLETXT2, ARTICLETXT3, "
     "ARTICLEFNT1, ARTICLEFNT2, ARTICLEFNT3, SALESMES1, SALESMES2, LABELFORMAT, RECCHANGED, "
     "SELECTED, BARTYPE, POSCODE, POSFLAG, POSBARKOD, TARIHTIPI, FUTPLU_INT1) "
-    "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?, ?, ?, ?, ?)";
+    "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?, ?, ?, ?, "
+    "?)";
 const char* kUpdate =
     "UPDATE PLUTABLE SET PLUISMI = ?, ITEMKOD = ?, FIXWEIGHT = ?, TARE = ?, SHELF_LIFE = ?, "
     "PRICE = ?, WEIGHT_MODE = ?, ISHIDA_KIND = ?, BERKEL_KIND = ?, ARTICLETXT2 = ?, "
@@ -87,11 +90,32 @@ QVector<QVariantList> insertValues(const QVector<Row>& rows, int selected) {
     QVector<QVariantList> out;
     out.reserve(rows.size());
     for (const Row& r : rows) {
-        out.push_back({0, r.dept, r.plu, r.name, r.item, dec(r.fixWeight), dec(r.tare),
-                       dec(r.shelf), dec(r.price), r.counted ? 1 : 0, 0, 1, r.text2, QString(), 3,
-                       3, 3, 0, 0, selected, r.counted ? 4 : 1, r.counted ? 15 : 7, 20,
+        out.push_back({0,
+                       r.dept,
+                       r.plu,
+                       r.name,
+                       r.item,
+                       dec(r.fixWeight),
+                       dec(r.tare),
+                       dec(r.shelf),
+                       dec(r.price),
+                       r.counted ? 1 : 0,
+                       0,
+                       1,
+                       r.text2,
+                       QString(),
+                       3,
+                       3,
+                       3,
+                       0,
+                       0,
+                       selected,
+                       r.counted ? 4 : 1,
+                       r.counted ? 15 : 7,
+                       20,
                        r.counted ? QVariant(r.code) : QVariant(QMetaType::fromType<qlonglong>()),
-                       4, r.counted ? 9 : 7});
+                       4,
+                       r.counted ? 9 : 7});
     }
     return out;
 }
@@ -99,11 +123,32 @@ QVector<QVariantList> updateValues(const QVector<Row>& rows, int selected) {
     QVector<QVariantList> out;
     out.reserve(rows.size());
     for (const Row& r : rows) {
-        out.push_back({r.name, r.item, dec(r.fixWeight), dec(r.tare), dec(r.shelf), dec(r.price),
-                       r.counted ? 1 : 0, 0, 1, r.text2, QString(), 3, 3, 3, 0, 0, selected,
-                       r.counted ? 4 : 1, r.counted ? 15 : 7, 20,
+        out.push_back({r.name,
+                       r.item,
+                       dec(r.fixWeight),
+                       dec(r.tare),
+                       dec(r.shelf),
+                       dec(r.price),
+                       r.counted ? 1 : 0,
+                       0,
+                       1,
+                       r.text2,
+                       QString(),
+                       3,
+                       3,
+                       3,
+                       0,
+                       0,
+                       selected,
+                       r.counted ? 4 : 1,
+                       r.counted ? 15 : 7,
+                       20,
                        r.counted ? QVariant(r.code) : QVariant(QMetaType::fromType<qlonglong>()),
-                       4, r.counted ? 9 : 7, 0, r.dept, r.plu});
+                       4,
+                       r.counted ? 9 : 7,
+                       0,
+                       r.dept,
+                       r.plu});
     }
     return out;
 }
@@ -187,7 +232,6 @@ long peakRssMb() {
     return u.ru_maxrss / 1024;
 }
 
-
 // A fresh database with the module open and the layout set.
 struct Fresh {
     explicit Fresh(int pluRefresh) {
@@ -254,14 +298,17 @@ int main(int argc, char** argv) {
         std::printf("%s wall: import %lld ms (%.0f lines/s), plain %s loop %lld ms, ratio %.2f\n",
                     what, (long long)imp.wallMs, rate(imp.wallMs), loop, (long long)plain.wallMs,
                     double(imp.wallMs) / plain.wallMs);
-        std::printf("%s cpu:  import %lld ms (%.0f lines/s), plain %s loop %lld ms, ratio %.2f "
-                    "(target <= %.1f)\n",
-                    what, (long long)imp.cpuMs, rate(imp.cpuMs), loop, (long long)plain.cpuMs,
-                    double(imp.cpuMs) / plain.cpuMs, target);
+        std::printf(
+            "%s cpu:  import %lld ms (%.0f lines/s), plain %s loop %lld ms, ratio %.2f "
+            "(target <= %.1f)\n",
+            what, (long long)imp.cpuMs, rate(imp.cpuMs), loop, (long long)plain.cpuMs,
+            double(imp.cpuMs) / plain.cpuMs, target);
     };
     report("rebuild", "INSERT", impIns, plainIns, 1.5);
     report("update ", "UPDATE", impUpd, plainUpd, 2.0);
-    std::printf("target >= 20000 lines/s; peak memory of the benchmark process (with its "
-                "precomputed rows) %ld MB\n", peakRssMb());
+    std::printf(
+        "target >= 20000 lines/s; peak memory of the benchmark process (with its "
+        "precomputed rows) %ld MB\n",
+        peakRssMb());
     return 0;
 }

@@ -25,7 +25,7 @@ QByteArray readFile(const QString& path) {
 // Counted / weighed codes of the basic fixture's parameters.
 const QMap<QString, QVariant> kCodes = {
     {"XTTARBARKTIPI", 3}, {"XTCNTPOSCODE", 15}, {"XTWGTPOSCODE", 7}, {"FUT_INT1", 9},
-    {"FUT_INT2", 7},      {"MESAJ1", 4},         {"MESAJ2", 0},       {"PLUNAMEFONT", QVariant()},
+    {"FUT_INT2", 7},      {"MESAJ1", 4},        {"MESAJ2", 0},       {"PLUNAMEFONT", QVariant()},
 };
 
 class ImportEngineTest : public ::testing::Test {
@@ -57,8 +57,9 @@ TEST_F(ImportEngineTest, PriceByEachDiv100) {
         const char* field;
         const char* price;
     } cases[] = {
-        {0, "12.50", "1250.0000"},    {1, "1250", "12.5000"},   {2, "1,234.50", "1234.5000"},
-        {3, "1.234,50", "1234.5000"}, {5, "1250", "1250.0000"}, {QVariant(), "1.250,7", "12507.0000"},
+        {0, "12.50", "1250.0000"},    {1, "1250", "12.5000"},
+        {2, "1,234.50", "1234.5000"}, {3, "1.234,50", "1234.5000"},
+        {5, "1250", "1250.0000"},     {QVariant(), "1.250,7", "12507.0000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -78,10 +79,12 @@ TEST_F(ImportEngineTest, NumberRuleAndTheErrorThatStopsTheRun) {
     const auto line = [](const char* plu) {
         return hostLine({"", "", "1", "1", "0", "", "", "", plu});
     };
-    const QString f = env.writeLines("n.txt", {line("1.234"), line("12,5"), line("1.234.567"), line("9")});
+    const QString f =
+        env.writeLines("n.txt", {line("1.234"), line("12,5"), line("1.234.567"), line("9")});
     const auto r = env.run(f);
     EXPECT_EQ(r.status, Status::Failed);
-    EXPECT_EQ(r.message, QStringLiteral("Satır 3, alan 1 (PLU no): '1.234.567' geçerli bir tam sayı değil !"));
+    EXPECT_EQ(r.message,
+              QStringLiteral("Satır 3, alan 1 (PLU no): '1.234.567' geçerli bir tam sayı değil !"));
     EXPECT_EQ(r.lines, 2);
     EXPECT_EQ(env.count("PLUTABLE"), 2);
     EXPECT_EQ(env.plu(1234, "PLUKODU"), "1234");
@@ -110,14 +113,17 @@ TEST_F(ImportEngineTest, PriceAndCodeErrorsNameTheirField) {
     }
     // A department read from the file may leave the column's range.
     env.setParams({{"START04", kStart[8]}, {"STOP04", kLen[8]}});
-    auto r = env.run(env.writeLines("d.txt", {hostLine({"1", "", "1", "", "0", "", "", "", "99999"})}));
+    auto r =
+        env.run(env.writeLines("d.txt", {hostLine({"1", "", "1", "", "0", "", "", "", "99999"})}));
     EXPECT_EQ(r.message,
-              QStringLiteral("Satır 1, alan 4 (Departman): '99999' değeri izin verilen aralığın dışında !"));
+              QStringLiteral(
+                  "Satır 1, alan 4 (Departman): '99999' değeri izin verilen aralığın dışında !"));
     env.dm().rollback();
     env.setParams({{"START04", kStart[3]}, {"STOP04", kLen[3]}});
     // A weighed line never needs field 16.
-    const QString f = env.writeLines("w.txt", {hostLine({"1", "", "1", "1", "0", "", "", "", "", "",
-                                                         "", "", "", "", "", "12AB"})});
+    const QString f = env.writeLines(
+        "w.txt",
+        {hostLine({"1", "", "1", "1", "0", "", "", "", "", "", "", "", "", "", "", "12AB"})});
     EXPECT_EQ(env.run(f).status, Status::Completed);
 }
 
@@ -127,8 +133,11 @@ TEST_F(ImportEngineTest, NewLiraRule) {
         const char* field;
         const char* price;
     } cases[] = {
-        {1, "1234567", "1.2300"},     {1, "10000", "10000.0000"}, {1, "10000.01", "0.0100"},
-        {0, "1234567", "1234567.0000"}, {QVariant(), "1234567", "1234567.0000"},
+        {1, "1234567", "1.2300"},
+        {1, "10000", "10000.0000"},
+        {1, "10000.01", "0.0100"},
+        {0, "1234567", "1234567.0000"},
+        {QVariant(), "1234567", "1234567.0000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -145,8 +154,8 @@ TEST_F(ImportEngineTest, DepartmentByEachDepKullan) {
     env.sql({"INSERT INTO DEPBAGLA (DEPKODU, TRNDEPKODU) VALUES (5, 6)",
              "INSERT INTO DEPBAGLA (DEPKODU, TRNDEPKODU) VALUES (5, 9)",
              "INSERT INTO DEPBAGLA (DEPKODU, TRNDEPKODU) VALUES (6, 7)"});
-    const QString f = env.writeLines("d.txt", {hostLine({"1", "", "1", "5", "0"}),
-                                               hostLine({"2", "", "1", "8", "0"})});
+    const QString f = env.writeLines(
+        "d.txt", {hostLine({"1", "", "1", "5", "0"}), hostLine({"2", "", "1", "8", "0"})});
     const struct {
         int depKullan;
         int dep1, dep2;
@@ -208,12 +217,16 @@ TEST_F(ImportEngineTest, AcceptanceAndWeightMode) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        env.setParams({{"TARTI_FLAG", c.tarti}, {"ADET_FLAG", c.adet}, {"ADETFLAGSTR", c.adetStr},
-                       {"STOP05", c.stop05}, {"XTTARBARKTIPI", 4}, {"XTCNTPOSCODE", 15},
+        env.setParams({{"TARTI_FLAG", c.tarti},
+                       {"ADET_FLAG", c.adet},
+                       {"ADETFLAGSTR", c.adetStr},
+                       {"STOP05", c.stop05},
+                       {"XTTARBARKTIPI", 4},
+                       {"XTCNTPOSCODE", 15},
                        {"XTWGTPOSCODE", 7}});
-        const auto r = env.run(env.writeLines(
-            "a.txt", {hostLine({"1", "", "1", "1", c.saleType, "", "", "", "", "", "", "", "", "",
-                                "", "42"})}));
+        const auto r =
+            env.run(env.writeLines("a.txt", {hostLine({"1", "", "1", "1", c.saleType, "", "", "",
+                                                       "", "", "", "", "", "", "", "42"})}));
         EXPECT_EQ(r.status, Status::Completed);
         EXPECT_EQ(r.lines, 1);
         EXPECT_EQ(env.plu(1, "WEIGHT_MODE"), QString(c.weightMode));
@@ -232,15 +245,18 @@ TEST_F(ImportEngineTest, AcceptanceAndWeightMode) {
 
 // A counted PLU whose line now carries the weighed flag stays counted, with the counted codes.
 TEST_F(ImportEngineTest, CountedPluStaysCounted) {
-    env.setParams({{"XTTARBARKTIPI", 4}, {"XTCNTPOSCODE", 15}, {"XTWGTPOSCODE", 7}, {"FUT_INT1", 9},
+    env.setParams({{"XTTARBARKTIPI", 4},
+                   {"XTCNTPOSCODE", 15},
+                   {"XTWGTPOSCODE", 7},
+                   {"FUT_INT1", 9},
                    {"FUT_INT2", 3}});
     EXPECT_EQ(env.run(env.writeLines("c1.txt", {hostLine({"1", "", "1", "1", "1", "", "", "", "",
-                                                            "", "", "", "", "", "", "55"})}))
+                                                          "", "", "", "", "", "", "55"})}))
                   .status,
               Status::Completed);
     env.dm().commit();
     EXPECT_EQ(env.run(env.writeLines("c2.txt", {hostLine({"1", "", "2", "1", "0", "", "", "", "",
-                                                            "", "", "", "", "", "", "66"})}))
+                                                          "", "", "", "", "", "", "66"})}))
                   .status,
               Status::Completed);
     EXPECT_EQ(env.plu(1, "WEIGHT_MODE"), "1");
@@ -295,10 +311,13 @@ TEST_F(ImportEngineTest, DeletionLines) {
 }
 
 TEST_F(ImportEngineTest, RefreshModes) {
-    env.sql({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, TARE, "
-             "SELECTED, RECCHANGED) VALUES (0, 1, 1, 'OLD', '111', 5, 9, 3, 0)",
-             "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, SELECTED) VALUES (0, 1, 50, 'KEEP', 3)",
-             "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, SELECTED) VALUES (4, 1, 1, 'BRANCH 4', 3)"});
+    env.sql(
+        {"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, TARE, "
+         "SELECTED, RECCHANGED) VALUES (0, 1, 1, 'OLD', '111', 5, 9, 3, 0)",
+         "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, SELECTED) VALUES (0, 1, 50, "
+         "'KEEP', 3)",
+         "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, SELECTED) VALUES (4, 1, 1, "
+         "'BRANCH 4', 3)"});
     const QString f = env.writeLines(
         "r.txt", {hostLine({"1", "222", "6", "1", "0", "", "", "", "NEW", "", "", "", "7"}),
                   hostLine({"2", "333", "1", "1", "0", "", "", "", "TWO"})});
@@ -339,7 +358,8 @@ TEST_F(ImportEngineTest, RefreshModes) {
 // price unconverted, and the runs after that leave the row alone.
 TEST_F(ImportEngineTest, RefreshTwoPriceRoundTripWithNewLira) {
     env.setParams({{"PLU_REFRESH", 2}, {"WORKYTL", 1}});
-    const QString f = env.writeLines("y.txt", {hostLine({"1", "B", "1234567", "1", "0", "", "", "", "N"})});
+    const QString f =
+        env.writeLines("y.txt", {hostLine({"1", "B", "1234567", "1", "0", "", "", "", "N"})});
     const char* expected[] = {"1.2300", "1234567.0000", "1234567.0000"};
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
@@ -353,10 +373,12 @@ TEST_F(ImportEngineTest, RefreshTwoPriceRoundTripWithNewLira) {
 
 TEST_F(ImportEngineTest, MultiFileModeRemovesTheBranchFirstAndNeedsABranch) {
     env.setParams({{"MULTIFILEMODE", 1}, {"PLU_REFRESH", 1}});
-    env.sql({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (3, 1, 99, 'GONE')",
-             "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (3, 1, 1, 'OLD')",
-             "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (4, 1, 99, 'OTHER')"});
-    const QString f = env.writeLines("m.txt", {hostLine({"1", "", "1", "1", "0", "", "", "", "NEW"})});
+    env.sql(
+        {"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (3, 1, 99, 'GONE')",
+         "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (3, 1, 1, 'OLD')",
+         "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (4, 1, 99, 'OTHER')"});
+    const QString f =
+        env.writeLines("m.txt", {hostLine({"1", "", "1", "1", "0", "", "", "", "NEW"})});
     auto r = env.run(f, 0);
     EXPECT_EQ(r.status, Status::Refused);
     EXPECT_EQ(r.message, QStringLiteral("Lütfen geçerli bir şube seçiniz !"));
@@ -412,26 +434,36 @@ TEST_F(ImportEngineTest, EmptyFileWritesTheMarkerAndCountsNothing) {
 
 // Values set on every touched PLU, on a row that had other values before.
 TEST_F(ImportEngineTest, ValuesSetOnAnOverwrittenRow) {
-    env.setParams({{"PLUNAMEFONT", 6}, {"MESAJ1", 0}, {"MESAJ2", 8}, {"RAF_OMRU_SABIT", 1},
-                   {"RAF_OMRU", 0}, {"DARA_SABIT", 1}, {"DARA", 0.015}, {"XTPOSFLAGSBT", 1},
-                   {"XTPOSFLAG", 29}, {"FUT_INT2", 5}});
-    env.sql({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, ARTICLEFNT1, ARTICLEFNT2, SALESMES1, "
-             "SALESMES2, LABELFORMAT, BARTYPE, TAREKODU, WEIGHT_MODE, POSBARKOD, ARTICLETXT1) "
-             "VALUES (0, 1, 1, 9, 9, 5, 5, 7, 3, 6, NULL, 77, 'T1')",
-             "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU) VALUES (0, 1, 2)"});
+    env.setParams({{"PLUNAMEFONT", 6},
+                   {"MESAJ1", 0},
+                   {"MESAJ2", 8},
+                   {"RAF_OMRU_SABIT", 1},
+                   {"RAF_OMRU", 0},
+                   {"DARA_SABIT", 1},
+                   {"DARA", 0.015},
+                   {"XTPOSFLAGSBT", 1},
+                   {"XTPOSFLAG", 29},
+                   {"FUT_INT2", 5}});
+    env.sql(
+        {"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, ARTICLEFNT1, ARTICLEFNT2, SALESMES1, "
+         "SALESMES2, LABELFORMAT, BARTYPE, TAREKODU, WEIGHT_MODE, POSBARKOD, ARTICLETXT1) "
+         "VALUES (0, 1, 1, 9, 9, 5, 5, 7, 3, 6, NULL, 77, 'T1')",
+         "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU) VALUES (0, 1, 2)"});
     const QString f = env.writeLines(
-        "v.txt", {hostLine({"1", "", "1", "1", "0", "", "", "-4", "", "", "", "12", "13", "", "14"}),
-                  hostLine({"2", "", "1", "1", "0"})});
+        "v.txt",
+        {hostLine({"1", "", "1", "1", "0", "", "", "-4", "", "", "", "12", "13", "", "14"}),
+         hostLine({"2", "", "1", "1", "0"})});
     EXPECT_EQ(env.run(f).status, Status::Completed);
-    EXPECT_EQ(env.dump("PLUTABLE", "PLUKODU = 1"),
-              QStringList{"SUBENO=0 | DEPKODU=1 | PLUKODU=1 | PLUISMI= | ITEMKOD= | "
-                          "FIXWEIGHT=0.0000 | TAREKODU=6 | TARE=0.0150 | SHELF_LIFE=0.0000 | "
-                          "PRICE=1.0000 | WEIGHT_MODE=null | ISHIDA_KIND=0 | BERKEL_KIND=1 | "
-                          "ARTICLETXT1=T1 | ARTICLETXT2= | ARTICLETXT3= | ARTICLEFNT1=6 | "
-                          "ARTICLEFNT2=3 | ARTICLEFNT3=3 | SALESMES1=5 | SALESMES2=8 | "
-                          "LABELFORMAT=1 | RECCHANGED=1 | SELECTED=777 | BARTYPE=1 | POSCODE=0 | "
-                          "POSFLAG=29 | POSBARKOD=77 | TARIHTIPI=4 | FUTPLU_INT1=5 | ALTLIMIT=null | "
-                          "USTLIMIT=null | KASAMIKTAR=null | URUNMIKTAR=null | ARATOPLAMKODU=null"});
+    EXPECT_EQ(
+        env.dump("PLUTABLE", "PLUKODU = 1"),
+        QStringList{"SUBENO=0 | DEPKODU=1 | PLUKODU=1 | PLUISMI= | ITEMKOD= | "
+                    "FIXWEIGHT=0.0000 | TAREKODU=6 | TARE=0.0150 | SHELF_LIFE=0.0000 | "
+                    "PRICE=1.0000 | WEIGHT_MODE=null | ISHIDA_KIND=0 | BERKEL_KIND=1 | "
+                    "ARTICLETXT1=T1 | ARTICLETXT2= | ARTICLETXT3= | ARTICLEFNT1=6 | "
+                    "ARTICLEFNT2=3 | ARTICLEFNT3=3 | SALESMES1=5 | SALESMES2=8 | "
+                    "LABELFORMAT=1 | RECCHANGED=1 | SELECTED=777 | BARTYPE=1 | POSCODE=0 | "
+                    "POSFLAG=29 | POSBARKOD=77 | TARIHTIPI=4 | FUTPLU_INT1=5 | ALTLIMIT=null | "
+                    "USTLIMIT=null | KASAMIKTAR=null | URUNMIKTAR=null | ARATOPLAMKODU=null"});
     // A null sales message becomes 0.
     EXPECT_EQ(env.plu(2, "SALESMES1"), "0");
     EXPECT_EQ(env.plu(2, "SALESMES2"), "8");
@@ -455,14 +487,18 @@ TEST_F(ImportEngineTest, RollbackDropsTheWholeRun) {
 
 // Field 16 is read only for a counted PLU: a weighed line over a counted row needs it.
 TEST_F(ImportEngineTest, UnreadableCodeMattersOnlyForCountedRows) {
-    env.sql({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, WEIGHT_MODE, POSBARKOD) VALUES (0, 1, 1, 1, 5)",
-             "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, WEIGHT_MODE, POSBARKOD) VALUES (0, 1, 2, 0, 6)"});
+    env.sql(
+        {"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, WEIGHT_MODE, POSBARKOD) VALUES (0, 1, 1, "
+         "1, 5)",
+         "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, WEIGHT_MODE, POSBARKOD) VALUES (0, 1, 2, "
+         "0, 6)"});
     const auto line = [](const char* plu) {
         return hostLine({plu, "", "1", "1", "0", "", "", "", "N", "", "", "", "", "", "", "12AB"});
     };
     const auto r = env.run(env.writeLines("u.txt", {line("2"), line("3"), line("1")}));
     EXPECT_EQ(r.status, Status::Failed);
-    EXPECT_EQ(r.message, QStringLiteral("Satır 3, alan 16 (On haneli kod): '12AB' geçerli bir sayı değil !"));
+    EXPECT_EQ(r.message,
+              QStringLiteral("Satır 3, alan 16 (On haneli kod): '12AB' geçerli bir sayı değil !"));
     EXPECT_EQ(env.plu(2, "POSBARKOD"), "6");
     EXPECT_EQ(env.plu(2, "PLUISMI"), "N");
     EXPECT_EQ(env.plu(3, "POSBARKOD"), "null");
@@ -474,11 +510,13 @@ TEST_F(ImportEngineTest, UnreadableCodeMattersOnlyForCountedRows) {
 TEST_F(ImportEngineTest, RebuildWithRepeatedAndDeletedPlus) {
     env.setParams({{"PLU_REFRESH", 0}, {"START14", 90}, {"STOP14", 1}, {"XTCNTPOSCODE", 15}});
     const auto line = [](const char* plu, const char* sale, const char* name, const char* cancel) {
-        return hostLine({plu, "", "1", "1", sale, "", "", "", name, "", "", "", "", cancel, "", "9"});
+        return hostLine(
+            {plu, "", "1", "1", sale, "", "", "", name, "", "", "", "", cancel, "", "9"});
     };
-    const auto r = env.run(env.writeLines(
-        "rb.txt", {line("1", "1", "FIRST", "1"), line("2", "0", "TWO", "1"), line("1", "0", "SECOND", "1"),
-                   line("2", "0", "", "0"), line("2", "0", "AGAIN", "1")}));
+    const auto r =
+        env.run(env.writeLines("rb.txt", {line("1", "1", "FIRST", "1"), line("2", "0", "TWO", "1"),
+                                          line("1", "0", "SECOND", "1"), line("2", "0", "", "0"),
+                                          line("2", "0", "AGAIN", "1")}));
     EXPECT_EQ(r.status, Status::Completed) << qPrintable(r.message);
     EXPECT_EQ(env.count("PLUTABLE"), 2);
     EXPECT_EQ(env.plu(1, "PLUISMI"), "SECOND");
@@ -498,10 +536,12 @@ TEST_F(ImportEngineTest, DatabaseErrorNamesItsLineInARebuild) {
         QList<QByteArray> lines;
         for (int i = 1; i <= 20; ++i)
             lines << hostLine({QString::number(i), "", "1", "1", "0", "", "", "",
-                               i == bad ? QString(20, 'A') : "X", i == bad ? QString(10, 'B') : ""});
+                               i == bad ? QString(20, 'A') : "X",
+                               i == bad ? QString(10, 'B') : ""});
         const auto r = env.run(env.writeLines("bad.txt", lines));
         EXPECT_EQ(r.status, Status::Failed);
-        EXPECT_TRUE(r.message.startsWith(QStringLiteral("Satır %1: ").arg(bad))) << qPrintable(r.message);
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("Satır %1: ").arg(bad)))
+            << qPrintable(r.message);
         EXPECT_EQ(r.lines, bad - 1);
         EXPECT_EQ(env.count("PLUTABLE"), bad - 1);
         EXPECT_EQ(env.count("PLUTABLE", QStringLiteral("PLUKODU >= %1").arg(bad)), 0);
@@ -512,12 +552,19 @@ TEST_F(ImportEngineTest, DatabaseErrorNamesItsLineInARebuild) {
 // Rows written several at a time come out exactly as rows written one by one, in every mode,
 // over existing rows of every kind, with PLUs repeated and deleted within one file.
 TEST_F(ImportEngineTest, BatchedWritesEqualSingleWrites) {
-    env.setParams({{"START14", 90}, {"STOP14", 1}, {"XTTARBARKTIPI", 4}, {"XTCNTPOSCODE", 15},
-                   {"XTWGTPOSCODE", 7}, {"FUT_INT1", 9}, {"FUT_INT2", 3}, {"MESAJ2", 6}});
+    env.setParams({{"START14", 90},
+                   {"STOP14", 1},
+                   {"XTTARBARKTIPI", 4},
+                   {"XTCNTPOSCODE", 15},
+                   {"XTWGTPOSCODE", 7},
+                   {"FUT_INT1", 9},
+                   {"FUT_INT2", 3},
+                   {"MESAJ2", 6}});
     QStringList setup;
     for (int i = 1; i <= 40; i += 3)
-        setup << QStringLiteral("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, WEIGHT_MODE, "
-                                "SALESMES1, POSBARKOD, TAREKODU) VALUES (0, 1, %1, %2, %3, 5, 2)")
+        setup << QStringLiteral(
+                     "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, WEIGHT_MODE, "
+                     "SALESMES1, POSBARKOD, TAREKODU) VALUES (0, 1, %1, %2, %3, 5, 2)")
                      .arg(i)
                      .arg(i % 2 ? "1" : "NULL")
                      .arg(i % 4 ? "NULL" : "9");
@@ -526,10 +573,11 @@ TEST_F(ImportEngineTest, BatchedWritesEqualSingleWrites) {
     for (int i = 1; i <= 45; ++i) {
         const int plu = i % 11 == 0 ? i - 5 : i;  // some PLUs twice
         const bool del = i % 13 == 0;
-        lines << hostLine({QString::number(plu), QString::number(869000 + i), QString::number(i) + ".5",
-                           "1", i % 3 ? "0" : "1", QString::number(i), "1", QString::number(i % 4),
-                           QStringLiteral("Ürün %1").arg(i), "", "", QString::number(i % 5),
-                           QString::number(i % 7), del ? "0" : "1", "21", QString::number(i * 7)});
+        lines << hostLine({QString::number(plu), QString::number(869000 + i),
+                           QString::number(i) + ".5", "1", i % 3 ? "0" : "1", QString::number(i),
+                           "1", QString::number(i % 4), QStringLiteral("Ürün %1").arg(i), "", "",
+                           QString::number(i % 5), QString::number(i % 7), del ? "0" : "1", "21",
+                           QString::number(i * 7)});
     }
     const QString f = env.writeLines("b.txt", lines);
     for (const int mode : {0, 1, 2}) {
@@ -550,21 +598,40 @@ TEST_F(ImportEngineTest, DatabaseErrorNamesItsLineInAnUpdate) {
     env.setParams({{"PLU_REFRESH", 1}, {"START02", kStart[8]}, {"STOP02", 40}, {"STOP09", 3}});
     QStringList setup;
     for (int i = 1; i <= 20; i += 2)
-        setup << QStringLiteral("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) "
-                                "VALUES (0, 1, %1, 'OLD')").arg(i);
+        setup << QStringLiteral(
+                     "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) "
+                     "VALUES (0, 1, %1, 'OLD')")
+                     .arg(i);
     env.sql(setup);
     for (const int bad : {4, 11, 16}) {
         SCOPED_TRACE(bad);
         QList<QByteArray> lines;
         for (int i = 1; i <= 20; ++i)
             lines << hostLine({QString::number(i), "", "1", "1", "0", "", "", "",
-                               i == bad ? QString(20, 'A') : "X", i == bad ? QString(10, 'B') : ""});
+                               i == bad ? QString(20, 'A') : "X",
+                               i == bad ? QString(10, 'B') : ""});
         const auto r = env.run(env.writeLines("bad.txt", lines));
         EXPECT_EQ(r.status, Status::Failed);
-        EXPECT_TRUE(r.message.startsWith(QStringLiteral("Satır %1: ").arg(bad))) << qPrintable(r.message);
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("Satır %1: ").arg(bad)))
+            << qPrintable(r.message);
         EXPECT_EQ(r.lines, bad - 1);
         EXPECT_EQ(env.count("PLUTABLE", "SELECTED = 777"), bad - 1);
         EXPECT_EQ(env.count("PLUTABLE"), 10 + (bad - 1) / 2);
         env.dm().rollback();
+    }
+}
+
+// Prices keep every digit the column holds, by either way of writing.
+TEST_F(ImportEngineTest, LargePricesAreExact) {
+    env.setParams({{"START03", kStart[8]}, {"STOP03", kLen[8]}});
+    QList<QByteArray> lines;
+    for (int i = 1; i <= 9; ++i)
+        lines << hostLine(
+            {QString::number(i), "", "", "1", "0", "", "", "", "12345678901234.5678"});
+    for (const bool batch : {false, true}) {
+        ASSERT_EQ(env.run(env.writeLines("big.txt", lines), 0, batch).status, Status::Completed);
+        EXPECT_EQ(env.plu(1, "PRICE"), "12345678901234.5678");
+        EXPECT_EQ(env.plu(9, "PRICE"), "12345678901234.5678");
+        env.dm().commit();
     }
 }

@@ -31,7 +31,8 @@ QString runAndKill(const QString& db, const QString& file, int branch, const QSt
         }
     }
     p.waitForFinished(30000);
-    return "ended before the kill: " + last + " " + QString::fromLocal8Bit(p.readAllStandardError());
+    return "ended before the kill: " + last + " " +
+           QString::fromLocal8Bit(p.readAllStandardError());
 }
 
 class ImportKillTest : public ::testing::Test {
@@ -42,8 +43,9 @@ protected:
         env.setParams({{"START14", 90}, {"STOP14", 1}});
         QStringList rows;
         for (int i = 1; i <= 300; ++i)
-            rows << QStringLiteral("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, PRICE, "
-                                   "RECCHANGED, SELECTED) VALUES (%1, 1, %2, 'OLD %2', 1.5, 0, 0)")
+            rows << QStringLiteral(
+                        "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, PRICE, "
+                        "RECCHANGED, SELECTED) VALUES (%1, 1, %2, 'OLD %2', 1.5, 0, 0)")
                         .arg(i % 3)
                         .arg(i);
         rows << "INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES ('5', '1', 0)";

@@ -104,9 +104,9 @@ QStringList ImportEnv::dump(const QString& table, const QString& where) {
                                                   : "1";
     QSqlQuery q(d);
     q.setForwardOnly(true);
-    const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-                            .arg(cols.join(", "), table,
-                                 where.isEmpty() ? QString() : " WHERE " + where, order);
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+            .arg(cols.join(", "), table, where.isEmpty() ? QString() : " WHERE " + where, order);
     if (!q.exec(sql)) qFatal("dump: %s", qPrintable(sql));
     QStringList rows;
     while (q.next()) {
@@ -121,8 +121,11 @@ QStringList ImportEnv::dump(const QString& table, const QString& where) {
 }
 
 QString ImportEnv::plu(int plu, const QString& column, int dept, int sube) {
-    const QStringList rows = dump("PLUTABLE", QStringLiteral("SUBENO = %1 AND DEPKODU = %2 AND PLUKODU = %3")
-                                                  .arg(sube).arg(dept).arg(plu));
+    const QStringList rows =
+        dump("PLUTABLE", QStringLiteral("SUBENO = %1 AND DEPKODU = %2 AND PLUKODU = %3")
+                             .arg(sube)
+                             .arg(dept)
+                             .arg(plu));
     if (rows.isEmpty()) return QString();
     for (const QString& part : rows.first().split(QStringLiteral(" | "))) {
         if (part.startsWith(column + "=")) return part.mid(column.size() + 1);

@@ -39,12 +39,23 @@ TEST(ImportRules, NumberRule) {
         const char* field;
         const char* expected;
     } cases[] = {
-        {"", "0"},           {"0", "0"},          {"1.234", "1234"},
-        {"1.234.567", "error"}, {"12,5", "125"},  {"1.2,3", "123"},
-        {"1,2,3", "error"},  {"-17", "-17"},      {"+17", "17"},
-        {"-", "error"},      {"12a", "error"},    {"1 2", "error"},
-        {".", "error"},      {"2147483647", "2147483647"}, {"2147483648", "error"},
-        {"-2147483648", "-2147483648"}, {"١٢", "error"},
+        {"", "0"},
+        {"0", "0"},
+        {"1.234", "1234"},
+        {"1.234.567", "error"},
+        {"12,5", "125"},
+        {"1.2,3", "123"},
+        {"1,2,3", "error"},
+        {"-17", "-17"},
+        {"+17", "17"},
+        {"-", "error"},
+        {"12a", "error"},
+        {"1 2", "error"},
+        {".", "error"},
+        {"2147483647", "2147483647"},
+        {"2147483648", "error"},
+        {"-2147483648", "-2147483648"},
+        {"١٢", "error"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(whole(QString::fromUtf8(c.field)), QString::fromLatin1(c.expected)) << c.field;
@@ -56,14 +67,29 @@ TEST(ImportRules, PriceRuleByDiv100) {
         const char* field;
         const char* expected;
     } cases[] = {
-        {0, "12.50", "1250.0000"},     {0, "1,234.5", "12345.0000"}, {0, "", "0.0000"},
-        {0, "12x", "error"},           {1, "1250", "12.5000"},       {1, "1.250", "12.5000"},
-        {1, "1", "0.0100"},            {1, "-250", "-2.5000"},        {2, "1,234.50", "1234.5000"},
-        {2, "12.5", "12.5000"},        {2, "1.2.3", "error"},        {2, "0.00005", "0.0001"},
-        {2, "0.00004", "0.0000"},      {2, ".5", "0.5000"},           {2, "5.", "5.0000"},
-        {3, "1.234,50", "1234.5000"},  {3, "12,5", "12.5000"},        {3, "1,2,3", "error"},
-        {7, "1250", "1250.0000"},      {7, "12.5", "12.5000"},        {7, "12,5", "error"},
-        {2, "99999999999999", "99999999999999.0000"}, {2, "9999999999999999", "error"},
+        {0, "12.50", "1250.0000"},
+        {0, "1,234.5", "12345.0000"},
+        {0, "", "0.0000"},
+        {0, "12x", "error"},
+        {1, "1250", "12.5000"},
+        {1, "1.250", "12.5000"},
+        {1, "1", "0.0100"},
+        {1, "-250", "-2.5000"},
+        {2, "1,234.50", "1234.5000"},
+        {2, "12.5", "12.5000"},
+        {2, "1.2.3", "error"},
+        {2, "0.00005", "0.0001"},
+        {2, "0.00004", "0.0000"},
+        {2, ".5", "0.5000"},
+        {2, "5.", "5.0000"},
+        {3, "1.234,50", "1234.5000"},
+        {3, "12,5", "12.5000"},
+        {3, "1,2,3", "error"},
+        {7, "1250", "1250.0000"},
+        {7, "12.5", "12.5000"},
+        {7, "12,5", "error"},
+        {2, "99999999999999", "99999999999999.0000"},
+        {2, "9999999999999999", "error"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(priceText(QString::fromLatin1(c.field), c.div), QString::fromLatin1(c.expected))
@@ -76,11 +102,11 @@ TEST(ImportRules, NewLiraRule) {
     const struct {
         qint64 in, out;
     } cases[] = {
-        {1234567 * kScale, 12300},      // 1.23
+        {1234567 * kScale, 12300},         // 1.23
         {10000 * kScale, 10000 * kScale},  // stays
-        {10001 * kScale, 100},          // 0.01
+        {10001 * kScale, 100},             // 0.01
         {15000 * kScale + 5000, 100},
-        {99999999 * kScale, 999900},    // 99.99
+        {99999999 * kScale, 999900},  // 99.99
         {-20000 * kScale, -20000 * kScale},
     };
     for (const auto& c : cases) EXPECT_EQ(newLira(c.in), c.out) << c.in;
@@ -104,7 +130,7 @@ TEST(ImportRules, FieldCutting) {
         const char* expected;
     } cases[] = {
         {1, 4, "AB"}, {0, 4, "AB"}, {-3, 4, "AB"}, {5, 3, "C"}, {7, 100, "CDEF"},
-        {10, 1, "F"}, {11, 5, ""}, {3, 0, ""},     {3, -2, ""}, {1, 2, ""},
+        {10, 1, "F"}, {11, 5, ""},  {3, 0, ""},    {3, -2, ""}, {1, 2, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ImportLine::cut(line, c.start, c.len), QByteArray(c.expected))
@@ -122,22 +148,26 @@ TEST(ImportRules, LineEnds) {
         {"", {}},
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\r\nb", {"a", "b"}},
-        {"a\nb\n", {"a", "b"}},            // Unix host
-        {"a\rb\r", {"a", "b"}},            // lone CR ends a line
+        {"a\nb\n", {"a", "b"}},              // Unix host
+        {"a\rb\r", {"a", "b"}},              // lone CR ends a line
         {"a\r\n\r\nb\r\n", {"a", "", "b"}},  // an empty line is a line
         {"a\r\r\nb", {"a", "", "b"}},
         {"a\n\rb", {"a", "", "b"}},
-        {"a\r\nb\r\n\x1A", {"a", "b"}},    // end-of-file mark after the last line
+        {"a\r\nb\r\n\x1A", {"a", "b"}},       // end-of-file mark after the last line
         {"a\r\nb\x1A\r\nc\r\n", {"a", "b"}},  // nothing after the mark is read
-        {"\x1A" "a\r\n", {}},
+        {"\x1A"
+         "a\r\n",
+         {}},
         {QByteArray("a\0b\r\n", 5), {QByteArray("a\0b", 3)}},
     };
-    for (const auto& c : cases) EXPECT_EQ(lines(c.bytes), c.expected) << c.bytes.toHex().constData();
+    for (const auto& c : cases)
+        EXPECT_EQ(lines(c.bytes), c.expected) << c.bytes.toHex().constData();
 }
 
 TEST(ImportRules, LongFileAcrossChunks) {
     QByteArray bytes;
-    for (int i = 0; i < 100000; ++i) bytes += QByteArray::number(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    for (int i = 0; i < 100000; ++i)
+        bytes += QByteArray::number(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
     const QList<QByteArray> got = lines(bytes);
     ASSERT_EQ(got.size(), 100000);
     for (int i = 0; i < 100000; ++i) ASSERT_EQ(got[i], QByteArray::number(i));
@@ -146,8 +176,10 @@ TEST(ImportRules, LongFileAcrossChunks) {
 TEST(ImportRules, ErrorNamesLineFieldAndText) {
     ImportError e(ImportError::Kind::NotWhole, 1, QStringLiteral("1.234.567"));
     e.setLine(7);
-    EXPECT_EQ(e.message(), QStringLiteral("Satır 7, alan 1 (PLU no): '1.234.567' geçerli bir tam sayı değil !"));
+    EXPECT_EQ(e.message(),
+              QStringLiteral("Satır 7, alan 1 (PLU no): '1.234.567' geçerli bir tam sayı değil !"));
     ImportError p(ImportError::Kind::NotDecimal, 3, QStringLiteral("12x"));
     p.setLine(2);
-    EXPECT_EQ(p.message(), QStringLiteral("Satır 2, alan 3 (Fiat): '12x' geçerli bir sayı değil !"));
+    EXPECT_EQ(p.message(),
+              QStringLiteral("Satır 2, alan 3 (Fiat): '12x' geçerli bir sayı değil !"));
 }

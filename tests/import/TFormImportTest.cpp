@@ -117,13 +117,14 @@ TEST_F(TFormImportTest, MessagesOfTheRunAreShown) {
     w.BtnAktarClick();
     w.setFileName(env.folder() + "nope.txt");
     w.BtnAktarClick();
-    w.setFileName(env.writeLines("bad.txt", {hostLine({"1", "", "1", "1", "0"}),
-                                             hostLine({"1.2.3", "", "1", "1", "0"})}));
+    w.setFileName(env.writeLines(
+        "bad.txt", {hostLine({"1", "", "1", "1", "0"}), hostLine({"1.2.3", "", "1", "1", "0"})}));
     w.BtnAktarClick();
     EXPECT_EQ(msg::shown(),
               (QStringList{QStringLiteral("Import dosya adı girilmemiş !"),
                            QStringLiteral("Import dosyası adı bulunamadı veya dosya açılamıyor !"),
-                           QStringLiteral("Satır 2, alan 1 (PLU no): '1.2.3' geçerli bir tam sayı değil !")}));
+                           QStringLiteral(
+                               "Satır 2, alan 1 (PLU no): '1.2.3' geçerli bir tam sayı değil !")}));
     // The line before the error stays in the open transaction; Save may keep it.
     EXPECT_EQ(w.STRecCnt->text(), "1");
     EXPECT_TRUE(w.BtnKaydet->isEnabled());
@@ -135,9 +136,11 @@ TEST_F(TFormImportTest, MessagesOfTheRunAreShown) {
 TEST_F(TFormImportTest, MultiFileBranchChoice) {
     const QString f3 = file3();
     env.setParams({{"MULTIFILEMODE", 1}, {"IMPORTDOSYA", "/x/y.txt"}});
-    env.sql({"INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (3, 'Merkez', '" + f3 + "')",
+    env.sql({"INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (3, 'Merkez', '" + f3 +
+                 "')",
              "INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (1, 'Bos', NULL)",
-             "INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (2, 'Yok', '/no/such/file.txt')",
+             "INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (2, 'Yok', "
+             "'/no/such/file.txt')",
              "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (3, 1, 77, 'GONE')"});
     TFormImport w;
     EXPECT_TRUE(w.CmbSube->isEnabled());
@@ -196,9 +199,11 @@ TEST_F(TFormImportTest, CancelDuringARun) {
 // The automatic mode drives one window through several branch files, each started and saved.
 TEST_F(TFormImportTest, OneWindowImportsSeveralBranchesUnattended) {
     env.setParams({{"MULTIFILEMODE", 1}});
-    const QString a = env.writeLines("A.TXT", {hostLine({"1", "", "1", "1", "0", "", "", "", "A"})});
-    const QString b = env.writeLines("B.TXT", {hostLine({"1", "", "2", "1", "0", "", "", "", "B"}),
-                                               hostLine({"2", "", "2", "1", "0", "", "", "", "B2"})});
+    const QString a =
+        env.writeLines("A.TXT", {hostLine({"1", "", "1", "1", "0", "", "", "", "A"})});
+    const QString b =
+        env.writeLines("B.TXT", {hostLine({"1", "", "2", "1", "0", "", "", "", "B"}),
+                                 hostLine({"2", "", "2", "1", "0", "", "", "", "B2"})});
     env.sql({"INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Bir')",
              "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (2, 'Iki')"});
     TFormImport w;
