@@ -44,6 +44,22 @@ bool writeMarker(const QDir& dir) {
     return f.write("OK\r\n", 4) == 4 && f.flush();
 }
 
+// F1's checks: a name, not "@", a file that opens.
+bool fileUsable(const QString& fileName, QString* message) {
+    if (fileName.isEmpty()) {
+        *message = ImportEngine::kNoFileName;
+        return false;
+    }
+    if (fileName == QLatin1String("@")) return false;
+    const QString path = ImportEngine::resolveFile(fileName);
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        *message = ImportEngine::kCannotOpen;
+        return false;
+    }
+    return true;
+}
+
 // One file's lines into the store (F3-F4).
 class FileRun {
 public:
@@ -230,6 +246,9 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
                 r.message = kNoBranch;
                 return r;
             }
+            // The file is looked at before the branch's PLUs go: a branch whose file is missing
+            // keeps its PLUs.
+            if (!fileUsable(fileName, &r.message)) return r;
             PluImportStore(dm_.transParamConnection()).deleteBranch(subeNum);
         }
         // S2

@@ -384,6 +384,19 @@ TEST_F(ImportEngineTest, MultiFileModeRemovesTheBranchFirstAndNeedsABranch) {
     EXPECT_EQ(r.message, QStringLiteral("Lütfen geçerli bir şube seçiniz !"));
     EXPECT_EQ(env.count("PLUTABLE"), 3);
 
+    // A branch whose file is missing keeps its PLUs.
+    for (const QString& missing : {QString(), env.folder() + "none.txt", QStringLiteral("@")}) {
+        r = env.run(missing, 3);
+        EXPECT_EQ(r.status, Status::Refused);
+        EXPECT_EQ(r.message,
+                  missing.isEmpty() ? QStringLiteral("Import dosya adı girilmemiş !")
+                  : missing == "@"
+                      ? QString()
+                      : QStringLiteral("Import dosyası adı bulunamadı veya dosya açılamıyor !"));
+        env.dm().commit();
+        EXPECT_EQ(env.count("PLUTABLE", "SUBENO = 3"), 2);
+    }
+
     r = env.run(f, 3);
     EXPECT_EQ(r.status, Status::Completed);
     env.dm().rollback();
