@@ -128,55 +128,9 @@ void TTrnAClas::sendBranch(bool recordOrder, bool* failed) {
 }
 
 int TTrnAClas::WritePluFile() {
-    StagingFile file(PluFileName());
-    if (!file.openRewrite()) {
-        msg::show(file.fileName() + QStringLiteral(" adlı dosya yaratılamıyor !"));
-        return 0;
-    }
-    DataSet& plu = KoraDM->IBPLU;
-    view_->setPluUpdates(false);
-    const int max = plu.recordCount();
-    view_->setGauge(max, TransferView::GaugeColor::Aqua);
-    view_->setMessage(QStringLiteral("Plu bilgileri hazırlanıyor !"),
-                      TransferView::MessageColor::Blue);
-    int count = 0, position = 0;
-    for (plu.first(); !plu.eof(); plu.next()) {
-        const bool taken = (!ChangedOnly || plu.asInt("RECCHANGED") == 1) &&
-                           plu.asInt("SUBENO") == CurrentBranch &&
-                           (PluDepartment == -1 || plu.asInt("DEPKODU") == PluDepartment + 1);
-        if (taken) {
-            if (plu.isNull("PLUKODU")) {
-                ShowError(QStringLiteral(" PLU  kodu girilmemiş !"), false);
-            } else if (plu.asInt("PLUKODU") == 0) {
-                ShowError(QStringLiteral(" PLU  kodu 0 (sıfır) olamaz !"), false);
-            } else if (plu.isNull("ITEMKOD")) {
-                ShowError(plu.asString("PLUKODU") + QStringLiteral(" nolu PLU'nun barkodu yok !"),
-                          false);
-            } else {
-                const QByteArray rec = aclas::PluRecord(PluFields::fromDataSet(plu));
-                if (rec.size() != aclas::kPluRecordSize) {
-                    ShowError(plu.asString("PLUKODU") +
-                                  QStringLiteral(" nolu PLU bilgisi gönderilemedi !"),
-                              false);
-                } else if (!file.writeLine(rec)) {
-                    msg::show(file.fileName() +
-                              QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
-                    count = 0;
-                    break;
-                } else {
-                    ++count;
-                }
-            }
-        }
-        view_->setProgress(++position);
-        setWorkText(position, max);
-    }
-    if (!file.close() && count > 0) {
-        msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
-        count = 0;
-    }
-    view_->setPluUpdates(true);
-    return count;
+    return WritePluFileWith(
+        [](const DataSet& plu) { return aclas::PluRecord(PluFields::fromDataSet(plu)); },
+        aclas::kPluRecordSize);
 }
 
 bool TTrnAClas::SendPluFile(bool onlyCurrent) {

@@ -142,63 +142,25 @@ void TTrnAcBc4000::sendBranch(bool recordOrder, bool* failed) {
 }
 
 int TTrnAcBc4000::WritePluFile() {
-    StagingFile file(PluFileName());
-    if (!file.openRewrite()) {
-        msg::show(file.fileName() + QStringLiteral(" adlı dosya yaratılamıyor !"));
-        return 0;
-    }
-    DataSet& plu = KoraDM->IBPLU;
-    view_->setPluUpdates(false);
-    const int max = plu.recordCount();
-    view_->setGauge(max, TransferView::GaugeColor::Aqua);
-    view_->setMessage(QStringLiteral("Plu bilgileri hazırlanıyor !"),
-                      TransferView::MessageColor::Blue);
     VarParam par(KoraDM->IBTblParam);
     acbc::PluExtras x;
     x.fiatChange = par.isNull("FIATCHANGE") ? QVariant() : QVariant(par.asInt("FIATCHANGE"));
     x.pluFont = par.isNull("PLUFONT") ? QVariant() : QVariant(par.asInt("PLUFONT"));
     x.producer = Ac4000_Urt_fl;
-    int count = 0, position = 0;
-    for (plu.first(); !plu.eof(); plu.next()) {
-        const bool taken = (!ChangedOnly || plu.asInt("RECCHANGED") == 1) &&
-                           plu.asInt("SUBENO") == CurrentBranch &&
-                           (PluDepartment == -1 || plu.asInt("DEPKODU") == PluDepartment + 1);
-        if (taken) {
-            if (plu.isNull("PLUKODU")) {
-                ShowError(QStringLiteral(" PLU  kodu girilmemiş !"), false);
-            } else if (plu.asInt("PLUKODU") == 0) {
-                ShowError(QStringLiteral(" PLU  kodu 0 (sıfır) olamaz !"), false);
-            } else if (plu.isNull("ITEMKOD")) {
-                ShowError(plu.asString("PLUKODU") + QStringLiteral(" nolu PLU'nun barkodu yok !"),
-                          false);
-            } else {
-                auto get = [&plu](const char* c) {
-                    return plu.hasField(QLatin1String(c)) ? plu.value(QLatin1String(c))
-                                                          : QVariant();
-                };
-                x.ustLimit = get("USTLIMIT");
-                x.altLimit = get("ALTLIMIT");
-                x.kasaMiktar = get("KASAMIKTAR");
-                x.urunMiktar = get("URUNMIKTAR");
-                x.araToplamKodu = get("ARATOPLAMKODU");
-                if (!file.writeLine(acbc::PluLine(PluFields::fromDataSet(plu), x))) {
-                    msg::show(file.fileName() +
-                              QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
-                    count = 0;
-                    break;
-                }
-                ++count;
-            }
-        }
-        view_->setProgress(++position);
-        setWorkText(position, max);
-    }
-    if (!file.close() && count > 0) {
-        msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
-        count = 0;
-    }
-    view_->setPluUpdates(true);
-    return count;
+    // Every taken row is written as its text line, whatever its length.
+    return WritePluFileWith(
+        [&x](const DataSet& plu) {
+            auto get = [&plu](const char* c) {
+                return plu.hasField(QLatin1String(c)) ? plu.value(QLatin1String(c)) : QVariant();
+            };
+            x.ustLimit = get("USTLIMIT");
+            x.altLimit = get("ALTLIMIT");
+            x.kasaMiktar = get("KASAMIKTAR");
+            x.urunMiktar = get("URUNMIKTAR");
+            x.araToplamKodu = get("ARATOPLAMKODU");
+            return acbc::PluLine(PluFields::fromDataSet(plu), x);
+        },
+        0);
 }
 
 void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {

@@ -86,67 +86,14 @@ void TTrnAstraXT::sendBranch(bool recordOrder, bool* failed) {
 
 // --- staging files ------------------------------------------------------------------------------
 
-namespace {
-// Suspends the PLU list's screen updates while the table is walked.
-struct PluUpdatesOff {
-    explicit PluUpdatesOff(TransferView& v) : view(v) { view.setPluUpdates(false); }
-    ~PluUpdatesOff() { view.setPluUpdates(true); }
-    TransferView& view;
-};
-}  // namespace
-
 int TTrnAstraXT::WritePluFile() {
-    StagingFile file(PluFileName());
-    if (!file.openRewrite()) {
-        msg::show(file.fileName() + QStringLiteral(" adlı dosya yaratılamıyor !"));
-        return 0;
-    }
-    DataSet& plu = KoraDM->IBPLU;
-    PluUpdatesOff updatesOff(*view_);
-    const int max = plu.recordCount();
-    view_->setGauge(max, TransferView::GaugeColor::Aqua);
-    view_->setMessage(QStringLiteral("Plu bilgileri hazırlanıyor !"),
-                      TransferView::MessageColor::Blue);
     VarParam par(KoraDM->IBTblParam);
     const QVariant fiat = par.isNull("FIATCHANGE") ? QVariant() : QVariant(par.asInt("FIATCHANGE"));
-    int count = 0, position = 0;
-    for (plu.first(); !plu.eof(); plu.next()) {
-        const bool taken = (!ChangedOnly || plu.asInt("RECCHANGED") == 1) &&
-                           plu.asInt("SUBENO") == CurrentBranch &&
-                           (PluDepartment == -1 || plu.asInt("DEPKODU") == PluDepartment + 1);
-        if (taken) {
-            if (plu.isNull("PLUKODU")) {
-                ShowError(QStringLiteral(" PLU  kodu girilmemiş !"), false);
-            } else if (plu.asInt("PLUKODU") == 0) {
-                ShowError(QStringLiteral(" PLU  kodu 0 (sıfır) olamaz !"), false);
-            } else if (plu.isNull("ITEMKOD")) {
-                ShowError(plu.asString("PLUKODU") + QStringLiteral(" nolu PLU'nun barkodu yok !"),
-                          false);
-            } else {
-                const QByteArray rec = astraxt::PluRecord(PluFields::fromDataSet(plu), fiat);
-                if (rec.size() != astraxt::kPluRecordSize) {
-                    ShowError(plu.asString("PLUKODU") +
-                                  QStringLiteral(" nolu PLU bilgisi gönderilemedi !"),
-                              false);
-                } else if (!file.writeLine(rec)) {
-                    msg::show(file.fileName() +
-                              QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
-                    count = 0;
-                    break;
-                } else {
-                    ++count;
-                }
-            }
-        }
-        ++position;
-        view_->setProgress(position);
-        setWorkText(position, max);
-    }
-    if (!file.close() && count > 0) {
-        msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
-        count = 0;
-    }
-    return count;
+    return WritePluFileWith(
+        [&fiat](const DataSet& plu) {
+            return astraxt::PluRecord(PluFields::fromDataSet(plu), fiat);
+        },
+        astraxt::kPluRecordSize);
 }
 
 int TTrnAstraXT::WriteDeleteFile() {

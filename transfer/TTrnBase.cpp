@@ -12,6 +12,7 @@
 #include "data/TKoraDM.h"
 #include "transfer/AstraXTRecords.h"
 #include "transfer/ScaleEncoding.h"
+#include "transfer/StagingFile.h"
 #include "transfer/TransferError.h"
 #include "ui/Messages.h"
 
@@ -182,6 +183,63 @@ void TTrnBase::ForEachBranch(const std::function<void(const QString&)>& branchLi
     }
     branchLine(line(code, name));
     sendBranch();
+}
+
+int TTrnBase::WritePluFileWith(const std::function<QByteArray(const DataSet&)>& build,
+                               int recordSize) {
+    StagingFile file(PluFileName());
+    if (!file.openRewrite()) {
+        msg::show(file.fileName() + QStringLiteral(" adlı dosya yaratılamıyor !"));
+        return 0;
+    }
+    DataSet& plu = KoraDM->IBPLU;
+    // Screen updates of the PLU list stay off while the table is walked, also on a failure.
+    struct UpdatesOff {
+        TransferView& view;
+        explicit UpdatesOff(TransferView& v) : view(v) { view.setPluUpdates(false); }
+        ~UpdatesOff() { view.setPluUpdates(true); }
+    } updatesOff(*view_);
+    const int max = plu.recordCount();
+    view_->setGauge(max, TransferView::GaugeColor::Aqua);
+    view_->setMessage(QStringLiteral("Plu bilgileri hazırlanıyor !"),
+                      TransferView::MessageColor::Blue);
+    int count = 0, position = 0;
+    for (plu.first(); !plu.eof(); plu.next()) {
+        const bool taken = (!ChangedOnly || plu.asInt("RECCHANGED") == 1) &&
+                           plu.asInt("SUBENO") == CurrentBranch &&
+                           (PluDepartment == -1 || plu.asInt("DEPKODU") == PluDepartment + 1);
+        if (taken) {
+            if (plu.isNull("PLUKODU")) {
+                ShowError(QStringLiteral(" PLU  kodu girilmemiş !"), false);
+            } else if (plu.asInt("PLUKODU") == 0) {
+                ShowError(QStringLiteral(" PLU  kodu 0 (sıfır) olamaz !"), false);
+            } else if (plu.isNull("ITEMKOD")) {
+                ShowError(plu.asString("PLUKODU") + QStringLiteral(" nolu PLU'nun barkodu yok !"),
+                          false);
+            } else {
+                const QByteArray rec = build(plu);
+                if (recordSize > 0 && rec.size() != recordSize) {
+                    ShowError(plu.asString("PLUKODU") +
+                                  QStringLiteral(" nolu PLU bilgisi gönderilemedi !"),
+                              false);
+                } else if (!file.writeLine(rec)) {
+                    msg::show(file.fileName() +
+                              QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
+                    count = 0;
+                    break;
+                } else {
+                    ++count;
+                }
+            }
+        }
+        view_->setProgress(++position);
+        setWorkText(position, max);
+    }
+    if (!file.close() && count > 0) {
+        msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
+        count = 0;
+    }
+    return count;
 }
 
 QString TTrnBase::scaleSummaryName() const {

@@ -104,6 +104,10 @@ protected:
     void ForEachBranch(const std::function<void(const QString&)>& branchLine,
                        const std::function<void()>& sendBranch);
     QString scaleSummaryName() const;  // IP + " " + DESCRIPTION + TAB
+    // Rewrites the branch's PLU file from the PLUs the run takes, one record line each, built by
+    // `build` from the PLUTABLE row under the cursor; recordSize > 0: a record of another length
+    // is not written. Returns the count of records written (0 after a write failure).
+    int WritePluFileWith(const std::function<QByteArray(const DataSet&)>& build, int recordSize);
 
     void setNotSend(int value);
     int notSend() const;
