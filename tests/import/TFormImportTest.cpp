@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQueryModel>
@@ -225,4 +227,34 @@ TEST_F(TFormImportTest, OneWindowImportsSeveralBranchesUnattended) {
     EXPECT_EQ(env.plu(1, "SELECTED", 1, 1), "100");
     EXPECT_EQ(env.plu(2, "SELECTED", 1, 2), "101");
     EXPECT_TRUE(msg::shown().isEmpty());
+}
+
+// Shown: the buttons drive the same operations; Esc cancels like "I&ptal et ve çik".
+TEST_F(TFormImportTest, ShownWindowButtonsAndEsc) {
+    env.sql({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (0, 1, 1, 'OLD')"});
+    {
+        TFormImport w;
+        w.setFileName(file3());
+        w.show();
+        w.BtnAktar->click();
+        EXPECT_EQ(w.STRecCnt->text(), "3");
+        w.BtnKaydet->click();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    }
+    env.dm().rollback();
+    EXPECT_EQ(env.count("PLUTABLE"), 4);
+    {
+        TFormImport w;
+        w.setFileName(
+            env.writeLines("D.TXT", {hostLine({"1", "", "9", "1", "0", "", "", "", "NEW"})}));
+        w.show();
+        w.BtnAktar->click();
+        EXPECT_EQ(env.plu(1, "PLUISMI"), "NEW");
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&w, &esc);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(env.plu(1, "PLUISMI"), "OLD");
 }
