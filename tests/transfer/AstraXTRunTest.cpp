@@ -451,3 +451,30 @@ TEST(ScaleClientPoolTest, SameAddressSharesOneSlotAndTheFortiethGetsNone) {
     pool.endUse();
     EXPECT_EQ(pool.occupied(), 0);
 }
+
+TEST_F(AstraXTRun, MarkedScaleReachedAgainGetsTheDeletionsInItsOwnTurn) {
+    branch(1, "Merkez");
+    scale(1, 0, 1, addr(1), "A");
+    scale(1, 0, 2, addr(2), "B", 1);  // marked by an earlier run, answers now
+    sql << "INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES ('1234', '1', 1)";
+    open();
+    SimAstraXT& a = sim(1);
+    SimAstraXT& b = sim(2);
+    TTrnAstraXT& t = make();
+    t.BranchNo = 1;
+    t.SendDeleted = true;
+    t.ChangedOnly = true;
+    EXPECT_TRUE(t.RunSend());
+    const QByteArray del = goldenHex("delete_frame_1234.hex");
+    // A: its probe, the deletion (probe and frame), close. B was skipped in A's turn while
+    // marked; its own probe clears the mark and it gets the deletion once.
+    for (SimAstraXT* s : {&a, &b}) {
+        const QList<QByteArray> conns = s->connections();
+        ASSERT_EQ(conns.size(), 4);
+        EXPECT_EQ(hexOf(conns[0]), hexOf(kOpen));
+        EXPECT_EQ(hexOf(conns[1]), hexOf(kOpen));
+        EXPECT_EQ(hexOf(conns[2]), hexOf(del));
+        EXPECT_EQ(hexOf(conns[3]), hexOf(kClose));
+    }
+    EXPECT_EQ(notSend(0, 2), 0);
+}
