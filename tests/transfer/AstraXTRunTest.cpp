@@ -478,3 +478,40 @@ TEST_F(AstraXTRun, MarkedScaleReachedAgainGetsTheDeletionsInItsOwnTurn) {
     }
     EXPECT_EQ(notSend(0, 2), 0);
 }
+
+TEST_F(AstraXTRun, DepartmentsOfScalesAndPlus) {
+    branch(1, "Merkez");
+    scale(1, 0, 1, addr(1), "A");
+    sql << QStringLiteral(
+               "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, "
+               "PORT, DESCRIPTION, NOTWORK, NOTSEND) VALUES (1, 1, 0, 2, 3, '%1', 50021, "
+               "'other department', 0, 0)")
+               .arg(addr(2));
+    sql << QStringLiteral(
+               "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, "
+               "PORT, DESCRIPTION, NOTWORK, NOTSEND) VALUES (1, 0, 0, 3, 3, '%1', 50021, "
+               "'disabled', 1, 0)")
+               .arg(addr(3));
+    plus(1, 1, 3);  // department 1
+    sql << "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, WEIGHT_MODE, "
+           "RECCHANGED) VALUES (1, 2, 7, 'Ürün 7', '2000007', 7.5, 0, 1)";
+    sql << "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, WEIGHT_MODE, RECCHANGED) "
+           "VALUES (1, 2, 8, 'no item code', 0, 1)";
+    open();
+    SimAstraXT& a = sim(1);
+    SimAstraXT& b = sim(2);
+    SimAstraXT& c = sim(3);
+    TTrnAstraXT& t = make();
+    t.BranchNo = 1;
+    t.ScaleDepartment = 0;
+    t.PluDepartment = 1;  // PLUs of department 2
+    EXPECT_TRUE(t.RunSend());
+    const QList<QByteArray> conns = a.connections();
+    ASSERT_EQ(conns.size(), 3);
+    EXPECT_EQ(conns[1], batch(7, 7));
+    EXPECT_EQ(b.connectionCount(), 0);
+    EXPECT_EQ(c.connectionCount(), 0);
+    EXPECT_EQ(view.errorLines(), QStringList{"8 nolu PLU'nun barkodu yok !"});
+    EXPECT_FALSE(t.ErrorFlag);  // staging lines are not errors
+    EXPECT_TRUE(msg::shown().isEmpty());
+}
