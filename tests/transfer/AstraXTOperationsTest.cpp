@@ -273,3 +273,27 @@ TEST_F(AstraXTOps, StagingFileNames) {
     EXPECT_EQ(t.DelFileName(), db.dir() + "SENDING/DELPLU.007");
     EXPECT_TRUE(QFileInfo(db.dir() + "SENDING").isDir());
 }
+
+TEST_F(AstraXTOps, ABrokenStagingLineIsLoggedAndSkipped) {
+    open({"UPDATE NETPARAM SET NOTSEND = 1"});
+    SimAstraXT& s = sim();
+    PluFields f;
+    f.PLUKODU = 5;
+    f.ITEMKOD = QStringLiteral("5");
+    const QByteArray rec = astraxt::PluRecord(f, QVariant());
+    ASSERT_TRUE(QDir().mkpath(db.dir() + "SENDING"));
+    QFile staged(db.dir() + "SENDING/SENDPLU.001");
+    ASSERT_TRUE(staged.open(QIODevice::WriteOnly));
+    staged.write(rec + "\r\n" + "too short\r\n" + rec + "\r\n" + rec + "\r\n");
+    staged.close();
+    make().ResendUnsent();
+    const QList<QByteArray> conns = s.connections();
+    ASSERT_EQ(conns.size(), 2);
+    const QByteArray wire = astraxt::ToWire(rec);
+    EXPECT_EQ(conns[1], astraxt::BatchHeader(3) + wire + wire + wire);
+    QFile log(db.dir() + "Status.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = cp1254::decode(log.readAll());
+    EXPECT_TRUE(text.contains(QString(72, '-') + "\r\nPLU bilgisinde hata var !2\r\n"))
+        << text.toStdString();
+}
