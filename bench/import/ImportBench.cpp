@@ -4,7 +4,9 @@
 //
 // Rebuild: the file into an empty table (PLU_REFRESH 0) against a loop of INSERTs of the rows
 // the import writes. Update: the same file over a table holding those rows (PLU_REFRESH 1)
-// against a loop of UPDATEs by key. Each side runs twice in turn; the better time counts.
+// against a loop of UPDATEs by key. Each side runs three times in turn, each time on a database
+// of its own; the best time counts. Wall times follow the machine's load and disk (the database
+// syncs every page write); CPU times are the steadier figure.
 #include <sys/resource.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -263,13 +265,16 @@ int main(int argc, char** argv) {
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(file));
     f.close();
-    std::printf("host file: %d lines, %.1f MB\n", n, bytes.size() / 1e6);
+    QFile load("/proc/loadavg");
+    const QByteArray loadAvg = load.open(QIODevice::ReadOnly) ? load.readLine().trimmed() : "?";
+    std::printf("host file: %d lines, %.1f MB; load average %s\n", n, bytes.size() / 1e6,
+                loadAvg.constData());
     const auto ins = insertValues(rows, 1);
     const auto upd = updateValues(rows, 2);
 
     // Every measurement on a database of its own, so that none pays for another's garbage.
     Cost plainIns, impIns, plainUpd, impUpd;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         {
             Fresh x(0);
             plainIns.keepBest(plainLoop(x.dm->transParamConnection(), kInsert, ins));
