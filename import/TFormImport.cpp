@@ -159,6 +159,7 @@ void TFormImport::prepare() {
 }
 
 void TFormImport::CmbSubeChange(int index) {
+    if (running_) return;  // the run keeps the branch it started with
     const QString item = CmbSube->itemText(index);
     const qint32 old = SubeNum;
     SubeNum = item.section(QLatin1Char('-'), 0, 0).trimmed().toInt();
