@@ -10,13 +10,10 @@
 #include "import/TFormImport.h"
 #include "scale/AutoMode.h"
 #include "scale/TFormSendTerazi.h"
-#include "transfer/TTrnAstraXT.h"
-#include "transfer/TransferWindow.h"
-#if __has_include("transfer/TTrnAcBc4000.h")
 #include "transfer/TTrnAcBc4000.h"
-#define HAVE_ACBC4000 1
-#endif
+#include "transfer/TTrnAstraXT.h"
 #include "transfer/TransferError.h"
+#include "transfer/TransferWindow.h"
 #include "ui/Messages.h"
 
 namespace {
@@ -64,11 +61,7 @@ void AutoRun::useStoreDefaults(SendTargets* targets) {
             return d.lastOutcome() == SendRun::Outcome::Done ? End::Completed : End::Error;
         };
     if (!resendAstraXT) resendAstraXT = [] { resend<TTrnAstraXT>(); };
-#ifdef HAVE_ACBC4000
     if (!resendAcBc4000) resendAcBc4000 = [] { resend<TTrnAcBc4000>(); };
-#else
-    if (!resendAcBc4000) resendAcBc4000 = [] {};
-#endif
 }
 
 AutoRun::End AutoRun::importOne(int branch, const QString& file) {

@@ -28,15 +28,10 @@
 
 #include "seriallink/sim/AcBc3000Sim.h"
 #include "seriallink/sim/AstraSim.h"
-#include "tools/scalesim/SimAstraXT.h"
-#if __has_include("tools/scalesim/SimAcBc4000.h")
-#include "tools/scalesim/SimAcBc4000.h"
-#define HAVE_SIM_ACBC4000 1
-#endif
-#if __has_include("tools/scalesim/SimAClas.h")
 #include "tools/scalesim/SimAClas.h"
-#define HAVE_SIM_ACLAS 1
-#endif
+#include "tools/scalesim/SimAcBc4000.h"
+#include "tools/scalesim/SimAstraXT.h"
+#include "tools/scalesim/SimDescribe.h"
 
 namespace {
 
@@ -72,7 +67,8 @@ struct Running {
 };
 
 template <class Sim>
-Running tcpScale(const QString& kind, const QString& address, quint16 port, QString* error) {
+Running tcpScale(const QString& kind, const QString& address, quint16 port,
+                 QString (*describe)(const QByteArray&), QString* error) {
     auto sim = std::make_shared<Sim>();
     Running r;
     if (!sim->start(address, port)) {
@@ -81,15 +77,11 @@ Running tcpScale(const QString& kind, const QString& address, quint16 port, QStr
     }
     r.name = QStringLiteral("%1 %2:%3").arg(kind, address).arg(sim->port());
     auto seen = std::make_shared<int>(0);
-    r.newLines = [sim, seen, name = r.name] {
+    r.newLines = [sim, seen, describe, name = r.name] {
         QStringList lines;
         const auto frames = sim->frames();
         for (int i = *seen; i < frames.size(); ++i)
-            lines << QStringLiteral("%1 #%2 [%3] %4")
-                         .arg(name)
-                         .arg(frames[i].connection)
-                         .arg(frames[i].type, 2, 16, QLatin1Char('0'))
-                         .arg(readable(frames[i].bytes));
+            lines << QStringLiteral("%1 #%2 %3").arg(name).arg(frames[i].connection).arg(describe(frames[i].bytes));
         *seen = frames.size();
         return lines;
     };
@@ -193,15 +185,14 @@ int main(int argc, char** argv) {
                 return hasPort ? static_cast<quint16>(where.section(':', 1, 1).toUInt()) : def;
             };
             if (kind == QLatin1String("astraxt")) {
-                r = tcpScale<scalesim::SimAstraXT>(kind, address, port(50021), &error);
-#ifdef HAVE_SIM_ACBC4000
+                r = tcpScale<scalesim::SimAstraXT>(kind, address, port(50021),
+                                                   scalesim::DescribeAstraXT, &error);
             } else if (kind == QLatin1String("acbc4000")) {
-                r = tcpScale<scalesim::SimAcBc4000>(kind, address, port(4031), &error);
-#endif
-#ifdef HAVE_SIM_ACLAS
+                r = tcpScale<scalesim::SimAcBc4000>(kind, address, port(4031),
+                                                    scalesim::DescribeAcBc4000, &error);
             } else if (kind == QLatin1String("aclas")) {
-                r = tcpScale<scalesim::SimAClas>(kind, address, port(5001), &error);
-#endif
+                r = tcpScale<scalesim::SimAClas>(kind, address, port(5001),
+                                                 scalesim::DescribeAClas, &error);
             } else {
                 std::fprintf(stderr, "%s: unknown kind\n", a.toLocal8Bit().constData());
                 return usage();

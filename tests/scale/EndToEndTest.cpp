@@ -12,12 +12,9 @@
 #include <QThread>
 
 #include "tests/support/TempDatabase.h"
+#include "tools/scalesim/SimAClas.h"
 #include "tools/scalesim/SimAcBc4000.h"
 #include "tools/scalesim/SimAstraXT.h"
-#if __has_include("tools/scalesim/SimAClas.h")
-#include "tools/scalesim/SimAClas.h"
-#define HAVE_SIM_ACLAS 1
-#endif
 
 namespace {
 
@@ -109,13 +106,11 @@ TEST(EndToEnd, AutoRunReachesEveryNetworkKindAndTheSerialLink) {
         "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT) "
         "VALUES (1, 0, 3, 1, 4, '9600 ,N,8,1', 1)",
     };
-#ifdef HAVE_SIM_ACLAS
     scalesim::SimAClas aclas;
     ASSERT_TRUE(aclas.start("127.0.0.63", 5001));
     setup << "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (2, 0, 2, 0, 6)"
           << "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, TIMEOUT, NOTSEND) "
              "VALUES (2, 0, 2, 1, 6, '127.0.0.63', 5001, 5, 0)";
-#endif
     ASSERT_TRUE(db.exec(setup)) << db.error().toStdString();
 
     const AutoOutcome r = runAuto(home);
@@ -127,9 +122,7 @@ TEST(EndToEnd, AutoRunReachesEveryNetworkKindAndTheSerialLink) {
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1"), 0);
     EXPECT_EQ(astra.pluRecords().size(), 120);  // branch 1's PLUs to branch 1's Astra XT
     EXPECT_GE(acbc.records().size(), 60);  // branch 2's PLUs to branch 2's AC/BC 4000
-#ifdef HAVE_SIM_ACLAS
     EXPECT_GT(aclas.frames().size(), 0);
-#endif
     // The serial link program ran in the comms folder with its three files written.
     QFile saw(home + "olvado-saw.txt");
     ASSERT_TRUE(saw.open(QIODevice::ReadOnly));
