@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 
 #include "data/DbError.h"
+#include "data/Schema.h"
 
 namespace {
 
@@ -108,6 +109,14 @@ void DataSet::open() {
         }
         const QSqlIndex pk = d.primaryIndex(table_);
         for (int i = 0; i < pk.count(); ++i) key_ << pk.fieldName(i).toUpper();
+        const schema::Table* t = schema::table(table_);
+        intBits_ = QVector<int>(columns_.size(), 0);
+        for (int i = 0; t && i < columns_.size(); ++i) {
+            const schema::Column* col = t->column(columns_[i]);
+            if (!col) continue;
+            if (col->sqlType == QLatin1String("SMALLINT")) intBits_[i] = 16;
+            if (col->sqlType == QLatin1String("INTEGER")) intBits_[i] = 32;
+        }
     }
     if (filtered_) {
         ParsedFilter f = parseFilter(filterText_, columns_);
@@ -321,7 +330,18 @@ QString DataSet::asString(const QString& column) const {
 void DataSet::setValue(const QString& column, const QVariant& v) {
     const int i = columnIndex(column);
     requireEditing();
+    checkRange(i, v);
     editBuffer_[i] = v;
+}
+
+void DataSet::checkRange(int column, const QVariant& v) const {
+    if (v.isNull() || column >= intBits_.size() || intBits_[column] == 0) return;
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    const qlonglong limit = intBits_[column] == 16 ? 32767 : 2147483647LL;
+    if (ok && (n > limit || n < -limit - 1))
+        throw DbError(QStringLiteral("%1.%2: %3 değeri alanın sınırları dışında")
+                          .arg(table_, columns_[column], v.toString()));
 }
 
 void DataSet::edit() {

@@ -102,6 +102,7 @@ private:
     void bindConditions(QSqlQuery& q, const std::vector<FilterCondition>& conds) const;
     void whereForRow(const QVector<QVariant>& row, QString* where, QVariantList* binds) const;
     void reloadRow(int index);
+    void checkRange(int column, const QVariant& v) const;
     QSqlDatabase db() const;
 
     QString name_;
@@ -111,6 +112,9 @@ private:
     QStringList columns_;
     QStringList key_;
     QHash<QString, int> index_;
+    // Integer width of each column (16 or 32 bits, 0 for others): the driver would wrap a value
+    // that does not fit instead of refusing it.
+    QVector<int> intBits_;
 
     State state_ = State::Inactive;
     std::unique_ptr<QSqlQuery> query_;

@@ -211,3 +211,19 @@ TEST_F(DataSetTest, WalkingForwardThenBackOrEditingKeepsTheRightRow) {
     for (plu.first(); !plu.eof(); plu.next()) ++n;  // a second walk starts over
     EXPECT_EQ(n, 100);
 }
+
+TEST_F(DataSetTest, IntegersThatDoNotFitAreRefusedNotWrapped) {
+    DataSet& plu = dm->IBPLU;
+    plu.append();
+    plu.setValue("SUBENO", 0);
+    plu.setValue("PLUKODU", 1);
+    EXPECT_THROW(plu.setValue("DEPKODU", 70000), DbError);  // SMALLINT
+    EXPECT_THROW(plu.setValue("PLUKODU", 5000000000LL), DbError);  // INTEGER
+    plu.setValue("DEPKODU", 32767);
+    plu.setValue("POSBARKOD", 5000000000LL);  // BIGINT takes it
+    plu.post();
+    dm->commit();
+    ASSERT_TRUE(plu.locate({"PLUKODU"}, {1}));
+    EXPECT_EQ(plu.asInt("DEPKODU"), 32767);
+    EXPECT_EQ(plu.asLargeInt("POSBARKOD"), 5000000000LL);
+}
