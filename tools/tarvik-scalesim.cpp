@@ -2,12 +2,14 @@
 //
 //   tarvik-scalesim [--seconds N] [--ports-file FILE] SCALE...
 //
-//   SCALE  astraxt@ADDRESS[:PORT]     Ishida Astra XT on TCP (port 50021 by default)
+//   SCALE  astraxt@ADDRESS[:PORT][/FAULT]  Ishida Astra XT on TCP (port 50021 by default)
 //          acbc4000@ADDRESS[:PORT]    Ishida AC/BC 4000 on TCP (port 4031)
 //          aclas@ADDRESS[:PORT]       ACLAS on UDP (port 5001)
 //          acbc3000@COMn              Ishida AC/BC 3000 on a pseudo-terminal standing for COMn
 //          astra@COMn                 Ishida Astra on a pseudo-terminal standing for COMn
 //
+// A network scale can misbehave on purpose: /refuse, /silent, /drop=N (after N PLU records of a
+// batch), /count (acknowledges one record less), /malformed (a cut reply).
 // Network scales listen on loopback addresses (127.0.0.0/8). For the serial kinds the line
 // "COMn=DEVICE" is written to the --ports-file (the serial link program's Olvado.Ports). Every
 // unit a scale receives is printed as one line; after "ready" the scales run until a signal
@@ -66,10 +68,26 @@ struct Running {
     std::shared_ptr<void> keep;
 };
 
+bool parseFault(const QString& text, scalesim::Fault* fault, int* param) {
+    using scalesim::Fault;
+    const QString name = text.section('=', 0, 0).toLower();
+    *param = text.section('=', 1, 1).toInt();
+    if (name.isEmpty()) *fault = Fault::None;
+    else if (name == QLatin1String("refuse")) *fault = Fault::Refuse;
+    else if (name == QLatin1String("silent")) *fault = Fault::Silent;
+    else if (name == QLatin1String("drop")) *fault = Fault::DropMidBatch;
+    else if (name == QLatin1String("count")) *fault = Fault::CountMismatch;
+    else if (name == QLatin1String("malformed")) *fault = Fault::MalformedReply;
+    else return false;
+    return true;
+}
+
 template <class Sim>
 Running tcpScale(const QString& kind, const QString& address, quint16 port,
-                 QString (*describe)(const QByteArray&), QString* error) {
+                 QString (*describe)(const QByteArray&), scalesim::Fault fault, int faultParam,
+                 QString* error) {
     auto sim = std::make_shared<Sim>();
+    sim->setFault(fault, faultParam);
     Running r;
     if (!sim->start(address, port)) {
         *error = QStringLiteral("%1: cannot listen on %2:%3").arg(kind, address).arg(port);
@@ -136,8 +154,9 @@ Running serialScale(const QString& kind, int com, QString* error) {
 
 int usage() {
     std::fputs("usage: tarvik-scalesim [--seconds N] [--ports-file FILE] KIND@WHERE...\n"
-               "  KIND@WHERE: astraxt@ADDR[:PORT] acbc4000@ADDR[:PORT] aclas@ADDR[:PORT]\n"
-               "              acbc3000@COMn astra@COMn\n",
+               "  KIND@WHERE: astraxt@ADDR[:PORT][/FAULT] acbc4000@ADDR[:PORT][/FAULT]\n"
+               "              aclas@ADDR[:PORT][/FAULT] acbc3000@COMn astra@COMn\n"
+               "  FAULT:      refuse silent drop=N count malformed\n",
                stderr);
     return 2;
 }
@@ -164,7 +183,7 @@ int main(int argc, char** argv) {
         const int at = a.indexOf(QLatin1Char('@'));
         if (at <= 0) return usage();
         const QString kind = a.left(at).toLower();
-        const QString where = a.mid(at + 1);
+        QString where = a.mid(at + 1);
         QString error;
         Running r;
         if (kind == QLatin1String("acbc3000") || kind == QLatin1String("astra")) {
@@ -174,6 +193,13 @@ int main(int argc, char** argv) {
             if (r.keep)
                 portLines << QStringLiteral("COM%1=%2").arg(com).arg(r.name.section(' ', 2, 2));
         } else {
+            scalesim::Fault fault = scalesim::Fault::None;
+            int faultParam = 0;
+            if (!parseFault(where.section('/', 1), &fault, &faultParam)) {
+                std::fprintf(stderr, "%s: unknown fault\n", a.toLocal8Bit().constData());
+                return usage();
+            }
+            where = where.section('/', 0, 0);
             const QString address = where.section(':', 0, 0);
             const QHostAddress host(address);
             if (host.isNull() || !host.isLoopback()) {
@@ -186,13 +212,13 @@ int main(int argc, char** argv) {
             };
             if (kind == QLatin1String("astraxt")) {
                 r = tcpScale<scalesim::SimAstraXT>(kind, address, port(50021),
-                                                   scalesim::DescribeAstraXT, &error);
+                                                   scalesim::DescribeAstraXT, fault, faultParam, &error);
             } else if (kind == QLatin1String("acbc4000")) {
                 r = tcpScale<scalesim::SimAcBc4000>(kind, address, port(4031),
-                                                    scalesim::DescribeAcBc4000, &error);
+                                                    scalesim::DescribeAcBc4000, fault, faultParam, &error);
             } else if (kind == QLatin1String("aclas")) {
                 r = tcpScale<scalesim::SimAClas>(kind, address, port(5001),
-                                                 scalesim::DescribeAClas, &error);
+                                                 scalesim::DescribeAClas, fault, faultParam, &error);
             } else {
                 std::fprintf(stderr, "%s: unknown kind\n", a.toLocal8Bit().constData());
                 return usage();
