@@ -4,13 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 
 #include "comfiles/KoraComFiles.h"
 #include "data/Cp1254.h"
 #include "data/DataSet.h"
-#include "tests/support/TempDatabase.h"
-#include "tests/transfer/TransferTestSupport.h"
+#include "tests/transfer/TransferRunFixture.h"
 #include "tools/scalesim/SimAClas.h"
 #include "transfer/AClasRecords.h"
 #include "transfer/AstraXTRecords.h"
@@ -24,43 +22,29 @@ namespace {
 
 // Loopback addresses of this test binary: 127.0.8.x.
 QString addr(int n) {
-    return QStringLiteral("127.0.8.%1").arg(n);
-}
-
-quint16 freeUdpPort(const QString& address) {
-    QUdpSocket s;
-    if (!s.bind(QHostAddress(address), 0)) return 0;
-    return s.localPort();
+    return loopbackAddress(8, n);
 }
 
 QByteArray pluRecord(int n) {
-    PluFields f;
-    f.PLUKODU = n;
-    f.PLUISMI = QStringLiteral("Ürün %1").arg(n);
-    f.ITEMKOD = QString::number(2000000 + n);
-    f.PRICE = n + 0.5;
-    f.WEIGHT_MODE = 0;
+    PluFields f = samplePluFields(n);
     f.SHELF_LIFE = 13.0;  // 0D 00 inside the record
     return aclas::PluRecord(f);
 }
 
-class AClasRun : public ::testing::Test {
+class AClasRun : public TransferRunFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(db.ok()) << db.error().toStdString();
-        qputenv("TARVIK_HOME", db.dir().toLocal8Bit());
+        TransferRunFixture::SetUp();
+        if (HasFatalFailure()) return;
         port = freeUdpPort(addr(1));
         ASSERT_NE(port, 0);
-        msg::clearShown();
-        msg::setScript([](const QString&, msg::Buttons) { return msg::Answer::Ok; });
         clock.fixedNow = QDateTime(QDate(2026, 12, 13), QTime(9, 5, 41));
         clock.udpReplyMs = 300;
         sql << "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')";
     }
     void TearDown() override {
-        msg::clearScript();
         sims.clear();
-        dm.reset();
+        TransferRunFixture::TearDown();
     }
     void scale(int mak, const QString& desc) {
         sql << QStringLiteral(
@@ -79,11 +63,6 @@ protected:
                        .arg(n)
                        .arg(2000000 + n);
     }
-    void open() {
-        ASSERT_TRUE(db.exec(sql)) << db.error().toStdString();
-        dm = db.openModule();
-        ASSERT_TRUE(dm);
-    }
     SimAClas& sim(int n) {
         sims.push_back(std::make_unique<SimAClas>());
         EXPECT_TRUE(sims.back()->start(addr(n), port));
@@ -96,23 +75,13 @@ protected:
         t->CodeB = fromHex("A1 B2 C3 D4");
         return t;
     }
-    int notSend(int mak) {
-        EXPECT_TRUE(dm->IBTblDefs.locate({"MAKKODU"}, {mak}));
-        return dm->IBTblDefs.asInt("NOTSEND");
-    }
     QByteArray dg(int index, const QByteArray& data = QByteArray()) {
         return aclas::Datagram(
             aclas::Command(index, fromHex("01 02 03 04"), fromHex("A1 B2 C3 D4"), clock.fixedNow),
             data.isEmpty() ? QByteArray(1, '\0') : data);
     }
 
-    TempDatabase db;
-    std::unique_ptr<TKoraDM> dm;
-    QStringList sql;
-    quint16 port = 0;
     std::vector<std::unique_ptr<SimAClas>> sims;
-    FastClock clock;
-    RecordingView view;
 };
 
 }  // namespace

@@ -2,13 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTcpServer>
 
 #include "comfiles/KoraComFiles.h"
 #include "data/Cp1254.h"
 #include "data/DataSet.h"
-#include "tests/support/TempDatabase.h"
-#include "tests/transfer/TransferTestSupport.h"
+#include "tests/transfer/TransferRunFixture.h"
 #include "tools/scalesim/SimAcBc4000.h"
 #include "transfer/AcBc4000Records.h"
 #include "transfer/AstraXTRecords.h"
@@ -23,23 +21,11 @@ namespace {
 
 // Loopback addresses of this test binary: 127.0.7.x.
 QString addr(int n) {
-    return QStringLiteral("127.0.7.%1").arg(n);
-}
-
-quint16 freePort(const QString& address) {
-    QTcpServer s;
-    if (!s.listen(QHostAddress(address), 0)) return 0;
-    return s.serverPort();
+    return loopbackAddress(7, n);
 }
 
 QByteArray pluRecord(int n) {
-    PluFields f;
-    f.PLUKODU = n;
-    f.PLUISMI = QStringLiteral("Ürün %1").arg(n);
-    f.ITEMKOD = QString::number(2000000 + n);
-    f.PRICE = n + 0.5;
-    f.WEIGHT_MODE = 0;
-    return acbc::PluRecordFromLine(acbc::PluLine(f, acbc::PluExtras()));
+    return acbc::PluRecordFromLine(acbc::PluLine(samplePluFields(n), acbc::PluExtras()));
 }
 
 QByteArray pluFrame(int from, int to) {
@@ -48,29 +34,20 @@ QByteArray pluFrame(int from, int to) {
     return acbc::Frame(acbc::PluType(), recs);
 }
 
-QString readText(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    return cp1254::decode(f.readAll());
-}
-
-class AcBc4000Run : public ::testing::Test {
+class AcBc4000Run : public TransferRunFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(db.ok()) << db.error().toStdString();
-        qputenv("TARVIK_HOME", db.dir().toLocal8Bit());
-        port = freePort(addr(1));
+        TransferRunFixture::SetUp();
+        if (HasFatalFailure()) return;
+        port = freeTcpPort(addr(1));
         ASSERT_NE(port, 0);
         Ac4000_Urt_fl = false;
-        msg::clearShown();
-        msg::setScript([](const QString&, msg::Buttons) { return msg::Answer::Ok; });
         clock.fixedNow = QDateTime(QDate(2026, 12, 13), QTime(10, 0));
         sql << "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')";
     }
     void TearDown() override {
-        msg::clearScript();
         sims.clear();
-        dm.reset();
+        TransferRunFixture::TearDown();
     }
     void scale(int mak, int type, const QString& desc, int notSend = 0) {
         sql << QStringLiteral(
@@ -93,30 +70,14 @@ protected:
                        .arg(n)
                        .arg(2000000 + n);
     }
-    void open() {
-        ASSERT_TRUE(db.exec(sql)) << db.error().toStdString();
-        dm = db.openModule();
-        ASSERT_TRUE(dm);
-    }
     SimAcBc4000& sim(int n, Fault fault = Fault::None) {
         sims.push_back(std::make_unique<SimAcBc4000>());
         EXPECT_TRUE(sims.back()->start(addr(n), port));
         if (fault != Fault::None) sims.back()->setFault(fault);
         return *sims.back();
     }
-    int notSend(int mak) {
-        EXPECT_TRUE(dm->IBTblDefs.locate({"MAKKODU"}, {mak}));
-        return dm->IBTblDefs.asInt("NOTSEND");
-    }
-    QString statusLog() { return readText(db.dir() + "Status.log"); }
 
-    TempDatabase db;
-    std::unique_ptr<TKoraDM> dm;
-    QStringList sql;
-    quint16 port = 0;
     std::vector<std::unique_ptr<SimAcBc4000>> sims;
-    FastClock clock;
-    RecordingView view;
 };
 
 const QByteArray kOpen = QByteArray::fromHex("1000000000000000");

@@ -3,12 +3,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
 
 #include "data/Cp1254.h"
 #include "data/DataSet.h"
-#include "tests/support/TempDatabase.h"
-#include "tests/transfer/TransferTestSupport.h"
+#include "tests/transfer/TransferRunFixture.h"
 #include "tools/scalesim/SimAstraXT.h"
 #include "transfer/AstraXTRecords.h"
 #include "transfer/TTrnAstraXT.h"
@@ -22,46 +20,36 @@ namespace {
 
 // Loopback addresses of this test binary: 127.0.5.x.
 QString addr(int n) {
-    return QStringLiteral("127.0.5.%1").arg(n);
-}
-
-quint16 freePort(const QString& address) {
-    QTcpServer s;
-    if (!s.listen(QHostAddress(address), 0)) return 0;
-    return s.serverPort();
+    return loopbackAddress(5, n);
 }
 
 const QByteArray kOpen = QByteArray::fromHex("8000000000000000");
 const QByteArray kClose = QByteArray::fromHex("8100000000000000");
 const QByteArray kEnds("\r\n\r\n", 4);
 
-class AstraXTOps : public ::testing::Test {
+class AstraXTOps : public TransferRunFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(db.ok()) << db.error().toStdString();
-        qputenv("TARVIK_HOME", db.dir().toLocal8Bit());
-        port = freePort(addr(1));
+        TransferRunFixture::SetUp();
+        if (HasFatalFailure()) return;
+        port = freeTcpPort(addr(1));
         ASSERT_NE(port, 0);
-        msg::clearShown();
-        msg::setScript([](const QString&, msg::Buttons) { return msg::Answer::Ok; });
         clock.fixedNow = QDateTime(QDate(2026, 12, 13), QTime(10, 0));
     }
     void TearDown() override {
-        msg::clearScript();
         transfer.reset();
         scale1.reset();
-        dm.reset();
+        TransferRunFixture::TearDown();
     }
     void open(QStringList more = {}) {
-        QStringList sql = {
+        sql = {
             QStringLiteral("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, "
                            "PORT, DESCRIPTION, NOTWORK, NOTSEND) VALUES (1, 0, 2, 3, 3, '%1', %2, "
                            "'Kasap', 0, 0)")
                 .arg(addr(1))
                 .arg(port)};
         sql += more;
-        ASSERT_TRUE(db.exec(sql)) << db.error().toStdString();
-        dm = db.openModule();
+        TransferRunFixture::open();
         ASSERT_TRUE(dm);
         ASSERT_TRUE(dm->IBTblDefs.locate({"GRUPKODU", "MAKKODU"}, {2, 3}));
     }
@@ -79,12 +67,7 @@ protected:
         return *transfer;
     }
 
-    TempDatabase db;
-    std::unique_ptr<TKoraDM> dm;
-    quint16 port = 0;
     std::unique_ptr<SimAstraXT> scale1;
-    FastClock clock;
-    RecordingView view;
     std::unique_ptr<TTrnAstraXT> transfer;
 };
 

@@ -4,12 +4,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
 
-#include "data/Cp1254.h"
 #include "data/DataSet.h"
-#include "tests/support/TempDatabase.h"
-#include "tests/transfer/TransferTestSupport.h"
+#include "tests/transfer/TransferRunFixture.h"
 #include "tools/scalesim/SimAstraXT.h"
 #include "transfer/AstraXTRecords.h"
 #include "transfer/TTrnAstraXT.h"
@@ -22,27 +19,11 @@ namespace {
 
 // Loopback addresses of this test binary: 127.0.4.x.
 QString addr(int n) {
-    return QStringLiteral("127.0.4.%1").arg(n);
-}
-
-quint16 freePort(const QString& address) {
-    QTcpServer s;
-    if (!s.listen(QHostAddress(address), 0)) return 0;
-    return s.serverPort();
-}
-
-PluFields pluFields(int n) {
-    PluFields f;
-    f.PLUKODU = n;
-    f.PLUISMI = QStringLiteral("Ürün %1").arg(n);
-    f.ITEMKOD = QString::number(2000000 + n);
-    f.PRICE = n + 0.5;
-    f.WEIGHT_MODE = 0;
-    return f;
+    return loopbackAddress(4, n);
 }
 
 QByteArray wireRecord(int n) {
-    return astraxt::ToWire(astraxt::PluRecord(pluFields(n), QVariant()));
+    return astraxt::ToWire(astraxt::PluRecord(samplePluFields(n), QVariant()));
 }
 
 QByteArray batch(int from, int to) {
@@ -51,27 +32,18 @@ QByteArray batch(int from, int to) {
     return b;
 }
 
-QString readText(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    return cp1254::decode(f.readAll());
-}
-
-class AstraXTRun : public ::testing::Test {
+class AstraXTRun : public TransferRunFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(db.ok()) << db.error().toStdString();
-        qputenv("TARVIK_HOME", db.dir().toLocal8Bit());
-        port = freePort(addr(1));
+        TransferRunFixture::SetUp();
+        if (HasFatalFailure()) return;
+        port = freeTcpPort(addr(1));
         ASSERT_NE(port, 0);
-        msg::clearShown();
-        msg::setScript([](const QString&, msg::Buttons) { return msg::Answer::Ok; });
     }
     void TearDown() override {
-        msg::clearScript();
         sims.clear();
         transfer.reset();
-        dm.reset();
+        TransferRunFixture::TearDown();
     }
 
     // Statements to run before the data module opens.
@@ -114,13 +86,6 @@ protected:
     void params(const QString& columns, const QString& values) {
         sql << QStringLiteral("INSERT INTO VARPARAM (%1) VALUES (%2)").arg(columns, values);
     }
-    void open() {
-        if (!sql.isEmpty()) {
-            ASSERT_TRUE(db.exec(sql)) << db.error().toStdString();
-        }
-        dm = db.openModule();
-        ASSERT_TRUE(dm) << db.error().toStdString();
-    }
     SimAstraXT& sim(int n, Fault fault = Fault::None, int param = 0) {
         auto s = std::make_unique<SimAstraXT>();
         EXPECT_TRUE(s->start(addr(n), port)) << addr(n).toStdString();
@@ -141,17 +106,10 @@ protected:
         EXPECT_TRUE(locateScale(grup, mak));
         return dm->IBTblDefs.asInt("NOTSEND");
     }
-    QString statusLog() { return readText(db.dir() + "Status.log"); }
-    QString summaryLog() { return readText(db.dir() + "TStatus.log"); }
+    QString summaryLog() { return readCp1254File(db.dir() + "TStatus.log"); }
 
-    TempDatabase db;
-    std::unique_ptr<TKoraDM> dm;
-    QStringList sql;
     QList<int> groups;
-    quint16 port = 0;
     std::vector<std::unique_ptr<SimAstraXT>> sims;
-    FastClock clock;
-    RecordingView view;
     std::unique_ptr<TTrnAstraXT> transfer;
 };
 
@@ -185,7 +143,7 @@ TEST_F(AstraXTRun, HundredTwentyPlusGoInBatchesOf50_50_20) {
     QFile staged(db.dir() + "SENDING/SENDPLU.001");
     ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
     EXPECT_EQ(staged.size(), 120 * 119);
-    EXPECT_EQ(staged.read(119), astraxt::PluRecord(pluFields(1), QVariant()) + "\r\n");
+    EXPECT_EQ(staged.read(119), astraxt::PluRecord(samplePluFields(1), QVariant()) + "\r\n");
     // A 10 ms pause after each of the five replies.
     EXPECT_EQ(clock.pauses.count(10), 5);
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "transfer/AstraXTRecords.h"
 #include "transfer/TransferClock.h"
 #include "transfer/TransferView.h"
 
@@ -14,6 +15,18 @@
 QByteArray goldenHex(const QString& name);
 QByteArray fromHex(const char* spaced);
 std::string hexOf(const QByteArray& bytes);  // spaced upper-case hex, for readable failures
+
+// Each test binary keeps its simulated scales on its own block 127.0.<block>.x, so binaries
+// that run at the same time never meet.
+QString loopbackAddress(int block, int n);
+quint16 freeTcpPort(const QString& address);  // 0 when nothing can listen there
+quint16 freeUdpPort(const QString& address);  // 0 when nothing can bind there
+
+// The PLU the run tests put in PLUTABLE as number n, as the transfer reads it back.
+PluFields samplePluFields(int n);
+
+// Text of a Windows-1254 file (the status logs); empty when the file is missing.
+QString readCp1254File(const QString& path);
 
 // Pauses are recorded, not slept; time-outs short unless a test wants the real ones.
 class FastClock : public TransferClock {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <memory>
+
+#include "data/TKoraDM.h"
+#include "tests/support/TempDatabase.h"
+#include "tests/transfer/TransferTestSupport.h"
+
+// What every transfer run test starts from: a fresh database that is also the program's home,
+// message boxes answered Ok, a recording view and a clock that does not sleep.
+class TransferRunFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the statements gathered in sql, then opens the data module on the database.
+    void open();
+    int notSend(int mak);  // NOTSEND of the scale MAKKODU = mak
+    QString statusLog() const;
+
+    TempDatabase db;
+    std::unique_ptr<TKoraDM> dm;
+    QStringList sql;
+    quint16 port = 0;
+    FastClock clock;
+    RecordingView view;
+};
