@@ -382,10 +382,7 @@ bool PluImportStore::updateInPlaceNow(const Key& k, const ImportArticle& a, cons
     return found;
 }
 
-void PluImportStore::bindInsert(QSqlQuery& q, int i, const Row& r) {
-    q.bindValue(i++, r.key.sube);
-    q.bindValue(i++, r.key.dept);
-    q.bindValue(i++, r.key.plu);
+int PluImportStore::bindFields(QSqlQuery& q, int i, const Row& r) {
     q.bindValue(i++, r.name);
     q.bindValue(i++, r.itemKod);
     q.bindValue(i++, decimalText(r.fixWeight));
@@ -409,6 +406,14 @@ void PluImportStore::bindInsert(QSqlQuery& q, int i, const Row& r) {
     q.bindValue(i++, orNull(r.posBarkod, kLong));
     q.bindValue(i++, r.tarihTipi);
     q.bindValue(i++, r.futPlu);
+    return i;
+}
+
+void PluImportStore::bindInsert(QSqlQuery& q, int i, const Row& r) {
+    q.bindValue(i++, r.key.sube);
+    q.bindValue(i++, r.key.dept);
+    q.bindValue(i++, r.key.plu);
+    bindFields(q, i, r);
 }
 
 void PluImportStore::insertNow(const Row& r) {
@@ -453,30 +458,7 @@ void PluImportStore::flush() {
 void PluImportStore::update(const Row& r) {
     flush();
     QSqlQuery& q = prepared(update_, kUpdate);
-    int i = 0;
-    q.bindValue(i++, r.name);
-    q.bindValue(i++, r.itemKod);
-    q.bindValue(i++, decimalText(r.fixWeight));
-    q.bindValue(i++, decimalText(r.tare));
-    q.bindValue(i++, decimalText(r.shelfLife));
-    q.bindValue(i++, decimalText(r.price));
-    q.bindValue(i++, orNull(r.weightMode, kInt));
-    q.bindValue(i++, r.ishidaKind);
-    q.bindValue(i++, r.berkelKind);
-    q.bindValue(i++, r.text2);
-    q.bindValue(i++, r.text3);
-    q.bindValue(i++, r.font1);
-    q.bindValue(i++, r.font2);
-    q.bindValue(i++, r.font3);
-    q.bindValue(i++, orNull(r.salesMes1, kInt));
-    q.bindValue(i++, orNull(r.salesMes2, kInt));
-    q.bindValue(i++, r.selected);
-    q.bindValue(i++, r.barType);
-    q.bindValue(i++, r.posCode);
-    q.bindValue(i++, r.posFlag);
-    q.bindValue(i++, orNull(r.posBarkod, kLong));
-    q.bindValue(i++, r.tarihTipi);
-    q.bindValue(i++, r.futPlu);
+    int i = bindFields(q, 0, r);
     q.bindValue(i++, r.key.sube);
     q.bindValue(i++, r.key.dept);
     q.bindValue(i++, r.key.plu);

@@ -87,6 +87,9 @@ private:
     static qint64 packed(const Key& k) { return (qint64(quint16(k.dept)) << 32) | quint32(k.plu); }
     bool known(const Key& k) const { return emptyKnown_ && k.sube == emptySube_; }
 
+    // The columns PLUISMI to FUTPLU_INT1, in the order both the insert and the update name
+    // them; gives the next parameter index.
+    static int bindFields(QSqlQuery& q, int first, const Row& r);
     void bindInsert(QSqlQuery& q, int first, const Row& r);
     void insertNow(const Row& r);
     bool updateInPlaceNow(const Key& k, const ImportArticle& a, const ImportSettings& s,
