@@ -67,14 +67,7 @@ bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int blo
 // --- RunSend ----------------------------------------------------------------------------------
 
 bool TTrnAClas::RunSend() {
-    CurrentBranch = -1;
-    bool failed = false;
-    VarParam par(KoraDM->IBTblParam);
-    recordOrder_ = par.asInt("XTONEORALL") == 1 && BranchNo == -1;
-    ForEachBranch([this](const QString& line) { LogSummary(line); },
-                  [this, &failed] { sendBranch(recordOrder_, &failed); });
-    Close();
-    return !failed;
+    return sendAllBranches([this](const QString& line) { LogSummary(line); });
 }
 
 void TTrnAClas::sendBranch(bool recordOrder, bool* failed) {

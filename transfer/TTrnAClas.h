@@ -32,10 +32,9 @@ protected:
     bool isFamilyType(int makTipi) const override { return makTipi == 6; }
 
 private:
-    void sendBranch(bool recordOrder, bool* failed);
+    void sendBranch(bool recordOrder, bool* failed) override;
     void sendFontFile(const QString& name, int command);
     QString findFile(const QString& name) const;
 
     std::unique_ptr<QUdpSocket> udp_;
-    bool recordOrder_ = false;
 };

@@ -87,14 +87,7 @@ bool TTrnAcBc4000::flushAndWait(const QByteArray& type) {
 // --- RunSend ----------------------------------------------------------------------------------
 
 bool TTrnAcBc4000::RunSend() {
-    CurrentBranch = -1;
-    bool failed = false;
-    VarParam par(KoraDM->IBTblParam);
-    recordOrder_ = par.asInt("XTONEORALL") == 1 && BranchNo == -1;
-    ForEachBranch([this](const QString& line) { LogStatus(line, QString()); },
-                  [this, &failed] { sendBranch(recordOrder_, &failed); });
-    Close();
-    return !failed;
+    return sendAllBranches([this](const QString& line) { LogStatus(line, QString()); });
 }
 
 void TTrnAcBc4000::sendBranch(bool recordOrder, bool* failed) {

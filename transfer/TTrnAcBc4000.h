@@ -41,9 +41,8 @@ private:
     bool endBatchWait() { return SendFrame(QByteArray(), false, false, false, true); }
     // Flush and wait; false when the flush went out and the wait failed.
     bool flushAndWait(const QByteArray& type);
-    void sendBranch(bool recordOrder, bool* failed);
+    void sendBranch(bool recordOrder, bool* failed) override;
     QString currentAddress() const;
 
-    bool recordOrder_ = false;
     QHash<QString, QByteArray> buffers_;
 };

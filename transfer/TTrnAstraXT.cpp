@@ -27,14 +27,7 @@ TTrnAstraXT::~TTrnAstraXT() = default;
 // --- RunSend ----------------------------------------------------------------------------------
 
 bool TTrnAstraXT::RunSend() {
-    CurrentBranch = -1;
-    bool failed = false;
-    VarParam par(KoraDM->IBTblParam);
-    recordOrder_ = par.asInt("XTONEORALL") == 1 && BranchNo == -1;
-    ForEachBranch([this](const QString& line) { LogSummary(line); },
-                  [this, &failed] { sendBranch(recordOrder_, &failed); });
-    Close();
-    return !failed;
+    return sendAllBranches([this](const QString& line) { LogSummary(line); });
 }
 
 void TTrnAstraXT::sendBranch(bool recordOrder, bool* failed) {

@@ -38,12 +38,11 @@ private:
     bool probe(bool quiet = false) { return SendFrame(QByteArray(), true, quiet, false, true); }
     bool endBatchWait() { return SendFrame(QByteArray(), false, false, false, true); }
     bool startBatchIfDue(int max);
-    void sendBranch(bool recordOrder, bool* failed);
+    void sendBranch(bool recordOrder, bool* failed) override;
 
     // GetReport's link: its own client, a new connection for every command.
     bool reportExchange(QTcpSocket& s, const QByteArray& command, bool first,
                         const std::function<void()>& readReply);
 
-    bool recordOrder_ = false;
     QVector<ScaleKey> deletionsServed_;
 };

@@ -10,6 +10,7 @@
 #include "data/Cp1254.h"
 #include "data/DataSet.h"
 #include "data/TKoraDM.h"
+#include "data/VarParam.h"
 #include "transfer/AstraXTRecords.h"
 #include "transfer/ScaleEncoding.h"
 #include "transfer/StagingFile.h"
@@ -183,6 +184,16 @@ void TTrnBase::ForEachBranch(const std::function<void(const QString&)>& branchLi
     }
     branchLine(line(code, name));
     sendBranch();
+}
+
+bool TTrnBase::sendAllBranches(const std::function<void(const QString&)>& branchLine) {
+    CurrentBranch = -1;
+    bool failed = false;
+    VarParam par(KoraDM->IBTblParam);
+    recordOrder_ = par.asInt("XTONEORALL") == 1 && BranchNo == -1;
+    ForEachBranch(branchLine, [this, &failed] { sendBranch(recordOrder_, &failed); });
+    Close();
+    return !failed;
 }
 
 int TTrnBase::WritePluFileWith(const std::function<QByteArray(const DataSet&)>& build,

@@ -103,6 +103,11 @@ protected:
     // name to branchLine before sendBranch.
     void ForEachBranch(const std::function<void(const QString&)>& branchLine,
                        const std::function<void()>& sendBranch);
+    // RunSend of every family: the branch loop around the family's sendBranch. Record order
+    // (XTONEORALL = 1 over all branches) sends each record to all scales of a branch before the
+    // next; else scale by scale. Closes the window; false when a scale was not served.
+    bool sendAllBranches(const std::function<void(const QString&)>& branchLine);
+    virtual void sendBranch(bool recordOrder, bool* failed) = 0;
     QString scaleSummaryName() const;  // IP + " " + DESCRIPTION + TAB
     // Rewrites the branch's PLU file from the PLUs the run takes, one record line each, built by
     // `build` from the PLUTABLE row under the cursor; recordSize > 0: a record of another length
@@ -139,4 +144,5 @@ protected:
     bool frameQuiet_ = false;
     bool frameResult_ = true;
     bool closed_ = false;
+    bool recordOrder_ = false;  // of the running RunSend
 };
