@@ -152,6 +152,7 @@ TEST_F(FlowTest, TwoBytesAtOnceAreReadAfterTheWaitAndOnlyTheFirstCounts) {
     EXPECT_EQ(run(), OlvadoFlow::NotDelivered);
     // The second frame reads the left-over "X" as its answer.
     EXPECT_EQ(errorCode, 201);
+    waitUntil([this] { return com1.log().size() >= 3; });
     EXPECT_EQ(com1.log(),
               QStringList({"ENQ", "FRAME " + pluBody(plu(1)), "FRAME " + pluBody(plu(2))}));
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
+
 #include <QByteArray>
 #include <QFile>
 #include <QMap>
@@ -108,6 +112,18 @@ inline bool writeFile(const QString& path, const QByteArray& bytes) {
 inline QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The simulated scale reads on its own thread: wait (boundedly) until it has taken in what the
+// program already wrote before looking at its record.
+inline bool waitUntil(const std::function<bool()>& done, int ms = 3000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 inline QString hex(const QByteArray& b) {
