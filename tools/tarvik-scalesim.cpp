@@ -103,10 +103,11 @@ Running tcpScale(const QString& kind, const QString& address, quint16 port,
         *seen = frames.size();
         return lines;
     };
-    r.summary = [sim, name = r.name] {
-        return QStringLiteral("%1: %2 connections, %3 units, %4 bytes")
-            .arg(name)
-            .arg(sim->connectionCount())
+    r.summary = [sim, name = r.name, udp = kind == QLatin1String("aclas")] {
+        // A datagram scale has no connections: its units are its datagrams.
+        const QString links = udp ? QString() : QStringLiteral("%1 connections, ").arg(sim->connectionCount());
+        return QStringLiteral("%1: %2%3 units, %4 bytes")
+            .arg(name, links)
             .arg(sim->frames().size())
             .arg(sim->received().size());
     };
