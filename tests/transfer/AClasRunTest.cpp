@@ -33,11 +33,10 @@ QByteArray pluRecord(int n) {
 
 class AClasRun : public TransferRunFixture {
 protected:
+    AClasRun() : TransferRunFixture(addr(1), Link::Udp) {}
     void SetUp() override {
         TransferRunFixture::SetUp();
         if (HasFatalFailure()) return;
-        port = freeUdpPort(addr(1));
-        ASSERT_NE(port, 0);
         clock.fixedNow = QDateTime(QDate(2026, 12, 13), QTime(9, 5, 41));
         clock.udpReplyMs = 300;
         sql << "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')";

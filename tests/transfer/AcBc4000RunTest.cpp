@@ -36,11 +36,10 @@ QByteArray pluFrame(int from, int to) {
 
 class AcBc4000Run : public TransferRunFixture {
 protected:
+    AcBc4000Run() : TransferRunFixture(addr(1), Link::Tcp) {}
     void SetUp() override {
         TransferRunFixture::SetUp();
         if (HasFatalFailure()) return;
-        port = freeTcpPort(addr(1));
-        ASSERT_NE(port, 0);
         Ac4000_Urt_fl = false;
         clock.fixedNow = QDateTime(QDate(2026, 12, 13), QTime(10, 0));
         sql << "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')";

@@ -29,11 +29,10 @@ const QByteArray kEnds("\r\n\r\n", 4);
 
 class AstraXTOps : public TransferRunFixture {
 protected:
+    AstraXTOps() : TransferRunFixture(addr(1), Link::Tcp) {}
     void SetUp() override {
         TransferRunFixture::SetUp();
         if (HasFatalFailure()) return;
-        port = freeTcpPort(addr(1));
-        ASSERT_NE(port, 0);
         clock.fixedNow = QDateTime(QDate(2026, 12, 13), QTime(10, 0));
     }
     void TearDown() override {

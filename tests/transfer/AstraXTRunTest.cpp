@@ -34,12 +34,7 @@ QByteArray batch(int from, int to) {
 
 class AstraXTRun : public TransferRunFixture {
 protected:
-    void SetUp() override {
-        TransferRunFixture::SetUp();
-        if (HasFatalFailure()) return;
-        port = freeTcpPort(addr(1));
-        ASSERT_NE(port, 0);
-    }
+    AstraXTRun() : TransferRunFixture(addr(1), Link::Tcp) {}
     void TearDown() override {
         sims.clear();
         transfer.reset();

@@ -5,6 +5,8 @@
 void TransferRunFixture::SetUp() {
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
     qputenv("TARVIK_HOME", db.dir().toLocal8Bit());
+    port = link_ == Link::Udp ? freeUdpPort(scaleAddress_) : freeTcpPort(scaleAddress_);
+    ASSERT_NE(port, 0);
     msg::clearShown();
     msg::setScript([](const QString&, msg::Buttons) { return msg::Answer::Ok; });
 }

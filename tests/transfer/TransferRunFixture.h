@@ -13,6 +13,11 @@
 // message boxes answered Ok, a recording view and a clock that does not sleep.
 class TransferRunFixture : public ::testing::Test {
 protected:
+    enum class Link { Tcp, Udp };
+    // SetUp takes a free port for the simulated scales on scaleAddress.
+    TransferRunFixture(const QString& scaleAddress, Link link)
+        : scaleAddress_(scaleAddress), link_(link) {}
+
     void SetUp() override;
     void TearDown() override;
 
@@ -27,4 +32,8 @@ protected:
     quint16 port = 0;
     FastClock clock;
     RecordingView view;
+
+private:
+    QString scaleAddress_;
+    Link link_;
 };
