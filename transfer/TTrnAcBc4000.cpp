@@ -157,14 +157,8 @@ int TTrnAcBc4000::WritePluFile() {
 }
 
 void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
-    view_->setGauge(0, TransferView::GaugeColor::Blue);
-    view_->setMessage(QStringLiteral("Plu bilgileri gönderiliyor !"),
-                      TransferView::MessageColor::Blue);
     StagingFile file(PluFileName());
-    if (!file.openRead()) {
-        msg::show(file.fileName() + QStringLiteral(" adlı dosyaya ulaşılamıyor !"));
-        return;
-    }
+    if (!beginPluFile(file)) return;
     QList<QByteArray> lines;
     QByteArray line;
     while (file.readLine(&line)) lines << line;

@@ -131,14 +131,8 @@ bool TTrnAstraXT::startBatchIfDue(int max) {
 }
 
 void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
-    view_->setGauge(0, TransferView::GaugeColor::Blue);
-    view_->setMessage(QStringLiteral("Plu bilgileri gönderiliyor !"),
-                      TransferView::MessageColor::Blue);
     StagingFile file(PluFileName());
-    if (!file.openRead()) {
-        msg::show(file.fileName() + QStringLiteral(" adlı dosyaya ulaşılamıyor !"));
-        return;
-    }
+    if (!beginPluFile(file)) return;
     const int max = static_cast<int>(file.size() / (astraxt::kPluRecordSize + 2));
     view_->setGaugeMax(max);
     BatchCounter = 0;

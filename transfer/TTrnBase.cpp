@@ -253,6 +253,15 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const DataSet&)>& 
     return count;
 }
 
+bool TTrnBase::beginPluFile(StagingFile& file) {
+    view_->setGauge(0, TransferView::GaugeColor::Blue);
+    view_->setMessage(QStringLiteral("Plu bilgileri gönderiliyor !"),
+                      TransferView::MessageColor::Blue);
+    if (file.openRead()) return true;
+    msg::show(file.fileName() + QStringLiteral(" adlı dosyaya ulaşılamıyor !"));
+    return false;
+}
+
 QString TTrnBase::scaleSummaryName() const {
     return defs().asString("IP") + QStringLiteral(" ") + defs().asString("DESCRIPTION") + kTab;
 }

@@ -12,6 +12,7 @@
 #include "transfer/TransferView.h"
 
 class DataSet;
+class StagingFile;
 class QTcpSocket;
 
 // The skeleton every network scale transfer window is built on: the public fields the callers
@@ -113,6 +114,9 @@ protected:
     // `build` from the PLUTABLE row under the cursor; recordSize > 0: a record of another length
     // is not written. Returns the count of records written (0 after a write failure).
     int WritePluFileWith(const std::function<QByteArray(const DataSet&)>& build, int recordSize);
+    // The start of sending the PLU file: blue gauge and message, the file opened for reading;
+    // false, after a box that names the file, when it cannot be opened.
+    bool beginPluFile(StagingFile& file);
 
     void setNotSend(int value);
     int notSend() const;
