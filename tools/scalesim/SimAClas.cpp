@@ -1,9 +1,7 @@
 #include "tools/scalesim/SimAClas.h"
 
 #include <QHostAddress>
-#include <QMetaObject>
 #include <QNetworkDatagram>
-#include <QThread>
 #include <QUdpSocket>
 
 namespace scalesim {
@@ -17,27 +15,21 @@ bool SimAClas::start(const QString& address, quint16 port) {
     stop();
     address_ = address;
     port_ = port;
-    thread_ = new QThread;
-    worker_ = new QObject;
-    worker_->moveToThread(thread_);
-    thread_->start();
-    bool ok = false;
-    QMetaObject::invokeMethod(
-        worker_, [this] { return bindInThread(); }, Qt::BlockingQueuedConnection, &ok);
+    const bool ok = thread_.start([this] { return bindInThread(); });
     if (!ok) stop();
     return ok;
 }
 
 bool SimAClas::bindInThread() {
     if (socket_) return true;
-    socket_ = new QUdpSocket(worker_);
+    socket_ = new QUdpSocket(thread_.worker());
     if (!socket_->bind(QHostAddress(address_), port_)) {
         delete socket_;
         socket_ = nullptr;
         return false;
     }
     port_ = socket_->localPort();
-    QObject::connect(socket_, &QUdpSocket::readyRead, worker_, [this] { readPending(); });
+    QObject::connect(socket_, &QUdpSocket::readyRead, thread_.worker(), [this] { readPending(); });
     return true;
 }
 
@@ -61,19 +53,7 @@ void SimAClas::readPending() {
 }
 
 void SimAClas::stop() {
-    if (!thread_) return;
-    QMetaObject::invokeMethod(
-        worker_,
-        [this] {
-            delete worker_;
-            worker_ = nullptr;
-            socket_ = nullptr;
-        },
-        Qt::BlockingQueuedConnection);
-    thread_->quit();
-    thread_->wait();
-    delete thread_;
-    thread_ = nullptr;
+    thread_.stop([this] { socket_ = nullptr; });
 }
 
 void SimAClas::setFault(Fault fault, int param) {
@@ -83,18 +63,14 @@ void SimAClas::setFault(Fault fault, int param) {
         faultParam_ = param;
         pluDatagrams_ = 0;
     }
-    if (!thread_) return;
-    QMetaObject::invokeMethod(
-        worker_,
-        [this, fault] {
-            if (fault == Fault::Refuse) {
-                delete socket_;
-                socket_ = nullptr;
-            } else {
-                bindInThread();
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    thread_.run([this, fault] {
+        if (fault == Fault::Refuse) {
+            delete socket_;
+            socket_ = nullptr;
+        } else {
+            bindInThread();
+        }
+    });
 }
 
 void SimAClas::setObserver(std::function<void(const QByteArray&)> observer) {

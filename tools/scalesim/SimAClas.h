@@ -7,9 +7,8 @@
 #include <functional>
 
 #include "tools/scalesim/SimTcpScale.h"
+#include "tools/scalesim/SimWorkerThread.h"
 
-class QObject;
-class QThread;
 class QUdpSocket;
 
 namespace scalesim {
@@ -45,8 +44,7 @@ private:
     bool bindInThread();
     void readPending();
 
-    QThread* thread_ = nullptr;
-    QObject* worker_ = nullptr;
+    SimWorkerThread thread_;
     QUdpSocket* socket_ = nullptr;
     QString address_;
     quint16 port_ = 0;

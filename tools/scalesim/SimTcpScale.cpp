@@ -1,10 +1,8 @@
 #include "tools/scalesim/SimTcpScale.h"
 
 #include <QHostAddress>
-#include <QMetaObject>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <memory>
 
 namespace scalesim {
@@ -20,21 +18,16 @@ bool SimTcpScale::start(const QString& address, quint16 port) {
     stop();
     address_ = address;
     port_ = port;
-    thread_ = new QThread;
-    worker_ = new QObject;
-    worker_->moveToThread(thread_);
-    thread_->start();
-    bool ok = false;
-    QMetaObject::invokeMethod(
-        worker_, [this] { return listenInThread(); }, Qt::BlockingQueuedConnection, &ok);
+    const bool ok = thread_.start([this] { return listenInThread(); });
     if (!ok) stop();
     return ok;
 }
 
 bool SimTcpScale::listenInThread() {
     if (!server_) {
-        server_ = new QTcpServer(worker_);
-        QObject::connect(server_, &QTcpServer::newConnection, worker_, [this] { acceptPending(); });
+        server_ = new QTcpServer(thread_.worker());
+        QObject::connect(server_, &QTcpServer::newConnection, thread_.worker(),
+                         [this] { acceptPending(); });
     }
     if (server_->isListening()) return true;
     if (!server_->listen(QHostAddress(address_), port_)) return false;
@@ -44,7 +37,7 @@ bool SimTcpScale::listenInThread() {
 
 void SimTcpScale::acceptPending() {
     while (QTcpSocket* sock = server_->nextPendingConnection()) {
-        sock->setParent(worker_);
+        sock->setParent(thread_.worker());
         sock->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto conn = std::make_shared<Conn>();
         {
@@ -76,19 +69,7 @@ void SimTcpScale::acceptPending() {
 }
 
 void SimTcpScale::stop() {
-    if (!thread_) return;
-    QMetaObject::invokeMethod(
-        worker_,
-        [this] {
-            delete worker_;  // the server and the sockets with it
-            worker_ = nullptr;
-            server_ = nullptr;
-        },
-        Qt::BlockingQueuedConnection);
-    thread_->quit();
-    thread_->wait();
-    delete thread_;
-    thread_ = nullptr;
+    thread_.stop([this] { server_ = nullptr; });  // deletes the server and the sockets with it
 }
 
 void SimTcpScale::setFault(Fault fault, int param) {
@@ -97,17 +78,13 @@ void SimTcpScale::setFault(Fault fault, int param) {
         fault_ = fault;
         faultParam_ = param;
     }
-    if (!thread_) return;
-    QMetaObject::invokeMethod(
-        worker_,
-        [this, fault] {
-            if (fault == Fault::Refuse) {
-                if (server_) server_->close();
-            } else {
-                listenInThread();
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    thread_.run([this, fault] {
+        if (fault == Fault::Refuse) {
+            if (server_) server_->close();
+        } else {
+            listenInThread();
+        }
+    });
 }
 
 Fault SimTcpScale::fault() const {

@@ -6,8 +6,8 @@
 #include <QString>
 #include <functional>
 
-class QThread;
-class QObject;
+#include "tools/scalesim/SimWorkerThread.h"
+
 class QTcpServer;
 
 namespace scalesim {
@@ -74,8 +74,7 @@ private:
     bool listenInThread();
     void acceptPending();
 
-    QThread* thread_ = nullptr;
-    QObject* worker_ = nullptr;
+    SimWorkerThread thread_;
     QTcpServer* server_ = nullptr;  // lives in thread_
     QString address_;
     quint16 port_ = 0;
