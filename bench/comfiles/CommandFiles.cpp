@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "bench/common/BenchSupport.h"
 #include "comfiles/KoraComFiles.h"
 #include "data/DatabaseFile.h"
 #include "data/TKoraDM.h"
@@ -17,12 +18,7 @@
 namespace {
 
 void fill(const QString& path, int rows) {
-    QSqlDatabase d = QSqlDatabase::addDatabase("QIBASE", "fill");
-    d.setDatabaseName(path);
-    d.setUserName("SYSDBA");
-    d.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-    d.open();
-    d.transaction();
+    QSqlDatabase d = openBenchDatabase(path, "fill");
     QSqlQuery q(d);
     q.prepare(
         "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, FIXWEIGHT, "

@@ -1,8 +1,6 @@
 // Opens every table of a database holding N PLU rows through the data module and walks the PLU
 // table, next to a plain SELECT fetch of the same rows through the same driver.
 // bench_open_tables [ROWS]   (default 100000)
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -11,28 +9,19 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench/common/BenchSupport.h"
 #include "data/DatabaseFile.h"
 #include "data/TKoraDM.h"
 
 namespace {
 
-long peakKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
 void fill(const QString& path, int rows) {
-    QSqlDatabase d = QSqlDatabase::addDatabase("QIBASE", "fill");
-    d.setDatabaseName(path);
-    d.setUserName("SYSDBA");
-    d.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-    d.open();
-    d.transaction();
+    QSqlDatabase d = openBenchDatabase(path, "fill");
     QSqlQuery q(d);
-    q.prepare("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, FIXWEIGHT, "
-              "TARE, SHELF_LIFE, WEIGHT_MODE, RECCHANGED, SELECTED, BARTYPE, POSCODE, ARTICLETXT2) "
-              "VALUES (?, ?, ?, ?, ?, ?, 0, 0, 5, 0, 1, 0, 1, 7, ?)");
+    q.prepare(
+        "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, FIXWEIGHT, "
+        "TARE, SHELF_LIFE, WEIGHT_MODE, RECCHANGED, SELECTED, BARTYPE, POSCODE, ARTICLETXT2) "
+        "VALUES (?, ?, ?, ?, ?, ?, 0, 0, 5, 0, 1, 0, 1, 7, ?)");
     for (int i = 1; i <= rows; ++i) {
         q.bindValue(0, i % 3);
         q.bindValue(1, 1 + i % 7);
@@ -52,12 +41,7 @@ double plainFetch(const QString& path) {
     t.start();
     double sink = 0;
     {
-        QSqlDatabase d = QSqlDatabase::addDatabase("QIBASE", "plain");
-        d.setDatabaseName(path);
-        d.setUserName("SYSDBA");
-        d.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-        d.open();
-        d.transaction();
+        QSqlDatabase d = openBenchDatabase(path, "plain");
         QSqlQuery q(d);
         q.setForwardOnly(true);
         q.exec("SELECT * FROM PLUTABLE ORDER BY SUBENO, DEPKODU, PLUKODU");
@@ -101,7 +85,7 @@ int main(int argc, char** argv) {
     }
     fill(path, rows);
     QSqlDatabase::removeDatabase("fill");
-    const long baseKb = peakKb();
+    const long baseKb = peakRssKb();
 
     // Alternate the two so that neither profits alone from a warm cache.
     double plain = 1e18, module = 1e18, openOnly = 1e18;
@@ -116,6 +100,6 @@ int main(int argc, char** argv) {
     std::printf("data module open + walk     %8.1f ms\n", module);
     std::printf("ratio                       %8.2f (target <= 1.50)\n", module / plain);
     std::printf("peak memory                 %8.1f MB (before the runs %.1f MB; target < 300)\n",
-                peakKb() / 1024.0, baseKb / 1024.0);
+                peakRssKb() / 1024.0, baseKb / 1024.0);
     return 0;
 }

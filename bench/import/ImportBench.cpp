@@ -7,7 +7,6 @@
 // against a loop of UPDATEs by key. Each side runs three times in turn, each time on a database
 // of its own; the best time counts. Wall times follow the machine's load and disk (the database
 // syncs every page write); CPU times are the steadier figure.
-#include <sys/resource.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +17,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "bench/common/BenchSupport.h"
 #include "data/Cp1254.h"
 #include "data/DataSet.h"
 #include "import/ImportEngine.h"
@@ -228,12 +228,6 @@ void setParams(TKoraDM& dm, int pluRefresh) {
     dm.commit();
 }
 
-long peakRssMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
-
 // A fresh database with the module open and the layout set.
 struct Fresh {
     explicit Fresh(int pluRefresh) {
@@ -314,6 +308,6 @@ int main(int argc, char** argv) {
     std::printf(
         "target >= 20000 lines/s; peak memory of the benchmark process (with its "
         "precomputed rows) %ld MB\n",
-        peakRssMb());
+        peakRssKb() / 1024);
     return 0;
 }
