@@ -217,13 +217,7 @@ void TTrnAClas::SendKeys() {
     view_->setGauge(84, TransferView::GaugeColor::Aqua);
     view_->setMessage(QStringLiteral("Tuş bilgileri gönderiliyor !"),
                       TransferView::MessageColor::Blue);
-    QMap<int, qint64> keys;
-    DataSet& pre = KoraDM->IBPreDefs;
-    for (pre.first(); !pre.eof(); pre.next())
-        if (pre.asInt("GRUPKODU") == GroupCode && pre.asInt("MAKKODU") == MachineCode) {
-            const int num = pre.asInt("KEYNUM");
-            if (num >= 1 && num <= 756) keys[num] = pre.asLargeInt("KEYCONT");
-        }
+    const QMap<int, qint64> keys = machineKeys(1, 756);
     QByteArray blocks[3];
     for (int j = 1; j <= 3; ++j) {
         blocks[j - 1] = aclas::KeyBlock(keys, j);

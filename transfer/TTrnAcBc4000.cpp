@@ -278,11 +278,7 @@ void TTrnAcBc4000::SendKeys(bool typeZero) {
     view_->setGauge(43, TransferView::GaugeColor::Aqua);
     view_->setMessage(QStringLiteral("Tuş bilgileri gönderiliyor !"),
                       TransferView::MessageColor::Blue);
-    QMap<int, qint64> keys;
-    DataSet& pre = KoraDM->IBPreDefs;
-    for (pre.first(); !pre.eof(); pre.next())
-        if (pre.asInt("GRUPKODU") == GroupCode && pre.asInt("MAKKODU") == MachineCode)
-            keys[pre.asInt("KEYNUM")] = pre.asLargeInt("KEYCONT");
+    const QMap<int, qint64> keys = machineKeys();
     const int n = typeZero ? 88 : 80;
     const ScaleKey scale = currentScale();
     bool ok = true;

@@ -243,13 +243,7 @@ void TTrnAstraXT::SendKeys() {
     view_->setGauge(44, TransferView::GaugeColor::Aqua);
     view_->setMessage(QStringLiteral("Tuş bilgileri gönderiliyor !"),
                       TransferView::MessageColor::Blue);
-    QMap<int, qint64> keys;
-    DataSet& pre = KoraDM->IBPreDefs;
-    for (pre.first(); !pre.eof(); pre.next()) {
-        if (pre.asInt("GRUPKODU") != GroupCode || pre.asInt("MAKKODU") != MachineCode) continue;
-        const int num = pre.asInt("KEYNUM");
-        if (num >= 1 && num <= 64) keys[num] = pre.asLargeInt("KEYCONT");
-    }
+    const QMap<int, qint64> keys = machineKeys(1, 64);
     for (int k = 1; k <= 44; ++k) view_->setProgress(k);
     const QByteArray frame = astraxt::KeyLayoutFrame(keys);
     if (!SendFrame(frame, false, false, false, false) || !endBatchWait())

@@ -253,6 +253,17 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const DataSet&)>& 
     return count;
 }
 
+QMap<int, qint64> TTrnBase::machineKeys(int first, int last) {
+    QMap<int, qint64> keys;
+    DataSet& pre = KoraDM->IBPreDefs;
+    for (pre.first(); !pre.eof(); pre.next()) {
+        if (pre.asInt("GRUPKODU") != GroupCode || pre.asInt("MAKKODU") != MachineCode) continue;
+        const int num = pre.asInt("KEYNUM");
+        if (num >= first && num <= last) keys[num] = pre.asLargeInt("KEYCONT");
+    }
+    return keys;
+}
+
 bool TTrnBase::beginPluFile(StagingFile& file) {
     view_->setGauge(0, TransferView::GaugeColor::Blue);
     view_->setMessage(QStringLiteral("Plu bilgileri gönderiliyor !"),

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "transfer/ScaleClientPool.h"
@@ -114,6 +116,10 @@ protected:
     // `build` from the PLUTABLE row under the cursor; recordSize > 0: a record of another length
     // is not written. Returns the count of records written (0 after a write failure).
     int WritePluFileWith(const std::function<QByteArray(const DataSet&)>& build, int recordSize);
+    // The key layout of GroupCode / MachineCode: KEYCONT by KEYNUM from PRESETDEFS, for the key
+    // numbers first..last.
+    QMap<int, qint64> machineKeys(int first = std::numeric_limits<int>::min(),
+                                  int last = std::numeric_limits<int>::max());
     // The start of sending the PLU file: blue gauge and message, the file opened for reading;
     // false, after a box that names the file, when it cannot be opened.
     bool beginPluFile(StagingFile& file);
