@@ -87,71 +87,45 @@ const char* kUpdate =
     "POSFLAG = ?, POSBARKOD = ?, TARIHTIPI = ?, FUTPLU_INT1 = ? "
     "WHERE SUBENO = ? AND DEPKODU = ? AND PLUKODU = ?";
 
-// The values of every row, bound in statement order (not timed).
+// The values of every row, bound in statement order (not timed): the key columns lead the
+// insert and close the update, the PLU columns between are the same for both.
+QVariantList pluValues(const Row& r, int selected) {
+    return {r.name,
+            r.item,
+            dec(r.fixWeight),
+            dec(r.tare),
+            dec(r.shelf),
+            dec(r.price),
+            r.counted ? 1 : 0,
+            0,
+            1,
+            r.text2,
+            QString(),
+            3,
+            3,
+            3,
+            0,
+            0,
+            selected,
+            r.counted ? 4 : 1,
+            r.counted ? 15 : 7,
+            20,
+            r.counted ? QVariant(r.code) : QVariant(QMetaType::fromType<qlonglong>()),
+            4,
+            r.counted ? 9 : 7};
+}
 QVector<QVariantList> insertValues(const QVector<Row>& rows, int selected) {
     QVector<QVariantList> out;
     out.reserve(rows.size());
-    for (const Row& r : rows) {
-        out.push_back({0,
-                       r.dept,
-                       r.plu,
-                       r.name,
-                       r.item,
-                       dec(r.fixWeight),
-                       dec(r.tare),
-                       dec(r.shelf),
-                       dec(r.price),
-                       r.counted ? 1 : 0,
-                       0,
-                       1,
-                       r.text2,
-                       QString(),
-                       3,
-                       3,
-                       3,
-                       0,
-                       0,
-                       selected,
-                       r.counted ? 4 : 1,
-                       r.counted ? 15 : 7,
-                       20,
-                       r.counted ? QVariant(r.code) : QVariant(QMetaType::fromType<qlonglong>()),
-                       4,
-                       r.counted ? 9 : 7});
-    }
+    for (const Row& r : rows)
+        out.push_back(QVariantList{0, r.dept, r.plu} + pluValues(r, selected));
     return out;
 }
 QVector<QVariantList> updateValues(const QVector<Row>& rows, int selected) {
     QVector<QVariantList> out;
     out.reserve(rows.size());
-    for (const Row& r : rows) {
-        out.push_back({r.name,
-                       r.item,
-                       dec(r.fixWeight),
-                       dec(r.tare),
-                       dec(r.shelf),
-                       dec(r.price),
-                       r.counted ? 1 : 0,
-                       0,
-                       1,
-                       r.text2,
-                       QString(),
-                       3,
-                       3,
-                       3,
-                       0,
-                       0,
-                       selected,
-                       r.counted ? 4 : 1,
-                       r.counted ? 15 : 7,
-                       20,
-                       r.counted ? QVariant(r.code) : QVariant(QMetaType::fromType<qlonglong>()),
-                       4,
-                       r.counted ? 9 : 7,
-                       0,
-                       r.dept,
-                       r.plu});
-    }
+    for (const Row& r : rows)
+        out.push_back(pluValues(r, selected) + QVariantList{0, r.dept, r.plu});
     return out;
 }
 
