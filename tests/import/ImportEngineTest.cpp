@@ -28,6 +28,16 @@ const QMap<QString, QVariant> kCodes = {
     {"FUT_INT2", 7},      {"MESAJ1", 4},        {"MESAJ2", 0},       {"PLUNAMEFONT", QVariant()},
 };
 
+// PLUs 1 to 20; the line of PLU `bad` carries a barcode too long for ITEMKOD (with the layout
+// of the tests that use it, the barcode reaches into the name columns).
+QList<QByteArray> linesWithBadRow(int bad) {
+    QList<QByteArray> lines;
+    for (int i = 1; i <= 20; ++i)
+        lines << hostLine({QString::number(i), "", "1", "1", "0", "", "", "",
+                           i == bad ? QString(20, 'A') : "X", i == bad ? QString(10, 'B') : ""});
+    return lines;
+}
+
 class ImportEngineTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(env.ok()) << qPrintable(env.db().error()); }
@@ -546,12 +556,7 @@ TEST_F(ImportEngineTest, DatabaseErrorNamesItsLineInARebuild) {
     env.setParams({{"PLU_REFRESH", 0}, {"START02", kStart[8]}, {"STOP02", 40}, {"STOP09", 3}});
     for (const int bad : {3, 11, 16, 17}) {
         SCOPED_TRACE(bad);
-        QList<QByteArray> lines;
-        for (int i = 1; i <= 20; ++i)
-            lines << hostLine({QString::number(i), "", "1", "1", "0", "", "", "",
-                               i == bad ? QString(20, 'A') : "X",
-                               i == bad ? QString(10, 'B') : ""});
-        const auto r = env.run(env.writeLines("bad.txt", lines));
+        const auto r = env.run(env.writeLines("bad.txt", linesWithBadRow(bad)));
         EXPECT_EQ(r.status, Status::Failed);
         EXPECT_TRUE(r.message.startsWith(QStringLiteral("Satır %1: ").arg(bad)))
             << qPrintable(r.message);
@@ -618,12 +623,7 @@ TEST_F(ImportEngineTest, DatabaseErrorNamesItsLineInAnUpdate) {
     env.sql(setup);
     for (const int bad : {4, 11, 16}) {
         SCOPED_TRACE(bad);
-        QList<QByteArray> lines;
-        for (int i = 1; i <= 20; ++i)
-            lines << hostLine({QString::number(i), "", "1", "1", "0", "", "", "",
-                               i == bad ? QString(20, 'A') : "X",
-                               i == bad ? QString(10, 'B') : ""});
-        const auto r = env.run(env.writeLines("bad.txt", lines));
+        const auto r = env.run(env.writeLines("bad.txt", linesWithBadRow(bad)));
         EXPECT_EQ(r.status, Status::Failed);
         EXPECT_TRUE(r.message.startsWith(QStringLiteral("Satır %1: ").arg(bad)))
             << qPrintable(r.message);
