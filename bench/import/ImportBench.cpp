@@ -18,24 +18,16 @@
 #include <ctime>
 
 #include "bench/common/BenchSupport.h"
-#include "data/Cp1254.h"
 #include "data/DataSet.h"
 #include "import/ImportEngine.h"
+#include "tests/import/ImportTestUtil.h"
 #include "tests/support/TempDatabase.h"
 
 namespace {
 
-const int kStart[16] = {1, 7, 20, 30, 33, 34, 38, 40, 42, 62, 72, 82, 86, 90, 91, 93};
-const int kLen[16] = {6, 13, 10, 3, 1, 4, 2, 2, 20, 10, 10, 4, 4, 1, 2, 10};
-
-QByteArray hostLine(const QStringList& fields) {
-    QByteArray line(102, ' ');
-    for (int i = 0; i < fields.size() && i < 16; ++i) {
-        const QByteArray f = cp1254::encode(fields[i]).left(kLen[i]);
-        line.replace(kStart[i] - 1, f.size(), f);
-    }
-    return line;
-}
+using importtest::hostLine;
+using importtest::kLen;
+using importtest::kStart;
 
 // What the import writes for line i of the generated file.
 struct Row {
