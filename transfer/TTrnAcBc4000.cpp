@@ -299,16 +299,8 @@ void TTrnAcBc4000::SendKeys(bool typeZero) {
 }
 
 void TTrnAcBc4000::ResendUnsent() {
-    QVector<ScaleKey> unsent;
     DataSet& d = defs();
-    for (d.first(); !d.eof(); d.next()) {
-        if (d.asInt("MAKKODU") <= 0 || d.isNull("MAKTIPI") || !isFamilyType(d.asInt("MAKTIPI")))
-            continue;
-        if (d.asInt("NOTWORK") == 1 || d.asInt("NOTSEND") != 1) continue;
-        if (d.asString("IP").trimmed().isEmpty()) continue;
-        unsent << currentScale();
-    }
-    for (const ScaleKey& k : unsent) {
+    for (const ScaleKey& k : unsentScales()) {
         if (Closing || !gotoScale(k)) continue;
         CurrentBranch = d.asInt("SUBENO");
         if (SendFrame(QByteArray(), true, true, false, true)) SendPluFile(true);

@@ -261,15 +261,8 @@ void TTrnAstraXT::SendDate() {
 }
 
 void TTrnAstraXT::ResendUnsent() {
-    QVector<ScaleKey> unsent;
     DataSet& d = defs();
-    for (d.first(); !d.eof(); d.next()) {
-        if (d.asInt("MAKKODU") <= 0 || d.asInt("MAKTIPI") != 3 || d.isNull("MAKTIPI")) continue;
-        if (d.asInt("NOTWORK") == 1 || d.asInt("NOTSEND") != 1) continue;
-        if (d.asString("IP").trimmed().isEmpty()) continue;
-        unsent << currentScale();
-    }
-    for (const ScaleKey& k : unsent) {
+    for (const ScaleKey& k : unsentScales()) {
         if (Closing || !gotoScale(k)) continue;
         CurrentBranch = d.asInt("SUBENO");
         if (probe(true)) SendPluFile(true);

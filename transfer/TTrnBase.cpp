@@ -155,6 +155,19 @@ QVector<TTrnBase::ScaleKey> TTrnBase::branchScales(bool useDepartment, bool unma
     return out;
 }
 
+QVector<TTrnBase::ScaleKey> TTrnBase::unsentScales() {
+    QVector<ScaleKey> out;
+    DataSet& d = defs();
+    for (d.first(); !d.eof(); d.next()) {
+        if (d.asInt("MAKKODU") <= 0 || d.isNull("MAKTIPI") || !isFamilyType(d.asInt("MAKTIPI")))
+            continue;
+        if (d.asInt("NOTWORK") == 1 || d.asInt("NOTSEND") != 1) continue;
+        if (d.asString("IP").trimmed().isEmpty()) continue;
+        out << currentScale();
+    }
+    return out;
+}
+
 void TTrnBase::ForEachBranch(const std::function<void(const QString&)>& branchLine,
                              const std::function<void()>& sendBranch) {
     DataSet& sube = KoraDM->IBSube;

@@ -100,6 +100,9 @@ protected:
     // non-empty IP; useDepartment adds DEPKODU = ScaleDepartment (unless -1); unmarkedOnly
     // leaves out the rows with NOTSEND = 1.
     QVector<ScaleKey> branchScales(bool useDepartment, bool unmarkedOnly);
+    // The machine rows of the family's types over all branches that an earlier run marked
+    // (NOTSEND = 1), NOTWORK <> 1 and a non-empty IP: what ResendUnsent serves.
+    QVector<ScaleKey> unsentScales();
     virtual bool isFamilyType(int makTipi) const = 0;
     // The branch loop of RunSend: every branch of SUBETANIM when BranchNo = -1 (BranchNo becomes
     // 0 when there is none), else once; sets CurrentBranch and hands "Şube : " + code + " / " +
