@@ -55,6 +55,10 @@ TEST_F(MainWindowTest, BuildsTheTreeAndFollowsTheSelection) {
     EXPECT_TRUE(w.buttons() == scaletree::Buttons{});
 
     EXPECT_EQ(w.action("ATerTuslar")->shortcut(), QKeySequence(Qt::Key_F4));
+    EXPECT_EQ(w.action("ATeraziExport")->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(w.action("ATeraziExport")->text(), "Terazilere &gönder");
+    EXPECT_EQ(w.action("ADosyadanAl")->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(w.action("ADosyadanAl")->text(), "Dosyadan I&mport");
     EXPECT_EQ(w.action("AExit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
 }
 
