@@ -19,22 +19,8 @@ namespace {
 
 void fill(const QString& path, int rows) {
     QSqlDatabase d = openBenchDatabase(path, "fill");
+    insertBenchPlus(d, rows, QStringLiteral("Ürün adı, %1 şeftali!"));
     QSqlQuery q(d);
-    q.prepare(
-        "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, FIXWEIGHT, "
-        "TARE, SHELF_LIFE, WEIGHT_MODE, RECCHANGED, SELECTED, BARTYPE, POSCODE, ARTICLETXT2, "
-        "ARTICLEFNT1, ARTICLEFNT2, ARTICLEFNT3) "
-        "VALUES (?, ?, ?, ?, ?, ?, 0, 0, 5, 0, 1, 0, 1, 7, ?, 3, 3, 3)");
-    for (int i = 1; i <= rows; ++i) {
-        q.bindValue(0, i % 3);
-        q.bindValue(1, 1 + i % 7);
-        q.bindValue(2, i);
-        q.bindValue(3, QStringLiteral("Ürün adı, %1 şeftali!").arg(i));
-        q.bindValue(4, QString::number(2000000000 + i));
-        q.bindValue(5, 12.5 + i % 100);
-        q.bindValue(6, QStringLiteral("İkinci satır %1").arg(i));
-        q.exec();
-    }
     q.prepare(
         "INSERT INTO PRESETDEFS (KEYDEPSUBE, GRUPKODU, MAKKODU, KEYNUM, MAKTIPI, KEYFUNC, "
         "KEYCONT) VALUES (?, ?, 1, ?, ?, 300, ?)");
