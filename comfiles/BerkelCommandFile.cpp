@@ -7,6 +7,11 @@
 
 namespace {
 
+QVector<QVariantList>& writtenDeletions() {
+    static QVector<QVariantList> rows;
+    return rows;
+}
+
 // The font character followed by a name line: '0' + the font number.
 QString fontChar(const DataSet& ds, const char* fontColumn) {
     return QChar(static_cast<char16_t>(u'0' + ds.asInt(QLatin1String(fontColumn))));
@@ -78,12 +83,20 @@ bool CreDelDef_Berkel(int /*department*/) {
                                     del.asString(QStringLiteral("PLUNO"))})))
             break;
     }
-    // A row leaves the table only once its record is safely on disk.
+    writtenDeletions().clear();
     if (!TF.close()) return false;
-    del.first();
-    while (!del.isEmpty()) {
-        del.first();
-        del.remove();
-    }
+    // The rows written, to be removed once the comms program started.
+    for (del.first(); !del.eof(); del.next())
+        writtenDeletions().push_back(
+            {del.value(QStringLiteral("SUBENO")), del.value(QStringLiteral("PLUNO"))});
     return true;
+}
+
+void RemoveDelDef_Berkel() {
+    DataSet& del = KoraDM->IBTblDel;
+    for (const QVariantList& row : writtenDeletions()) {
+        if (del.locate({"SUBENO", "PLUNO"}, row)) del.remove();
+    }
+    writtenDeletions().clear();
+    del.first();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 #include "comfiles/ComFile.h"
 
@@ -99,9 +100,12 @@ bool CreAstraKeyControlFiles(int depkodu);
 // Creates KORA.CMD with one APL record per PLU of department `department` (all when <= 0),
 // only RECCHANGED = 1 ones when changedOnly; every branch.
 bool CrePluDef_Berkel(int department, bool changedOnly);
-// Appends one SPD record per DELETEDPLU row to KORA.CMD and, once the file is safely written,
-// deletes those rows (in the running transaction). The department index is not used.
+// Appends one SPD record per DELETEDPLU row to KORA.CMD. The rows stay: they leave the table
+// (RemoveDelDef_Berkel) only once the comms program that carries them has been started, so a
+// run that never started loses no deletion. The department index is not used.
 bool CreDelDef_Berkel(int department = 0);
+// Deletes the DELETEDPLU rows that the last CreDelDef_Berkel wrote (in the running transaction).
+void RemoveDelDef_Berkel();
 // Starts Rt_Comms.EXE in the comms folder without waiting, Rt_Comms.TXT deleted first. False
 // (with a message) when the comms folder does not exist or the program could not be started.
 bool CallBerkel();
@@ -113,8 +117,16 @@ int RunEXECOM(const QString& Progname, const QString& Params, const QString& wor
 // --- Serial link (Olvado) ------------------------------------------------------------------
 
 // NETWORK.DEF: the serial-link scales of branch `branch` and department `department` (each
-// negative for all).
+// negative for all). A scale the serial link program cannot serve (a port beyond COM35, more
+// than 16 scales in one file) is refused with a message, and nothing is written.
 bool CreNetworkDef_Olvado(int branch, int department);
+// The branches (SUBENO, ascending) that have a serial-link scale of department `department`
+// (negative for all).
+QVector<int> SerialLinkBranches(int department);
+// The highest serial port number (COMn) and the number of scales the serial link program serves
+// from one NETWORK.DEF.
+constexpr int kOlvadoMaxPort = 35;
+constexpr int kOlvadoMaxScales = 16;
 // Writes Olvado.INI, then Kora.CMD with one APL record per priced PLU of branch b (all when
 // negative), department d + 1 (all when d negative), only changed ones when c.
 bool CrePluDef_Olvado(int b, int d, bool c);

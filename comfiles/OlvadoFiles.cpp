@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 
 #include "comfiles/CommandRecord.h"
 #include "comfiles/KoraComFiles.h"
@@ -8,6 +9,7 @@
 #include "data/DataSet.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
+#include "ui/Messages.h"
 
 namespace {
 
@@ -75,18 +77,59 @@ bool isSerialLinkType(int maktipi) {
     return maktipi == 2 || maktipi == 4 || maktipi == 5;
 }
 
+namespace {
+
+bool listedForSerialLink(const DataSet& ds, int branch, int department) {
+    if (ds.isNull(QStringLiteral("MAKTIPI")) ||
+        !isSerialLinkType(ds.asInt(QStringLiteral("MAKTIPI"))))
+        return false;
+    if (branch >= 0 && ds.asInt(QStringLiteral("SUBENO")) != branch) return false;
+    if (department >= 0 && ds.asInt(QStringLiteral("DEPKODU")) != department) return false;
+    return ds.asInt(QStringLiteral("MAKKODU")) > 0;
+}
+
+}  // namespace
+
+QVector<int> SerialLinkBranches(int department) {
+    QVector<int> out;
+    DataSet& ds = KoraDM->IBTblDefs;
+    for (ds.first(); !ds.eof(); ds.next())
+        if (listedForSerialLink(ds, -1, department) &&
+            !out.contains(ds.asInt(QStringLiteral("SUBENO"))))
+            out.push_back(ds.asInt(QStringLiteral("SUBENO")));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 bool CreNetworkDef_Olvado(int branch, int department) {
+    DataSet& ds = KoraDM->IBTblDefs;
+    // Every scale listed must be one the serial link program serves: a scale it would skip
+    // would leave its PLUs unsent while the run reports success.
+    int listed = 0;
+    for (ds.first(); !ds.eof(); ds.next()) {
+        if (!listedForSerialLink(ds, branch, department)) continue;
+        ++listed;
+        const int com = ds.asInt(QStringLiteral("PORT")) + 1;
+        QString why;
+        if (com < 1 || com > kOlvadoMaxPort)
+            why = QStringLiteral("COM%1 seri portu kullanılamaz (COM1 - COM%2) !")
+                      .arg(com)
+                      .arg(kOlvadoMaxPort);
+        else if (listed > kOlvadoMaxScales)
+            why = QStringLiteral("bir seri hatta en çok %1 terazi tanımlanabilir !")
+                      .arg(kOlvadoMaxScales);
+        if (!why.isEmpty()) {
+            msg::error(ds.asString(QStringLiteral("SUBENO")) + QStringLiteral(".şube ") +
+                       ds.asString(QStringLiteral("DESCRIPTION")) + QStringLiteral(" terazisi: ") +
+                       why);
+            return false;
+        }
+    }
     ComFile TF;
     if (!AssFile(TF, MX100_Path + QStringLiteral("NETWORK.DEF"), false)) return false;
-    DataSet& ds = KoraDM->IBTblDefs;
     int k = 0;
     for (ds.first(); !ds.eof() && TF.ok(); ds.next()) {
-        if (ds.isNull(QStringLiteral("MAKTIPI")) ||
-            !isSerialLinkType(ds.asInt(QStringLiteral("MAKTIPI"))))
-            continue;
-        if (branch >= 0 && ds.asInt(QStringLiteral("SUBENO")) != branch) continue;
-        if (department >= 0 && ds.asInt(QStringLiteral("DEPKODU")) != department) continue;
-        if (ds.asInt(QStringLiteral("MAKKODU")) <= 0) continue;
+        if (!listedForSerialLink(ds, branch, department)) continue;
 
         QString desc = ds.asString(QStringLiteral("DESCRIPTION"));
         if (desc.isEmpty()) desc = QStringLiteral("Terazi");

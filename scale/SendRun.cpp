@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "comfiles/KoraComFiles.h"
 #include "data/DbError.h"
@@ -66,6 +67,7 @@ SendRun::Outcome SendRun::send(const Choices& c) {
     }
     result_ = true;
     undelivered_.clear();
+    allUndelivered_ = false;
 
     SendTargets::NetFields f;
     if (c.oneDepartment) {
@@ -77,10 +79,12 @@ SendRun::Outcome SendRun::send(const Choices& c) {
     f.SendDeleted = c.deleteAll;
     f.SendMessages = c.messages;
 
+    // The sending's result is that of every family together: one family that did not reach
+    // all of its scales makes it false, whatever runs after it.
     if (AcBc4000_var()) {
         SendTargets::NetFields g = f;
         g.SendStoreInfo = c.storeInfo;
-        result_ = targets_.runAcBc4000(g);
+        familyResult(targets_.runAcBc4000(g), QStringLiteral("0, 1"));
     }
     if (ACBCAstra_var()) {
         int department = c.oneDepartment ? c.departmentCode - 1 : -1;
@@ -92,66 +96,99 @@ SendRun::Outcome SendRun::send(const Choices& c) {
         const SendTargets::FileRun r =
             targets_.runSerial(branchPosition, department, pluDepartment, c.changedOnly);
         if (r.aborted) return Outcome::Aborted;
-        result_ = r.result;
+        fileResult(r);
     }
-    if (AstraXT_var()) result_ = targets_.runAstraXT(f);
+    if (AstraXT_var()) familyResult(targets_.runAstraXT(f), QStringLiteral("3"));
     if (AClas_var()) {
         SendTargets::NetFields g = f;
         g.SendStoreInfo = c.storeInfo;
-        result_ = targets_.runAClas(g);
+        familyResult(targets_.runAClas(g), QStringLiteral("6"));
     } else if (Avery_var()) {
         // The writer compares with DEPKODU: the chosen department's code, 0 for all.
-        const SendTargets::FileRun r =
+        SendTargets::FileRun r =
             targets_.runAvery(c.oneDepartment ? c.departmentCode : 0, c.changedOnly, c.deleteAll);
         if (r.aborted) return Outcome::Aborted;
-        result_ = r.result;
+        r.failedBranches.clear();  // one command file for every branch
+        fileResult(r);
     }
     bookkeeping(c);
     return Outcome::Done;
 }
 
-void SendRun::bookkeeping(const Choices& c) {
-    // Branches with an Astra XT scale that missed the sending keep their marks. Any branch number
-    // counts as a branch of its own, also outside 0 to 1000.
-    QSqlDatabase d = QSqlDatabase::database(KoraDM->transParamConnection());
-    {
-        QSqlQuery q(d);
-        q.prepare(QStringLiteral("SELECT DISTINCT SUBENO FROM NETPARAM WHERE MAKTIPI = 3 AND "
-                                 "MAKKODU > 0 AND (NOTWORK IS NULL OR NOTWORK <> 1) AND NOTSEND = 1 "
-                                 "AND IP IS NOT NULL AND TRIM(IP) <> ''"));
-        exec(q);
-        while (q.next()) undelivered_.push_back(q.value(0).toInt());
-    }
-    QString notDelivered;
-    for (int i = 0; i < undelivered_.size(); ++i)
-        notDelivered += (i ? QStringLiteral(", ") : QString()) + QStringLiteral("?");
-    auto bindUndelivered = [&](QSqlQuery& q, int from) {
-        for (int i = 0; i < undelivered_.size(); ++i) q.bindValue(from + i, undelivered_[i]);
-    };
-    const QString deliveredCond =
-        undelivered_.isEmpty() ? QString() : QStringLiteral(" AND SUBENO NOT IN (%1)").arg(notDelivered);
+QVector<int> SendRun::markedBranches(const QString& types) {
+    QVector<int> out;
+    QSqlQuery q(QSqlDatabase::database(KoraDM->transParamConnection()));
+    q.prepare(QStringLiteral("SELECT DISTINCT SUBENO FROM NETPARAM WHERE MAKTIPI IN (%1) AND "
+                             "MAKKODU > 0 AND (NOTWORK IS NULL OR NOTWORK <> 1) AND NOTSEND = 1 "
+                             "AND IP IS NOT NULL AND TRIM(IP) <> ''")
+                  .arg(types));
+    exec(q);
+    while (q.next()) out.push_back(q.value(0).toInt());
+    return out;
+}
 
-    if (result_) {
-        QSqlQuery q(d);
-        QString sql = QStringLiteral("UPDATE PLUTABLE SET RECCHANGED = 0, SELECTED = 0 WHERE RECCHANGED = 1");
-        if (c.oneBranch) sql += QStringLiteral(" AND SUBENO = ?");
-        sql += deliveredCond;
-        q.prepare(sql);
-        int n = 0;
-        if (c.oneBranch) q.bindValue(n++, c.branchCode);
-        bindUndelivered(q, n);
-        exec(q);
-    }
-    if (c.deleteAll) {
-        QSqlQuery q(d);
-        if (!c.oneBranch) {
-            q.prepare(QStringLiteral("DELETE FROM DELETEDPLU"));
-        } else {
-            q.prepare(QStringLiteral("DELETE FROM DELETEDPLU WHERE SUBENO = ?") + deliveredCond);
-            q.bindValue(0, c.branchCode);
-            bindUndelivered(q, 1);
+void SendRun::familyResult(bool ok, const QString& types) {
+    if (ok) return;
+    result_ = false;
+    // The marked scales say which branches missed it; a failure that marked none (the window
+    // could not be made) counts for every branch.
+    const QVector<int> branches = markedBranches(types);
+    if (branches.isEmpty()) allUndelivered_ = true;
+    for (int b : branches)
+        if (!undelivered_.contains(b)) undelivered_.push_back(b);
+}
+
+void SendRun::fileResult(const SendTargets::FileRun& r) {
+    if (r.result) return;
+    result_ = false;
+    if (r.failedBranches.isEmpty()) allUndelivered_ = true;
+    for (int b : r.failedBranches)
+        if (!undelivered_.contains(b)) undelivered_.push_back(b);
+}
+
+void SendRun::bookkeeping(const Choices& c) {
+    // A PLU loses its change mark only when every scale that should have it took it: branches
+    // with a network scale marked NOTSEND (the resend serves those from the staging file) and
+    // branches whose serial link run failed keep their marks; a family that failed for every
+    // branch keeps them all. Any branch number counts as a branch of its own, also outside 0 to
+    // 1000.
+    QSqlDatabase d = QSqlDatabase::database(KoraDM->transParamConnection());
+    for (int b : markedBranches(QStringLiteral("0, 1, 3, 6")))
+        if (!undelivered_.contains(b)) undelivered_.push_back(b);
+    std::sort(undelivered_.begin(), undelivered_.end());
+    if (!allUndelivered_) {
+        QString notDelivered;
+        for (int i = 0; i < undelivered_.size(); ++i)
+            notDelivered += (i ? QStringLiteral(", ") : QString()) + QStringLiteral("?");
+        auto bindUndelivered = [&](QSqlQuery& q, int from) {
+            for (int i = 0; i < undelivered_.size(); ++i) q.bindValue(from + i, undelivered_[i]);
+        };
+        const QString deliveredCond =
+            undelivered_.isEmpty() ? QString()
+                                   : QStringLiteral(" AND SUBENO NOT IN (%1)").arg(notDelivered);
+        {
+            QSqlQuery q(d);
+            QString sql = QStringLiteral(
+                "UPDATE PLUTABLE SET RECCHANGED = 0, SELECTED = 0 WHERE RECCHANGED = 1");
+            if (c.oneBranch) sql += QStringLiteral(" AND SUBENO = ?");
+            sql += deliveredCond;
+            q.prepare(sql);
+            int n = 0;
+            if (c.oneBranch) q.bindValue(n++, c.branchCode);
+            bindUndelivered(q, n);
+            exec(q);
         }
-        exec(q);
+        if (c.deleteAll) {
+            QSqlQuery q(d);
+            QString sql = QStringLiteral("DELETE FROM DELETEDPLU WHERE 1 = 1");
+            if (c.oneBranch) sql += QStringLiteral(" AND SUBENO = ?");
+            sql += deliveredCond;
+            q.prepare(sql);
+            int n = 0;
+            if (c.oneBranch) q.bindValue(n++, c.branchCode);
+            bindUndelivered(q, n);
+            exec(q);
+        }
     }
     // The data sets read the rows again and stand on their first row.
     KoraDM->IBPLU.refresh();

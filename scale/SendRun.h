@@ -51,8 +51,10 @@ public:
     explicit SendRun(SendTargets& targets) : targets_(targets) {}
     Outcome send(const Choices& c);
     bool result() const { return result_; }
-    // Branches kept as not delivered by the last sending (an Astra XT scale marked NOTSEND).
+    // Branches kept as not delivered by the last sending: a network scale marked NOTSEND, a
+    // serial link run that failed. everyBranchUndelivered(): a family failed for all of them.
     const QVector<int>& undelivered() const { return undelivered_; }
+    bool everyBranchUndelivered() const { return allUndelivered_; }
 
     static QString refusalText();
 
@@ -60,6 +62,12 @@ private:
     void bookkeeping(const Choices& c);
 
     SendTargets& targets_;
+    // The branches of the scales of machine types `types` that are marked NOTSEND.
+    static QVector<int> markedBranches(const QString& types);
+    void familyResult(bool ok, const QString& types);
+    void fileResult(const SendTargets::FileRun& r);
+
     bool result_ = true;
     QVector<int> undelivered_;
+    bool allUndelivered_ = false;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVector>
+
 class TransferClock;
 
 // The scale families a sending reaches, one call each, as the send dialog runs them. The store's
@@ -21,6 +23,9 @@ public:
     struct FileRun {
         bool result = true;
         bool aborted = false;
+        // When result is false: the branches whose scales missed the sending; empty means
+        // every branch of the sending.
+        QVector<int> failedBranches;
     };
 
     virtual ~SendTargets() = default;
@@ -28,7 +33,8 @@ public:
     virtual bool runAstraXT(const NetFields& f) = 0;
     virtual bool runAClas(const NetFields& f) = 0;
     // NETWORK.DEF for (branch, department), then the command file for
-    // (branch, pluDepartment, changedOnly), then the serial link program; -1 = all.
+    // (branch, pluDepartment, changedOnly), then the serial link program; -1 = all. Over all
+    // branches the serial scales are served branch by branch, each with its own branch's PLUs.
     virtual FileRun runSerial(int branch, int department, int pluDepartment,
                               bool changedOnly) = 0;
     // The control files, KORA.CMD with the PLUs of a department code (0 = all) and the

@@ -50,13 +50,20 @@ bool StoreSendTargets::runAClas(const NetFields& f) {
 SendTargets::FileRun StoreSendTargets::runSerial(int branch, int department, int pluDepartment,
                                                  bool changedOnly) {
     FileRun r;
-    if (!CreNetworkDef_Olvado(branch, department) ||
-        !CrePluDef_Olvado(branch, pluDepartment, changedOnly)) {
-        r.aborted = true;
-        r.result = false;
-        return r;
+    // One run of the serial link program per branch: the command file of a run holds only its
+    // own branch's PLUs, and NETWORK.DEF only that branch's scales.
+    const QVector<int> branches = branch >= 0 ? QVector<int>{branch} : SerialLinkBranches(department);
+    for (int b : branches) {
+        if (!CreNetworkDef_Olvado(b, department) || !CrePluDef_Olvado(b, pluDepartment, changedOnly)) {
+            r.aborted = true;
+            r.result = false;
+            return r;
+        }
+        if (!CallOlvado()) {
+            r.result = false;
+            r.failedBranches.push_back(b);
+        }
     }
-    r.result = CallOlvado();
     return r;
 }
 
@@ -70,5 +77,7 @@ SendTargets::FileRun StoreSendTargets::runAvery(int department, bool changedOnly
         return r;
     }
     r.result = CallBerkel();
+    // The deletions leave DELETEDPLU only once the comms program that carries them started.
+    if (r.result && sendDeleted) RemoveDelDef_Berkel();
     return r;
 }

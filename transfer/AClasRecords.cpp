@@ -109,41 +109,52 @@ QByteArray Datagram(const QByteArray& command, const QByteArray& data) {
     return enc::PadRight(command + data, '\0', kDatagramSize);
 }
 
-QByteArray PluRecord(const PluFields& f) {
+QByteArray PluRecord(const PluFields& f, enc::Fit* fitOut) {
+    enc::Fit local;
+    enc::Fit* fit = fitOut ? fitOut : &local;
     QByteArray r;
     r.reserve(kPluRecordSize);
-    r += enc::PadRight(enc::ToScaleText(cp1254::encode(f.PLUISMI.toString())), ' ', 36);
-    r += enc::PadLeft(enc::ToBcd(enc::FieldText(f.PLUKODU)), 0, 3);
+    r += enc::FitRight(enc::ToScaleText(cp1254::encode(f.PLUISMI.toString())), ' ', 36,
+                       QStringLiteral("PLUISMI"), fit);
+    // A PLU number is never cut: a cut one would be another article on the scale.
+    r += enc::FitBcd(enc::FieldText(f.PLUKODU), 3, QStringLiteral("PLUKODU"), fit, true);
     r += char(0x40);
     r += char(0x00);
-    r += isNull(f.POSFLAG) ? char(0) : enc::BcdByte(f.POSFLAG.toInt());
+    r += isNull(f.POSFLAG) ? char(0)
+                           : enc::FitBcdByte(f.POSFLAG.toLongLong(), QStringLiteral("POSFLAG"), fit);
     const bool counted = f.WEIGHT_MODE.toInt() != 0;
-    if (!isNull(f.FUTPLU_INT1) && f.FUTPLU_INT1.toInt() != 0)
-        r += static_cast<char>(f.FUTPLU_INT1.toInt() & 0xFF);
+    if (!isNull(f.FUTPLU_INT1) && f.FUTPLU_INT1.toLongLong() != 0)
+        r += enc::FitRawByte(f.FUTPLU_INT1, QStringLiteral("FUTPLU_INT1"), fit);
     else
         r += counted ? char(0x09) : char(0x07);
     QString price = enc::DecimalText(f.PRICE);
     if (!price.contains(',') && !price.contains('.')) price += QStringLiteral(".00");
-    r += enc::PadLeft(enc::ToBcd(price), 0, 4);
+    r += enc::FitBcd(price, 4, QStringLiteral("PRICE"), fit);
     r += counted ? char(0x8A) : char(0x04);
     if (isNull(f.SHELF_LIFE)) {
         r += QByteArray(2, '\0');
     } else {
-        int days = static_cast<int>(f.SHELF_LIFE.toDouble());
+        qint64 days = static_cast<qint64>(f.SHELF_LIFE.toDouble());
         if (days == 10) days = 11;
-        r += enc::Le16(days);
+        // Two bytes hold 0 to 65535 days; anything else would wrap into another shelf life.
+        if (days < 0 || days > 0xFFFF) {
+            fit->refuse(QStringLiteral("SHELF_LIFE"));
+            days = 0;
+        }
+        r += enc::Le16(static_cast<int>(days));
     }
     if (!isNull(f.SALESMES1) && f.SALESMES1.toInt() != 0)
-        r += enc::PadLeft(enc::ToBcd(enc::FieldText(f.SALESMES1)), 0, 1);
+        r += enc::FitBcd(enc::FieldText(f.SALESMES1), 1, QStringLiteral("SALESMES1"), fit);
     else
         r += char(0x01);
     r += QByteArray(2, '\0');
-    r += isNull(f.FIXWEIGHT) ? QByteArray(2, '\0')
-                             : enc::PadLeft(enc::ToBcd(enc::DecimalText(f.FIXWEIGHT)), 0, 2);
+    r += isNull(f.FIXWEIGHT)
+             ? QByteArray(2, '\0')
+             : enc::FitBcd(enc::DecimalText(f.FIXWEIGHT), 2, QStringLiteral("FIXWEIGHT"), fit);
     r += QByteArray(2, '\0');
     r += isNull(f.TARE) ? QByteArray(2, '\0')
-                        : enc::PadLeft(enc::ToBcd(enc::DecimalText(f.TARE)), 0, 2);
-    r += enc::PadLeft(enc::ToBcd(cp1254::encode(enc::FieldText(f.ITEMKOD))), 0, 5);
+                        : enc::FitBcd(enc::DecimalText(f.TARE), 2, QStringLiteral("TARE"), fit);
+    r += enc::FitBcd(cp1254::encode(enc::FieldText(f.ITEMKOD)), 5, QStringLiteral("ITEMKOD"), fit);
     return enc::PadLeft(r, 0, kPluRecordSize);
 }
 

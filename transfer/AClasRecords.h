@@ -7,6 +7,9 @@
 #include <QVariant>
 
 struct PluFields;
+namespace enc {
+struct Fit;
+}
 
 // Datagrams and records of the ACLAS link: every exchange is one datagram of exactly 259 bytes,
 // the command bytes, the data, then 00 bytes.
@@ -31,7 +34,8 @@ bool IsCommand(int index);
 QByteArray Datagram(const QByteArray& command, const QByteArray& data);
 
 // The 64-byte PLU record.
-QByteArray PluRecord(const PluFields& f);
+// fit (optional) tells what was cut and what cannot be carried (then the record must not go).
+QByteArray PluRecord(const PluFields& f, enc::Fit* fit = nullptr);
 // Message data of one message (empty text: nothing to send); number is KODU.
 QByteArray MessageData(int number, const QString& text);
 // Key block j (1..3): the keys (j-1)*84+1 .. j*84, three packed bytes each.

@@ -93,7 +93,9 @@ QByteArray PriceText(const QString& price) {
     return t;
 }
 
-QByteArray PluLine(const PluFields& f, const PluExtras& x) {
+QByteArray PluLine(const PluFields& f, const PluExtras& x, enc::Fit* fitOut) {
+    enc::Fit local;
+    enc::Fit* fit = fitOut ? fitOut : &local;
     QList<QByteArray> v;
     v.reserve(90);
     auto put = [&v](const QByteArray& s) { v << s; };
@@ -127,7 +129,9 @@ QByteArray PluLine(const PluFields& f, const PluExtras& x) {
     QByteArray name = enc::ToScaleText(cp1254::encode(f.PLUISMI.toString()));
     if (isNull(f.PLUISMI)) name = " ";
     const bool font5 = !isNull(x.pluFont) && x.pluFont.toInt() == 5;
-    name = name.left(font5 ? 25 : 46);
+    const int nameWidth = font5 ? 25 : 46;
+    if (name.size() > nameWidth) fit->noteCut(QStringLiteral("PLUISMI"));
+    name = name.left(nameWidth);
     put("\"" + FontPrefix(x.pluFont) + name + "\"");  // 50
     put(text(f.WEIGHT_MODE));                         // 51
     const QByteArray price = PriceText(enc::DecimalText(f.PRICE));
@@ -144,6 +148,7 @@ QByteArray PluLine(const PluFields& f, const PluExtras& x) {
     put(isNull(f.POSCODE) ? QByteArray("0") : QByteArray::number(f.POSCODE.toInt() + 1));  // 68
     put("");                                                                               // 69
     put(orDefault(f.POSFLAG, "0"));                                                        // 70
+    if (text(f.POSBARKOD).size() > 10) fit->noteCut(QStringLiteral("POSBARKOD"));
     put(isNull(f.POSBARKOD) ? QByteArray() : ("0000000000" + text(f.POSBARKOD)).right(10));  // 71
     put("0"), put(""), put("0"), put(""), put("0"), put("0"), put(""), put("0");  // 72-79
     empties(6);                                                                   // 80-85
@@ -155,14 +160,18 @@ QByteArray PluLine(const PluFields& f, const PluExtras& x) {
     }
     QByteArray line;
     for (const QByteArray& s : v) line += s + ',';
-    line.replace('\r', '@');
+    line.replace('\r', ' ');
+    line.replace('\n', ' ');
     return line;
 }
 
 QByteArray PluRecordFromLine(const QByteArray& line) {
-    QByteArray data = line;
-    data.replace('@', '\r');
-    return Record(PluType(), data);
+    return Record(PluType(), line);
+}
+
+bool IsPluLine(const QByteArray& line) {
+    return line.endsWith(',') && line.count(',') >= 85 && !line.contains('\r') &&
+           !line.contains('\n');
 }
 
 QByteArray DeleteAllRecord() {

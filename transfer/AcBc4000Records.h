@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "transfer/ScaleEncoding.h"
+
 struct PluFields;
 
 // Records and frames of the AC/BC 4000 link. A frame is a 4-byte type, the big-endian 32-bit
@@ -45,10 +47,15 @@ struct PluExtras {
     QVariant ustLimit, altLimit, kasaMiktar, urunMiktar, araToplamKodu;
 };
 
-// The PLU record's text line (as staged, every 0D turned into "@").
-QByteArray PluLine(const PluFields& f, const PluExtras& x);
-// The staged line as the data of a PLU record ("@" back to 0D).
+// The PLU record's text line as staged and sent. A line break inside a stored value (which a
+// line of the staging file cannot hold, nor a field of the record) goes as a space; every other
+// character, "@" included, goes as stored. fit (optional): the fields cut to their width.
+QByteArray PluLine(const PluFields& f, const PluExtras& x, enc::Fit* fit = nullptr);
+// The staged line as the data of a PLU record.
 QByteArray PluRecordFromLine(const QByteArray& line);
+// Whether a staged line has the shape of a PLU line of this family (comma-terminated fields,
+// at least the 85 of the record): a resend sends nothing else.
+bool IsPluLine(const QByteArray& line);
 
 QByteArray DeleteAllRecord();  // 00 01 00 00, length 2, "0,"
 // KODU,"\x0D\xFF<text with every CR LF as \x0D\xFF>  ",

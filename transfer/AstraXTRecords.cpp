@@ -41,15 +41,6 @@ QByteArray zeros(int n) {
 bool isNull(const QVariant& v) {
     return v.isNull() || !v.isValid();
 }
-char rawByte(const QVariant& v) {
-    return static_cast<char>(v.toLongLong() & 0xFF);
-}
-
-QByteArray priceBcd(const QVariant& price) {
-    QString t = DecimalText(price);
-    if (!t.contains(',') && !t.contains('.')) t += QStringLiteral(".00");
-    return PadLeft(ToBcd(t), 0, 5);
-}
 
 QByteArray recordHeader(char type, int length) {
     QByteArray h(1, type);
@@ -99,41 +90,56 @@ char MessageFontCode(const QVariant& font) {
     return fontCode(font, 0x03);
 }
 
-QByteArray PluRecord(const PluFields& f, const QVariant& fiatChange) {
+QByteArray PluRecord(const PluFields& f, const QVariant& fiatChange, Fit* fitOut) {
+    Fit local;
+    Fit* fit = fitOut ? fitOut : &local;
     QByteArray r;
     r.reserve(kPluRecordSize);
     r += recordHeader(0x30, 109);
-    r += PadLeft(ToBcd(FieldText(f.PLUKODU)), 0, 4);
-    r += rawByte(f.WEIGHT_MODE);
-    r += priceBcd(f.PRICE);
+    // A PLU number is never cut: a cut one would be another article on the scale.
+    r += FitBcd(FieldText(f.PLUKODU), 4, QStringLiteral("PLUKODU"), fit, true);
+    r += FitRawByte(f.WEIGHT_MODE, QStringLiteral("WEIGHT_MODE"), fit);
+    {
+        QString t = DecimalText(f.PRICE);
+        if (!t.contains(',') && !t.contains('.')) t += QStringLiteral(".00");
+        r += FitBcd(t, 5, QStringLiteral("PRICE"), fit);
+    }
     r += zeros(6);
-    r += PadLeft(ToBcd(isNull(f.FIXWEIGHT) ? QStringLiteral("0") : DecimalText(f.FIXWEIGHT)), 0, 3);
+    r += FitBcd(isNull(f.FIXWEIGHT) ? QStringLiteral("0") : DecimalText(f.FIXWEIGHT), 3,
+                QStringLiteral("FIXWEIGHT"), fit);
     r += '\x01';
-    r += PadLeft(ToBcd(isNull(f.TARE) ? QStringLiteral("0") : DecimalText(f.TARE)), 0, 2);
-    r += rawByte(f.TARIHTIPI);
-    r += PadLeft(ToBcd(isNull(f.SHELF_LIFE) ? QStringLiteral("1") : DecimalText(f.SHELF_LIFE)), 0,
-                 2);
+    r += FitBcd(isNull(f.TARE) ? QStringLiteral("0") : DecimalText(f.TARE), 2,
+                QStringLiteral("TARE"), fit);
+    r += FitRawByte(f.TARIHTIPI, QStringLiteral("TARIHTIPI"), fit);
+    r += FitBcd(isNull(f.SHELF_LIFE) ? QStringLiteral("1") : DecimalText(f.SHELF_LIFE), 2,
+                QStringLiteral("SHELF_LIFE"), fit);
     r += zeros(9);
-    r += PadLeft(ToBcd(cp1254::encode(FieldText(f.ITEMKOD))), 0, 4);
-    r += isNull(f.BARTYPE) ? '\x01' : BcdByte(f.BARTYPE.toInt());
+    r += FitBcd(cp1254::encode(FieldText(f.ITEMKOD)), 4, QStringLiteral("ITEMKOD"), fit);
+    r += isNull(f.BARTYPE) ? '\x01' : FitBcdByte(f.BARTYPE.toLongLong(), QStringLiteral("BARTYPE"), fit);
     const QString pos = FieldText(f.POSBARKOD);
-    if (pos.isEmpty() || pos == QLatin1String("0"))
+    if (pos.isEmpty() || pos == QLatin1String("0")) {
         r += zeros(5);
-    else
+    } else {
+        if (pos.size() > 10) fit->noteCut(QStringLiteral("POSBARKOD"));
         r += PadLeft(ToBcd((QStringLiteral("0000000000") + pos).right(10)), 0, 5);
-    r += isNull(f.POSFLAG) ? '\0' : BcdByte(f.POSFLAG.toInt());
-    r += isNull(f.POSCODE) ? '\x08' : BcdByte(f.POSCODE.toInt() + 1);
+    }
+    r += isNull(f.POSFLAG) ? '\0' : FitBcdByte(f.POSFLAG.toLongLong(), QStringLiteral("POSFLAG"), fit);
+    r += isNull(f.POSCODE) ? '\x08'
+                           : FitBcdByte(f.POSCODE.toLongLong() + 1, QStringLiteral("POSCODE"), fit);
     r += (!isNull(fiatChange) && fiatChange.toInt() != 0) ? '\0' : '\x01';
     r += zeros(4);
-    r += isNull(f.SALESMES1) ? zeros(4) : PadLeft(ToBcd(FieldText(f.SALESMES1)), 0, 4);
-    r += isNull(f.SALESMES2) ? zeros(4) : PadLeft(ToBcd(FieldText(f.SALESMES2)), 0, 4);
+    r += isNull(f.SALESMES1) ? zeros(4)
+                             : FitBcd(FieldText(f.SALESMES1), 4, QStringLiteral("SALESMES1"), fit);
+    r += isNull(f.SALESMES2) ? zeros(4)
+                             : FitBcd(FieldText(f.SALESMES2), 4, QStringLiteral("SALESMES2"), fit);
     r += zeros(24);
     r += QByteArray("\x18\x00", 2);
     r += '@';
     const char font = PluFontCode(f.ARTICLEFNT1);
     r += font == 0x0D ? '@' : font;
     r += ' ';
-    r += PadRight(ToScaleText(cp1254::encode(f.PLUISMI.toString())), ' ', 20);
+    r += FitRight(ToScaleText(cp1254::encode(f.PLUISMI.toString())), ' ', 20,
+                  QStringLiteral("PLUISMI"), fit);
     r += ' ';
     return r;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "transfer/ScaleEncoding.h"
+
 class DataSet;
 
 // The columns of one PLUTABLE row that the network scale records use; a null column is an
@@ -36,7 +38,8 @@ char MessageFontCode(const QVariant& font);
 
 // The 117-byte PLU record as the staging file holds it: "@" where the wire carries 0D
 // (offset 93, and offset 94 when the font code is 0D). fiatChange: VARPARAM.FIATCHANGE.
-QByteArray PluRecord(const PluFields& f, const QVariant& fiatChange);
+// fit (optional) tells what was cut and what cannot be carried (then the record must not go).
+QByteArray PluRecord(const PluFields& f, const QVariant& fiatChange, enc::Fit* fit = nullptr);
 // A staged record as it goes on the wire: "@" at offsets 93 and 94 become 0D.
 QByteArray ToWire(QByteArray stagedRecord);
 

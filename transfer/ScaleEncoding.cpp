@@ -59,6 +59,41 @@ QByteArray ToScaleText(const QByteArray& bytes) {
     return out;
 }
 
+QByteArray FitBcd(const QByteArray& text, int width, const QString& field, Fit* fit, bool whole) {
+    const QByteArray b = ToBcd(text);
+    if (b.size() > width) {
+        if (whole) {
+            fit->refuse(field);
+            return QByteArray(width, '\0');
+        }
+        fit->noteCut(field);
+    }
+    return PadLeft(b, 0, width);
+}
+
+char FitRawByte(const QVariant& v, const QString& field, Fit* fit) {
+    bool ok = true;
+    const qint64 n = v.isNull() || !v.isValid() ? 0 : v.toLongLong(&ok);
+    if (!ok || n < 0 || n > 255) {
+        fit->refuse(field);
+        return 0;
+    }
+    return static_cast<char>(n);
+}
+
+char FitBcdByte(qint64 v, const QString& field, Fit* fit) {
+    if (v < 0 || v > 99) {
+        fit->refuse(field);
+        return 0;
+    }
+    return BcdByte(static_cast<int>(v));
+}
+
+QByteArray FitRight(const QByteArray& bytes, char fill, int width, const QString& field, Fit* fit) {
+    if (bytes.size() > width) fit->noteCut(field);
+    return PadRight(bytes, fill, width);
+}
+
 char BcdByte(int value) {
     return static_cast<char>((value + 6 * (value / 10)) & 0xFF);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Byte-level helpers shared by the record formats of the network scales. All texts are
@@ -35,6 +36,38 @@ QByteArray Le16(int v);
 QByteArray Le32(qint64 v);
 int ReadLe16(const QByteArray& b, int offset);     // 0 when out of range
 qint64 ReadLe32(const QByteArray& b, int offset);  // signed; 0 when out of range
+
+// What building one record did with values wider than their fields. A field the format cuts to
+// its width by its own rule is listed under `cut`; a value the format cannot carry at all (a PLU
+// number too long for its field, a number above what one raw or BCD byte holds, a negative
+// count) is listed under `refused`, and the record must not be sent.
+struct Fit {
+    QStringList cut;
+    QStringList refused;
+    bool ok() const { return refused.isEmpty(); }
+    void noteCut(const QString& field) {
+        if (!cut.contains(field)) cut << field;
+    }
+    void refuse(const QString& field) {
+        if (!refused.contains(field)) refused << field;
+    }
+};
+
+// BCD of `text` filled with 00 in front to `width` bytes. A longer value keeps its first width
+// bytes (the format's cut, noted in fit) unless `whole` is set: then it is refused.
+QByteArray FitBcd(const QByteArray& text, int width, const QString& field, Fit* fit,
+                  bool whole = false);
+inline QByteArray FitBcd(const QString& text, int width, const QString& field, Fit* fit,
+                         bool whole = false) {
+    return FitBcd(text.toLatin1(), width, field, fit, whole);
+}
+// One raw byte of 0 to 255; anything else is refused (and written as 00).
+char FitRawByte(const QVariant& v, const QString& field, Fit* fit);
+// One BCD byte of 0 to 99; anything else is refused (and written as 00).
+char FitBcdByte(qint64 v, const QString& field, Fit* fit);
+// Text filled with `fill` behind to `width` bytes; a longer text keeps its first width bytes
+// (noted as a cut).
+QByteArray FitRight(const QByteArray& bytes, char fill, int width, const QString& field, Fit* fit);
 
 // A column's value as text in the program's number format: integers in decimal, decimals with
 // "," and without trailing zeros (12,5; 0,5; 12), texts as they are; null gives "".

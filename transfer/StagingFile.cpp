@@ -52,13 +52,29 @@ bool StagingFile::readLine(QByteArray* line) {
     }
 }
 
+bool StagingFile::openRewrite() {
+    save_ = std::make_unique<QSaveFile>(file_.fileName());
+    return save_->open(QIODevice::WriteOnly);
+}
+
 bool StagingFile::writeLine(const QByteArray& record) {
-    return file_.write(record) == record.size() && file_.write("\r\n", 2) == 2;
+    if (!save_) return false;
+    return save_->write(record) == record.size() && save_->write("\r\n", 2) == 2;
 }
 
 bool StagingFile::close() {
-    bool ok = true;
-    if (file_.isOpen() && (file_.openMode() & QIODevice::WriteOnly)) ok = file_.flush();
+    if (save_) {
+        const bool ok = save_->isOpen() && save_->commit();
+        save_.reset();
+        return ok;
+    }
     file_.close();
-    return ok && file_.error() == QFileDevice::NoError;
+    return file_.error() == QFileDevice::NoError;
+}
+
+void StagingFile::discard() {
+    if (!save_) return;
+    save_->cancelWriting();
+    save_->commit();
+    save_.reset();
 }

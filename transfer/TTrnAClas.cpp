@@ -50,11 +50,11 @@ bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int blo
         ok = !needsReply && !socketError;
     }
     if (!ok) {
-        if (notSend() == 0) setNotSend(1);
+        failScale();
         ErrorFlag = true;
         if (!socketError)
             ShowError(d.asString("IP") + QStringLiteral(" IP nolu teraziye ulaşılamıyor !"), true);
-    } else if (replied && notSend() == 1) {
+    } else if (replied && notSend() == 1 && !failedInRun()) {
         // Only an answer shows the scale is back: a command without data succeeds unanswered
         // also when nothing listens, and must not clear the mark of a failed command before it.
         setNotSend(0);
@@ -105,24 +105,38 @@ void TTrnAClas::sendBranch(bool recordOrder, bool* failed) {
             SendCmd(13, QByteArray(), true);
         }
     }
+    auto log = [this](const QString& line) { LogSummary(line); };
     for (const ScaleKey& k : scales) {
         if (!gotoScale(k)) continue;
-        if (notSend() == 1) {
+        const bool leftOut = reportFit();
+        if (gotoScale(k) && notSend() == 1) {
             *failed = true;
-            LogSummary(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
+            log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
+            if (plus > 0) logTaken(log, plus);
             continue;
         }
         SendCmd(13, QByteArray(), true);
-        if (gotoScale(k) && notSend() == 1) *failed = true;
+        if (gotoScale(k) && notSend() == 1) {
+            *failed = true;
+            log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
+            continue;
+        }
         const QString s = SendDeleted ? QStringLiteral("+ 0 silinen PLU") : QString();
-        LogSummary(scaleSummaryName() + QStringLiteral(" teraziye ( ") + QString::number(plus) +
-                   QStringLiteral(" PLU ") + s + QStringLiteral(") bilgisi gönderildi !"));
+        log(scaleSummaryName() + QStringLiteral(" teraziye ( ") + QString::number(plus) +
+            QStringLiteral(" PLU ") + s + QStringLiteral(") bilgisi gönderildi !"));
+        // PLUs of the branch that could not go keep the scale marked, so the shortfall shows.
+        if (leftOut) {
+            failScale();
+            *failed = true;
+        }
     }
 }
 
 int TTrnAClas::WritePluFile() {
     return WritePluFileWith(
-        [](const DataSet& plu) { return aclas::PluRecord(PluFields::fromDataSet(plu)); },
+        [](const DataSet& plu, enc::Fit* fit) {
+            return aclas::PluRecord(PluFields::fromDataSet(plu), fit);
+        },
         aclas::kPluRecordSize);
 }
 
@@ -130,19 +144,33 @@ bool TTrnAClas::SendPluFile(bool onlyCurrent) {
     view_->setGauge(0, TransferView::GaugeColor::Blue);
     view_->setMessage(QStringLiteral("Plu bilgileri gönderiliyor !"),
                       TransferView::MessageColor::Blue);
+    const bool recordOrder = recordOrder_ && !onlyCurrent;
+    const ScaleKey current = currentScale();
+    QVector<ScaleKey> targets;
+    if (recordOrder)
+        targets = branchScales(true, true);
+    else
+        targets << current;
+    auto alive = [&](const ScaleKey& k) { return gotoScale(k) && !failedInRun(); };
+    auto failAlive = [&]() {
+        for (const ScaleKey& k : targets)
+            if (alive(k)) failScale();
+    };
     QFile file(PluFileName());
     if (!file.open(QIODevice::ReadOnly)) {
         msg::show(file.fileName() + QStringLiteral(" adlı dosyaya ulaşılamıyor !"));
+        failAlive();
+        if (!recordOrder) gotoScale(current);
         return false;
     }
     const int lineSize = aclas::kPluRecordSize + 2;
     const int max = static_cast<int>(file.size() / lineSize);
     view_->setGaugeMax(max);
-    const bool recordOrder = recordOrder_ && !onlyCurrent;
-    const ScaleKey current = currentScale();
+    for (const ScaleKey& k : targets)
+        if (gotoScale(k)) clearPending();
     QByteArray held[4];
-    int count = 0, progress = 0;
-    bool ok = true;
+    int count = 0, progress = 0, inDatagram = 0;
+    bool ok = true, incomplete = false;
     while (!Closing && !file.atEnd()) {
         view_->processEvents();
         if (Closing) break;
@@ -151,24 +179,36 @@ bool TTrnAClas::SendPluFile(bool onlyCurrent) {
         QByteArray line = file.read(lineSize);
         if (line.size() < lineSize && file.error() != QFileDevice::NoError) {
             msg::show(file.fileName() + QStringLiteral(" adlı dosya okunamıyor !"));
+            incomplete = true;
             break;
         }
         if (line.size() != lineSize || !line.endsWith("\r\n")) {
             LogStatus(QStringLiteral("PLU bilgisinde hata var !") + QString::number(progress + 1),
                       DateTimeHeader());
+            incomplete = true;
             continue;
         }
         line.chop(2);
         held[count % 4] = line;
         ++count;
+        ++inDatagram;
         const QByteArray joined = held[0] + held[1] + held[2] + held[3];
         if (recordOrder) {
-            for (const ScaleKey& k : branchScales(true, true)) {
-                if (!gotoScale(k)) continue;
+            // A scale that fails drops out (marked); the others keep receiving.
+            bool someAlive = false;
+            for (const ScaleKey& k : targets) {
+                if (!alive(k)) continue;
                 if ((count % 4 == 0 || max - count == max % 4) && !SendCmd(0, QByteArray(), false))
-                    break;
-                if (!SendCmd(15, joined, false)) break;
-                if (count == max - 1 && !SendCmd(0, QByteArray(), false)) break;
+                    continue;
+                if (!SendCmd(15, joined, false)) continue;
+                noteRecordSent();
+                noteBatchAcknowledged();
+                if (count == max - 1 && !SendCmd(0, QByteArray(), false)) continue;
+                someAlive = true;
+            }
+            if (!someAlive) {
+                ok = false;
+                break;
             }
         } else if (count % 4 == 0 || count == max) {
             gotoScale(current);
@@ -176,10 +216,17 @@ bool TTrnAClas::SendPluFile(bool onlyCurrent) {
                 ok = false;
                 break;
             }
+            noteRecordSent(inDatagram);
+            noteBatchAcknowledged();
+            inDatagram = 0;
             for (QByteArray& s : held) s.clear();
         }
         view_->setProgress(++progress);
         setWorkText(progress, max);
+    }
+    if (incomplete || count < max) {
+        failAlive();
+        ok = false;
     }
     if (!recordOrder) gotoScale(current);
     return ok;

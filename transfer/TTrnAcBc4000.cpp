@@ -74,14 +74,17 @@ bool TTrnAcBc4000::ReadReply() {
                       QString::number(c.sent) + QStringLiteral("  gönderildi , ") +
                       QString::number(c.received) + QStringLiteral(" alındı ! "),
                   c.sent != c.received);
+        // A scale that took fewer records than it got stays marked for the resend.
+        if (c.sent != c.received && !frameQuiet_) failScale();
     }
+    if (endBatchWaiting_ && !failedInRun()) noteBatchAcknowledged();
     clock_->pause(clock_->afterReplyMs);
     return true;
 }
 
 bool TTrnAcBc4000::flushAndWait(const QByteArray& type) {
-    if (!flush(type)) return true;  // a failed flush does not end the batch
-    return endBatchWait();
+    // A frame that did not go out lost its records: the scale did not take them.
+    return flush(type) && endBatchWait();
 }
 
 // --- RunSend ----------------------------------------------------------------------------------
@@ -103,34 +106,45 @@ void TTrnAcBc4000::sendBranch(bool recordOrder, bool* failed) {
         if (anyOk) {
             if (plus > 0) SendPluFile(false);
             for (const ScaleKey& k : branchScales(true, true))
-                if (gotoScale(k)) SendMessagesToScale();
+                if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
         }
         if (SendStoreInfo) SendStoreInfoToScales(true);
     } else {
         plus = WritePluFile();
         // Each scale in its own turn: delete-all first, then its PLUs, messages, store texts.
+        // A scale that failed a step is marked and gets nothing more in this run.
         for (const ScaleKey& k : scales) {
-            if (!gotoScale(k)) continue;
+            if (!gotoScale(k) || failedInRun()) continue;
             if (SendDeleted) DeleteAllPlus(false);
-            if (plus > 0 && gotoScale(k)) SendPluFile(false);
-            if (gotoScale(k)) SendMessagesToScale();
-            if (SendStoreInfo && gotoScale(k)) SendStoreInfoToScales(false);
+            if (plus > 0 && gotoScale(k) && !failedInRun()) SendPluFile(false);
+            if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
+            if (SendStoreInfo && gotoScale(k) && !failedInRun()) SendStoreInfoToScales(false);
         }
     }
+    auto log = [this](const QString& line) { LogStatus(line, QString()); };
     for (const ScaleKey& k : scales) {
         if (!gotoScale(k)) continue;
-        if (notSend() == 1) {
+        const bool leftOut = reportFit();
+        if (gotoScale(k) && notSend() == 1) {
             *failed = true;
-            LogStatus(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"),
-                      QString());
+            log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
+            if (plus > 0) logTaken(log, plus);
             continue;
         }
         SendFrame(QByteArray(), false, false, true, true);
-        if (gotoScale(k) && notSend() == 1) *failed = true;
+        if (gotoScale(k) && notSend() == 1) {
+            *failed = true;
+            log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
+            continue;
+        }
         const QString s = SendDeleted ? QStringLiteral("+ tüm PLUlar silindi ") : QString();
-        LogStatus(scaleSummaryName() + QStringLiteral(" teraziye ( ") + QString::number(plus) +
-                      QStringLiteral(" PLU ") + s + QStringLiteral(") bilgisi gönderildi !"),
-                  QString());
+        log(scaleSummaryName() + QStringLiteral(" teraziye ( ") + QString::number(plus) +
+            QStringLiteral(" PLU ") + s + QStringLiteral(") bilgisi gönderildi !"));
+        // PLUs of the branch that could not go keep the scale marked, so the shortfall shows.
+        if (leftOut) {
+            failScale();
+            *failed = true;
+        }
     }
 }
 
@@ -142,7 +156,7 @@ int TTrnAcBc4000::WritePluFile() {
     x.producer = Ac4000_Urt_fl;
     // Every taken row is written as its text line, whatever its length.
     return WritePluFileWith(
-        [&x](const DataSet& plu) {
+        [&x](const DataSet& plu, enc::Fit* fit) {
             auto get = [&plu](const char* c) {
                 return plu.hasField(QLatin1String(c)) ? plu.value(QLatin1String(c)) : QVariant();
             };
@@ -151,47 +165,68 @@ int TTrnAcBc4000::WritePluFile() {
             x.kasaMiktar = get("KASAMIKTAR");
             x.urunMiktar = get("URUNMIKTAR");
             x.araToplamKodu = get("ARATOPLAMKODU");
-            return acbc::PluLine(PluFields::fromDataSet(plu), x);
+            return acbc::PluLine(PluFields::fromDataSet(plu), x, fit);
         },
         0);
 }
 
 void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
-    StagingFile file(PluFileName());
-    if (!beginPluFile(file)) return;
-    QList<QByteArray> lines;
-    QByteArray line;
-    while (file.readLine(&line)) lines << line;
-    if (file.error()) msg::show(file.fileName() + QStringLiteral(" adlı dosya okunamıyor !"));
-    file.close();
-    const int max = lines.size();
-    view_->setGaugeMax(max);
-    BatchCounter = 0;
     // Record by record: every unmarked scale of the branch gathers the same records in its own
-    // buffer, and every scale's frame goes out at the batch boundaries.
+    // buffer, and every scale's frame goes out at the batch boundaries. A scale that fails drops
+    // out (marked) and the others go on.
     const bool recordOrder = recordOrder_ && !onlyCurrent;
     QVector<ScaleKey> targets;
     if (recordOrder)
         targets = branchScales(true, true);
     else
         targets << currentScale();
+    auto alive = [&](const ScaleKey& k) {
+        return gotoScale(k) && !failedInRun() && (!recordOrder || notSend() != 1);
+    };
+    // What the scales still in the run did not get keeps them marked.
+    auto failAlive = [&]() {
+        for (const ScaleKey& k : targets)
+            if (alive(k)) failScale();
+    };
+    auto backToCurrent = [&]() {
+        if (!recordOrder && !targets.isEmpty()) gotoScale(targets.first());
+    };
+    StagingFile file(PluFileName());
+    if (!beginPluFile(file)) {
+        failAlive();
+        backToCurrent();
+        return;
+    }
+    QList<QByteArray> lines;
+    QByteArray line;
+    while (file.readLine(&line)) lines << line;
+    const bool readFailed = file.error();
+    if (readFailed) msg::show(file.fileName() + QStringLiteral(" adlı dosya okunamıyor !"));
+    file.close();
+    const int max = lines.size();
+    view_->setGaugeMax(max);
+    BatchCounter = 0;
+    for (const ScaleKey& k : targets)
+        if (gotoScale(k)) clearPending();
     auto flushAll = [&]() {
         bool anyAlive = false;
         for (const ScaleKey& k : targets) {
-            if (!gotoScale(k) || (recordOrder && notSend() == 1)) continue;
+            if (!alive(k)) continue;
             if (flushAndWait(acbc::PluType())) anyAlive = true;
         }
         return anyAlive;
     };
     int progress = 0;
-    bool gathered = false;
+    bool gathered = false, rejected = false;
     while (BatchCounter < max && !Closing) {
         view_->processEvents();
         if (Closing) break;
         const QByteArray& rec = lines[BatchCounter];
-        if (rec.isEmpty()) {
+        if (!acbc::IsPluLine(rec)) {
+            // Not a line this family wrote: never sent, and the scale did not get its file.
             LogStatus(QStringLiteral("PLU bilgisinde hata var !") + QString::number(progress + 1),
                       DateTimeHeader());
+            rejected = true;
             ++BatchCounter;
             continue;
         }
@@ -201,8 +236,11 @@ void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
         }
         bool appended = false;
         for (const ScaleKey& k : targets) {
-            if (!gotoScale(k) || (recordOrder && notSend() == 1)) continue;
-            if (append(acbc::PluRecordFromLine(rec))) appended = true;
+            if (!alive(k)) continue;
+            if (append(acbc::PluRecordFromLine(rec))) {
+                noteRecordSent();
+                appended = true;
+            }
         }
         if (!appended) break;
         gathered = true;
@@ -214,9 +252,10 @@ void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
         view_->setProgress(++progress);
         setWorkText(progress, max);
     }
-    // Records still gathered (the last lines were empty, or the run was closed) go out too.
+    // Records still gathered (the last lines were rejected) go out too.
     if (gathered && !Closing) flushAll();
-    if (!recordOrder && !targets.isEmpty()) gotoScale(targets.first());
+    if (rejected || readFailed || BatchCounter < max) failAlive();
+    backToCurrent();
 }
 
 void TTrnAcBc4000::DeleteAllPlus(bool allUnmarked) {
@@ -225,10 +264,10 @@ void TTrnAcBc4000::DeleteAllPlus(bool allUnmarked) {
                       TransferView::MessageColor::Blue);
     const QVector<ScaleKey> targets =
         allUnmarked ? branchScales(true, true) : QVector<ScaleKey>{currentScale()};
+    // A scale that fails is marked; the others still get theirs.
     for (const ScaleKey& k : targets) {
-        if (!gotoScale(k)) continue;
-        if (!append(acbc::DeleteAllRecord())) break;
-        if (!flushAndWait(acbc::DeleteAllType())) break;
+        if (!gotoScale(k) || failedInRun()) continue;
+        if (append(acbc::DeleteAllRecord())) flushAndWait(acbc::DeleteAllType());
     }
 }
 
@@ -264,9 +303,8 @@ void TTrnAcBc4000::SendStoreInfoToScales(bool allUnmarked) {
     const QVector<ScaleKey> targets =
         allUnmarked ? branchScales(true, true) : QVector<ScaleKey>{currentScale()};
     for (const ScaleKey& k : targets) {
-        if (!gotoScale(k)) continue;
-        if (!append(acbc::Record(acbc::StoreType(), data))) break;
-        if (!flushAndWait(acbc::StoreType())) break;
+        if (!gotoScale(k) || failedInRun()) continue;
+        if (append(acbc::Record(acbc::StoreType(), data))) flushAndWait(acbc::StoreType());
     }
 }
 

@@ -46,7 +46,7 @@ void TTrnAstraXT::sendBranch(bool recordOrder, bool* failed) {
             // Every unmarked scale of the branch gets the messages.
             if (SendMessages)
                 for (const ScaleKey& k : branchScales(true, true))
-                    if (gotoScale(k)) SendMessagesToScale();
+                    if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
         }
     } else {
         plus = WritePluFile();
@@ -54,26 +54,38 @@ void TTrnAstraXT::sendBranch(bool recordOrder, bool* failed) {
         for (const ScaleKey& k : scales) {
             if (!gotoScale(k) || !probe()) continue;
             if (plus > 0) SendPluFile(false);
-            if (del > 0) SendDeleteFile();
-            if (gotoScale(k)) SendMessagesToScale();
+            if (del > 0 && gotoScale(k) && !failedInRun()) SendDeleteFile();
+            if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
         }
     }
     // Summary pass.
+    auto log = [this](const QString& line) { LogSummary(line); };
     for (const ScaleKey& k : scales) {
         if (!gotoScale(k)) continue;
-        if (notSend() == 1) {
+        const bool leftOut = reportFit();
+        if (gotoScale(k) && notSend() == 1) {
             *failed = true;
-            LogSummary(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
+            log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
+            if (plus > 0) logTaken(log, plus);
             continue;
         }
         SendFrame(QByteArray(), false, false, true, true);
-        if (gotoScale(k) && notSend() == 1) *failed = true;
+        if (gotoScale(k) && notSend() == 1) {
+            *failed = true;
+            log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
+            continue;
+        }
         const QString s = SendDeleted ? QStringLiteral("+ ") + QString::number(del) +
                                             QStringLiteral(" silinen PLU")
                                       : QString();
-        LogSummary(scaleSummaryName() + QStringLiteral(" teraziye ( ") + QString::number(plus) +
-                   QStringLiteral(" PLU ") + s + QStringLiteral(") bilgisi ") +
-                   QStringLiteral("gönderildi !"));
+        log(scaleSummaryName() + QStringLiteral(" teraziye ( ") + QString::number(plus) +
+            QStringLiteral(" PLU ") + s + QStringLiteral(") bilgisi ") +
+            QStringLiteral("gönderildi !"));
+        // PLUs of the branch that could not go keep the scale marked, so the shortfall shows.
+        if (leftOut) {
+            failScale();
+            *failed = true;
+        }
     }
 }
 
@@ -83,8 +95,8 @@ int TTrnAstraXT::WritePluFile() {
     VarParam par(KoraDM->IBTblParam);
     const QVariant fiat = par.isNull("FIATCHANGE") ? QVariant() : QVariant(par.asInt("FIATCHANGE"));
     return WritePluFileWith(
-        [&fiat](const DataSet& plu) {
-            return astraxt::PluRecord(PluFields::fromDataSet(plu), fiat);
+        [&fiat](const DataSet& plu, enc::Fit* fit) {
+            return astraxt::PluRecord(PluFields::fromDataSet(plu), fiat, fit);
         },
         astraxt::kPluRecordSize);
 }
@@ -131,15 +143,34 @@ bool TTrnAstraXT::startBatchIfDue(int max) {
 }
 
 void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
-    StagingFile file(PluFileName());
-    if (!beginPluFile(file)) return;
-    const int max = static_cast<int>(file.size() / (astraxt::kPluRecordSize + 2));
-    view_->setGaugeMax(max);
-    BatchCounter = 0;
     const bool recordOrder = recordOrder_ && !onlyCurrent;
     // Nothing below moves the cursor off the current scale in the scale-by-scale order.
     const ScaleKey current = recordOrder ? ScaleKey() : currentScale();
+    // Record by record: the scales that are still in the run; a scale that fails drops out
+    // (marked NOTSEND) and the others keep receiving.
+    QVector<ScaleKey> targets;
+    if (recordOrder)
+        targets = branchScales(true, true);
+    else
+        targets << current;
+    auto alive = [&](const ScaleKey& k) { return gotoScale(k) && !failedInRun(); };
+    auto failAlive = [&]() {
+        for (const ScaleKey& k : targets)
+            if (alive(k)) failScale();
+    };
+    StagingFile file(PluFileName());
+    if (!beginPluFile(file)) {
+        failAlive();
+        if (!recordOrder) gotoScale(current);
+        return;
+    }
+    const int max = static_cast<int>(file.size() / (astraxt::kPluRecordSize + 2));
+    view_->setGaugeMax(max);
+    BatchCounter = 0;
+    for (const ScaleKey& k : targets)
+        if (gotoScale(k)) clearPending();
     int progress = 0;
+    bool incomplete = false;
     while (!Closing) {
         view_->setMessage(QStringLiteral("Plu bilgileri gönderiliyor !"),
                           TransferView::MessageColor::Blue);
@@ -147,33 +178,51 @@ void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
         if (Closing) break;
         QByteArray line;
         if (!file.readLine(&line)) {
-            if (file.error())
+            if (file.error()) {
                 msg::show(file.fileName() + QStringLiteral(" adlı dosya okunamıyor !"));
+                incomplete = true;
+            }
             break;
         }
         if (line.size() != astraxt::kPluRecordSize) {
             LogStatus(QStringLiteral("PLU bilgisinde hata var !") + QString::number(progress + 1),
                       DateTimeHeader());
+            incomplete = true;
             continue;
         }
         const QByteArray wire = astraxt::ToWire(line);
         if (recordOrder) {
-            for (const ScaleKey& k : branchScales(true, true)) {
-                if (!gotoScale(k)) continue;
-                if (!startBatchIfDue(max) || !SendFrame(wire, false, false, false, false)) break;
-                if (max == BatchCounter + 1 && !endBatchWait()) break;
+            bool any = false;
+            for (const ScaleKey& k : targets) {
+                if (!alive(k)) continue;
+                if (!startBatchIfDue(max) || !SendFrame(wire, false, false, false, false)) {
+                    // A write that failed without a link failure still cost the scale a record.
+                    if (gotoScale(k) && !failedInRun()) failScale();
+                    continue;
+                }
+                noteRecordSent();
+                if (max == BatchCounter + 1 && !endBatchWait()) continue;
+                any = true;
             }
             ++BatchCounter;
+            if (!any && max != BatchCounter) {
+                bool someAlive = false;
+                for (const ScaleKey& k : targets) someAlive = someAlive || alive(k);
+                if (!someAlive) break;
+            }
         } else {
             if (!startBatchIfDue(max)) break;
             ++BatchCounter;
             if (!SendFrame(wire, false, false, false, false)) break;
+            noteRecordSent();
             if (max == BatchCounter && !endBatchWait()) break;
         }
         view_->setProgress(++progress);
         setWorkText(progress, max);
     }
     file.close();
+    // A scale still in the run that did not get the whole file stays marked.
+    if (incomplete || BatchCounter < max) failAlive();
     if (!recordOrder) gotoScale(current);
 }
 

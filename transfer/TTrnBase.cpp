@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTcpSocket>
 #include <cerrno>
@@ -61,6 +62,8 @@ TTrnBase::TTrnBase(Family family, TransferView* view, TransferClock* clock)
     view_->setCaption(Caption(family));
     const QString folder = app::DBPath() + QStringLiteral("SENDING");
     if (!QDir().mkpath(folder)) throw TransferError(folder);
+    const QString own = QFileInfo(PluFileName()).absolutePath();
+    if (!QDir().mkpath(own)) throw TransferError(own);
     statusLog_ = app::DBPath() + QStringLiteral("Status.log");
     summaryLog_ = app::DBPath() + QStringLiteral("TStatus.log");
     if (family == Family::AstraXT) ScalePort = astraxt::kPort;
@@ -96,7 +99,10 @@ static QString branchNumber(int branch) {
 }
 
 QString TTrnBase::PluFileName() const {
-    return app::DBPath() + QStringLiteral("SENDING/SENDPLU.") + branchNumber(CurrentBranch);
+    QString folder = QStringLiteral("SENDING/");
+    if (family_ == Family::AcBc4000) folder += QStringLiteral("ACBC4000/");
+    if (family_ == Family::AClas) folder += QStringLiteral("ACLAS/");
+    return app::DBPath() + folder + QStringLiteral("SENDPLU.") + branchNumber(CurrentBranch);
 }
 
 QString TTrnBase::DelFileName() const {
@@ -168,6 +174,59 @@ QVector<TTrnBase::ScaleKey> TTrnBase::unsentScales() {
     return out;
 }
 
+QString TTrnBase::scaleId() const {
+    const DataSet& d = defs();
+    return d.asString("GRUPKODU") + QLatin1Char('/') + d.asString("MAKKODU") + QLatin1Char('/') +
+           d.asString("SUBENO") + QLatin1Char('/') + d.asString("DEPKODU");
+}
+
+void TTrnBase::failScale() {
+    if (defs().eof() || defs().isEmpty()) return;
+    const QString id = scaleId();
+    if (!failedInRun_.contains(id)) failedInRun_ << id;
+    pending_.remove(id);
+    if (notSend() != 1) setNotSend(1);
+}
+
+bool TTrnBase::failedInRun() const {
+    return failedInRun_.contains(scaleId());
+}
+
+void TTrnBase::noteRecordSent(int n) {
+    pending_[scaleId()] += n;
+}
+
+void TTrnBase::noteBatchAcknowledged() {
+    const QString id = scaleId();
+    taken_[id] += pending_.take(id);
+}
+
+void TTrnBase::clearPending() {
+    pending_.remove(scaleId());
+}
+
+bool TTrnBase::reportFit() {
+    const DataSet& d = defs();
+    const QString scale = d.asString("IP") + QStringLiteral(" ") + d.asString("DESCRIPTION");
+    for (const auto& [plu, fields] : leftOut_)
+        ShowError(plu + QStringLiteral(" nolu PLU ") + scale + kTab +
+                      QStringLiteral(" teraziye gönderilmedi: ") + fields.join(QStringLiteral(", ")) +
+                      QStringLiteral(" alana sığmıyor !"),
+                  true);
+    for (auto it = cutCounts_.constBegin(); it != cutCounts_.constEnd(); ++it)
+        LogStatus(scaleLinePrefix() + QStringLiteral(" ") + it.key() +
+                      QStringLiteral(" alanı kesildi ( ") + QString::number(it.value()) +
+                      QStringLiteral(" PLU )"),
+                  QString());
+    return !leftOut_.isEmpty();
+}
+
+void TTrnBase::logTaken(const std::function<void(const QString&)>& log, int plus) {
+    log(scaleSummaryName() + QStringLiteral(" teraziye ") + QString::number(plus) +
+        QStringLiteral(" PLU'nun ") + QString::number(recordsTaken()) +
+        QStringLiteral(" tanesi ulaştı !"));
+}
+
 void TTrnBase::ForEachBranch(const std::function<void(const QString&)>& branchLine,
                              const std::function<void()>& sendBranch) {
     DataSet& sube = KoraDM->IBSube;
@@ -202,6 +261,9 @@ void TTrnBase::ForEachBranch(const std::function<void(const QString&)>& branchLi
 bool TTrnBase::sendAllBranches(const std::function<void(const QString&)>& branchLine) {
     CurrentBranch = -1;
     bool failed = false;
+    failedInRun_.clear();
+    pending_.clear();
+    taken_.clear();
     VarParam par(KoraDM->IBTblParam);
     recordOrder_ = par.asInt("XTONEORALL") == 1 && BranchNo == -1;
     ForEachBranch(branchLine, [this, &failed] { sendBranch(recordOrder_, &failed); });
@@ -209,11 +271,21 @@ bool TTrnBase::sendAllBranches(const std::function<void(const QString&)>& branch
     return !failed;
 }
 
-int TTrnBase::WritePluFileWith(const std::function<QByteArray(const DataSet&)>& build,
-                               int recordSize) {
+int TTrnBase::WritePluFileWith(
+    const std::function<QByteArray(const DataSet&, enc::Fit*)>& build, int recordSize) {
+    leftOut_.clear();
+    cutCounts_.clear();
     StagingFile file(PluFileName());
+    // A file that cannot be written whole must not be replayed by a resend, nor may the run
+    // count the branch's scales as served.
+    auto fileFailed = [this, &file] {
+        QFile::remove(file.fileName());
+        for (const ScaleKey& k : branchScales(true, false))
+            if (gotoScale(k)) failScale();
+    };
     if (!file.openRewrite()) {
         msg::show(file.fileName() + QStringLiteral(" adlı dosya yaratılamıyor !"));
+        fileFailed();
         return 0;
     }
     DataSet& plu = KoraDM->IBPLU;
@@ -228,6 +300,7 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const DataSet&)>& 
     view_->setMessage(QStringLiteral("Plu bilgileri hazırlanıyor !"),
                       TransferView::MessageColor::Blue);
     int count = 0, position = 0;
+    bool writeFailed = false;
     for (plu.first(); !plu.eof(); plu.next()) {
         const bool taken = (!ChangedOnly || plu.asInt("RECCHANGED") == 1) &&
                            plu.asInt("SUBENO") == CurrentBranch &&
@@ -235,23 +308,25 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const DataSet&)>& 
         if (taken) {
             if (plu.isNull("PLUKODU")) {
                 ShowError(QStringLiteral(" PLU  kodu girilmemiş !"), false);
-            } else if (plu.asInt("PLUKODU") == 0) {
+            } else if (plu.asLargeInt("PLUKODU") == 0) {
                 ShowError(QStringLiteral(" PLU  kodu 0 (sıfır) olamaz !"), false);
             } else if (plu.isNull("ITEMKOD")) {
                 ShowError(plu.asString("PLUKODU") + QStringLiteral(" nolu PLU'nun barkodu yok !"),
                           false);
             } else {
-                const QByteArray rec = build(plu);
-                if (recordSize > 0 && rec.size() != recordSize) {
+                enc::Fit fit;
+                const QByteArray rec = build(plu, &fit);
+                if (!fit.ok()) {
+                    leftOut_.push_back({plu.asString("PLUKODU"), fit.refused});
+                } else if (recordSize > 0 && rec.size() != recordSize) {
                     ShowError(plu.asString("PLUKODU") +
                                   QStringLiteral(" nolu PLU bilgisi gönderilemedi !"),
                               false);
                 } else if (!file.writeLine(rec)) {
-                    msg::show(file.fileName() +
-                              QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
-                    count = 0;
+                    writeFailed = true;
                     break;
                 } else {
+                    for (const QString& field : fit.cut) ++cutCounts_[field];
                     ++count;
                 }
             }
@@ -259,9 +334,13 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const DataSet&)>& 
         view_->setProgress(++position);
         setWorkText(position, max);
     }
-    if (!file.close() && count > 0) {
+    if (writeFailed) file.discard();
+    if (writeFailed || !file.close()) {
         msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
-        count = 0;
+        fileFailed();
+        leftOut_.clear();
+        cutCounts_.clear();
+        return 0;
     }
     return count;
 }
@@ -379,7 +458,7 @@ bool TTrnBase::readExact(QTcpSocket* s, int n, QByteArray* out) {
 
 void TTrnBase::linkFailure() {
     clock_->pause(clock_->afterFailureMs);
-    if (!frameQuiet_) setNotSend(1);
+    if (!frameQuiet_) failScale();
     frameResult_ = false;
 }
 
@@ -409,7 +488,7 @@ bool TTrnBase::SendFrame(const QByteArray& data, bool open, bool quiet, bool clo
         if (!connected) {
             clock_->pause(clock_->afterFailureMs);
             if (!quiet) {
-                setNotSend(1);
+                failScale();
                 ShowError(scaleLinePrefix() + QStringLiteral(" teraziye ulaşılamıyor !"), true);
             }
             frameResult_ = false;
@@ -430,16 +509,18 @@ bool TTrnBase::SendFrame(const QByteArray& data, bool open, bool quiet, bool clo
         } else if (endBatch) {
             view_->setMessage(QStringLiteral("Terazi PLU bilgilerini alıyor !"),
                               TransferView::MessageColor::Red);
+            endBatchWaiting_ = true;
             if (flushOut(s))
                 ReadReply();
             else
                 linkFailure();
+            endBatchWaiting_ = false;
         } else if (flush) {
             if (!writeFlush(s, data)) linkFailure();
         } else if (!writePlain(s, data)) {
             linkFailure();
         }
-        if (frameResult_ && notSend() == 1) {
+        if (frameResult_ && notSend() == 1 && !failedInRun()) {
             setNotSend(0);
             if (quiet) ShowError(scaleLinePrefix() + QStringLiteral(" teraziye ulaşıldı !"), true);
         }
@@ -480,6 +561,10 @@ bool TTrnBase::ReadReply() {
                       QString::number(sent) + QStringLiteral("  gönderildi , ") +
                       QString::number(received) + QStringLiteral(" alındı ! "),
                   true);
+        // The scale did not take everything: it stays marked for the resend.
+        if (!frameQuiet_) failScale();
+    } else if (endBatchWaiting_) {
+        noteBatchAcknowledged();
     }
     clock_->pause(clock_->afterReplyMs);
     return true;

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
+#include <QStringList>
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -10,6 +12,7 @@
 #include <memory>
 
 #include "transfer/ScaleClientPool.h"
+#include "transfer/ScaleEncoding.h"
 #include "transfer/TransferClock.h"
 #include "transfer/TransferView.h"
 
@@ -73,6 +76,8 @@ public:
     bool LogSummary(const QString& line);
     void FreeClients();
 
+    // The branch's PLU staging file of this family: Astra XT in SENDING, the other families in a
+    // folder of their own under it, so that a resend only ever replays records of its format.
     QString PluFileName() const;
     QString DelFileName() const;
     const QString& StatusLogFile() const { return statusLog_; }
@@ -103,6 +108,23 @@ protected:
     // The machine rows of the family's types over all branches that an earlier run marked
     // (NOTSEND = 1), NOTWORK <> 1 and a non-empty IP: what ResendUnsent serves.
     QVector<ScaleKey> unsentScales();
+    // A scale that failed during this run stays marked NOTSEND until the run ends: a later frame
+    // that happens to get through must not report it as served.
+    void failScale();
+    bool failedInRun() const;
+    QString scaleId() const;  // GRUPKODU/MAKKODU/SUBENO/DEPKODU of the current scale
+    // Records handed to the current scale and not yet acknowledged, and the records it
+    // acknowledged in this run (what the summary of a scale that missed some reports).
+    void noteRecordSent(int n = 1);
+    void noteBatchAcknowledged();
+    void clearPending();
+    int recordsTaken() const { return taken_.value(scaleId()); }
+    // For the summary of the current scale: the PLUs of the branch's file that could not be
+    // sent (a line each, the scale marked) and the fields cut to their width (a line per
+    // field with its count). True when some PLU was left out for this scale.
+    bool reportFit();
+    // The summary line of a scale that missed something: what it took of the file.
+    void logTaken(const std::function<void(const QString&)>& log, int plus);
     virtual bool isFamilyType(int makTipi) const = 0;
     // The branch loop of RunSend: every branch of SUBETANIM when BranchNo = -1 (BranchNo becomes
     // 0 when there is none), else once; sets CurrentBranch and hands "Şube : " + code + " / " +
@@ -118,7 +140,11 @@ protected:
     // Rewrites the branch's PLU file from the PLUs the run takes, one record line each, built by
     // `build` from the PLUTABLE row under the cursor; recordSize > 0: a record of another length
     // is not written. Returns the count of records written (0 after a write failure).
-    int WritePluFileWith(const std::function<QByteArray(const DataSet&)>& build, int recordSize);
+    // A record whose values do not all fit their fields (enc::Fit) is not written: it is
+    // reported for every scale of the branch at the summary. A file that cannot be written whole
+    // leaves the old one (or none) and marks every scale of the branch.
+    int WritePluFileWith(const std::function<QByteArray(const DataSet&, enc::Fit*)>& build,
+                         int recordSize);
     // The key layout of GroupCode / MachineCode: KEYCONT by KEYNUM from PRESETDEFS, for the key
     // numbers first..last.
     QMap<int, qint64> machineKeys(int first = std::numeric_limits<int>::min(),
@@ -158,4 +184,11 @@ protected:
     bool frameResult_ = true;
     bool closed_ = false;
     bool recordOrder_ = false;  // of the running RunSend
+    QStringList failedInRun_;
+    bool endBatchWaiting_ = false;  // the reply being read ends a batch of records
+    QHash<QString, int> pending_;
+    QHash<QString, int> taken_;
+    // Of the last PLU file written: PLUs left out (number, fields) and cuts per field.
+    QVector<QPair<QString, QStringList>> leftOut_;
+    QMap<QString, int> cutCounts_;
 };
