@@ -48,8 +48,12 @@ bool AcBcOperations::AcBcSendFrame(const QByteArray& frame) {
     return reply.size() == 1 && reply.at(0) == ctl::ACK;
 }
 
-int AcBcOperations::AcBcSendPlu(const QStringList& row, bool urtc) {
-    const bool ok = AcBcSendFrame(AcBcProtocol::frame(AcBcProtocol::pluBody(row, urtc, divisor_)));
+int AcBcOperations::AcBcSendPlu(const QStringList& row, bool urtc, RowFit* fitOut) {
+    RowFit local;
+    RowFit* fit = fitOut ? fitOut : &local;
+    const QByteArray body = AcBcProtocol::pluBody(row, urtc, divisor_, fit);
+    if (!fit->refused.isEmpty()) return 2;
+    const bool ok = AcBcSendFrame(AcBcProtocol::frame(body));
     pluSent_ = true;
     pluAcked_ = ok;
     return ok ? 0 : 1;

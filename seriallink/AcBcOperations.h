@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "seriallink/LinkSession.h"
+#include "seriallink/RowFit.h"
 
 // The AC/BC 3000 exchange on an open port: handshake, acknowledged frames, report requests.
 class AcBcOperations {
@@ -14,7 +15,8 @@ public:
 
     bool Make_AcBc_HandShake();
     bool AcBcSendFrame(const QByteArray& frame);
-    int AcBcSendPlu(const QStringList& row, bool urtc);
+    // 0 acknowledged, 1 not acknowledged, 2 not sent (fit->refused names the field).
+    int AcBcSendPlu(const QStringList& row, bool urtc, RowFit* fit = nullptr);
     int AcBcSendPreset(const QStringList& row);
     void AcBcGetTotals();
     bool AcBcWaitEnq();

@@ -87,27 +87,84 @@ QByteArray AcBcProtocol::AcBcNameCodes(const QString& name) {
     return out;
 }
 
-QByteArray AcBcProtocol::pluBody(const QStringList& row, bool urtc, int divisor) {
+QString AcBcProtocol::turkishUpper(const QString& name) {
+    QString out;
+    out.reserve(name.size());
+    for (QChar c : name) {
+        switch (c.unicode()) {
+            case u'i':
+                out += QChar(0x0130);
+                break;
+            case 0x0131:  // dotless i
+                out += QLatin1Char('I');
+                break;
+            case 0x00E7:
+                out += QChar(0x00C7);
+                break;
+            case 0x011F:
+                out += QChar(0x011E);
+                break;
+            case 0x00F6:
+                out += QChar(0x00D6);
+                break;
+            case 0x015F:
+                out += QChar(0x015E);
+                break;
+            case 0x00FC:
+                out += QChar(0x00DC);
+                break;
+            default:
+                out += (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ? QChar(c.unicode() - 32) : c;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The first `n` characters of a text; noted as a cut when what is dropped is more than blanks.
+QString firstChars(const QString& text, int n, const QString& field, RowFit* fit) {
+    if (text.size() > n && !text.mid(n).trimmed().isEmpty()) fit->noteCut(field);
+    return text.left(n);
+}
+
+}  // namespace
+
+QByteArray AcBcProtocol::pluBody(const QStringList& row, bool urtc, int divisor, RowFit* fitOut) {
+    RowFit local;
+    RowFit* fit = fitOut ? fitOut : &local;
     if (divisor <= 0) divisor = 1;
     QByteArray b("3700");
-    b += latin(textnum::digits(number(cmd(row, 2)), 4).left(4).leftJustified(4, QLatin1Char('0')));
+    const long long plu = number(cmd(row, 2));
+    if (plu > kMaxPlu) fit->refused = QStringLiteral("PLUKODU");
+    b += latin(textnum::digits(plu, 4).left(4).leftJustified(4, QLatin1Char('0')));
     b += "00";
-    b += latin((cmd(row, 4) + QStringLiteral("000000000")).left(6));
+    b += latin((firstChars(cmd(row, 4), 6, QStringLiteral("ITEMKOD"), fit) +
+                QStringLiteral("000000000"))
+                   .left(6));
     const bool weighed = cmd(row, 11) == QLatin1String("T");
     b += weighed ? "0" : "1";
     const double quotient = std::floor(textnum::val(cmd(row, 10)) / divisor);
     const long long price = quotient < 0 ? 0 : textnum::whole(quotient);
     const QByteArray priceText = latin(textnum::digits(price, 5));
     b += weighed ? priceText : QByteArray("00000");
-    b += latin(textnum::digits(number(cmd(row, 6).left(5)), 5));
+    b += latin(textnum::digits(number(firstChars(cmd(row, 6), 5, QStringLiteral("FIXWEIGHT"), fit)), 5));
     b += weighed ? QByteArray("00000") : priceText;
-    b += latin(textnum::digits(number(cmd(row, 8).left(2)), 2));
-    const long long shelf = std::clamp<long long>(number(cmd(row, 9)), 0, 121);
+    b += latin(textnum::digits(number(firstChars(cmd(row, 8), 2, QStringLiteral("TARE"), fit)), 2));
+    long long shelf = number(cmd(row, 9));
+    if (shelf > 121) {
+        fit->noteCut(QStringLiteral("SHELF_LIFE"));
+        shelf = 121;
+    }
     b += QByteArray::number(shelf, 16).toUpper().rightJustified(2, '0');
-    if (!urtc) b += latin(textnum::digits(number(cmd(row, 12).left(2)), 2));
+    if (!urtc)
+        b += latin(textnum::digits(
+            number(firstChars(cmd(row, 12), 2, QStringLiteral("LABELFORMAT"), fit)), 2));
     b += "0";
-    // The name goes as stored, leading space included.
-    b += AcBcNameCodes((row.size() > 3 ? row.at(3) : QString()).left(25));
+    // The name goes as stored, leading space included, in upper case by the Turkish rules;
+    // only what has no code then is dropped.
+    const QString name = row.size() > 3 ? row.at(3) : QString();
+    b += AcBcNameCodes(turkishUpper(firstChars(name, 25, QStringLiteral("PLUISMI"), fit)));
     return b;
 }
 

@@ -54,9 +54,13 @@ bool AstraOperations::AstraQuery(char letter) {
     return result;
 }
 
-int AstraOperations::AstraSendPlu(const QStringList& row) {
-    const QByteArray reply = exchange(
-        AstraProtocol::dataRecord(AstraProtocol::pluData(row, divisor_)), s_.timings.recordMs);
+int AstraOperations::AstraSendPlu(const QStringList& row, RowFit* fitOut) {
+    RowFit local;
+    RowFit* fit = fitOut ? fitOut : &local;
+    const QByteArray data = AstraProtocol::pluData(row, divisor_, fit);
+    if (!fit->refused.isEmpty()) return 2;
+    const QByteArray reply =
+        exchange(AstraProtocol::dataRecord(data), s_.timings.recordMs);
     s_.state.failed =
         s_.state.failed || reply.isEmpty() || !AstraProtocol::parseReply(reply).accepted;
     if (reply.isEmpty()) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "seriallink/LinkSession.h"
+#include "seriallink/RowFit.h"
 
 // The Astra exchange on an open port: DOWNLOAD queries, data records, end of transmission.
 class AstraOperations {
@@ -13,7 +14,8 @@ public:
         : s_(session), description_(std::move(description)), divisor_(divisor) {}
 
     bool AstraQuery(char letter);
-    int AstraSendPlu(const QStringList& row);
+    // 0 accepted, 9 not, 2 not sent (fit->refused names the field).
+    int AstraSendPlu(const QStringList& row, RowFit* fit = nullptr);
     int AstraSendPreset(const QStringList& row);
     void AstraEndOfTrans();
 

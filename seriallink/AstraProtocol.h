@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "seriallink/RowFit.h"
+
 // Frames, data records and replies of the Astra serial protocol; no port involved.
 class AstraProtocol {
 public:
@@ -18,8 +20,11 @@ public:
     static QByteArray endOfTransmission();
     // Content of a data record: "1", 00h, length, data.
     static QByteArray dataRecord(const QByteArray& data);
-    // The 55 PLU data bytes of an APL row.
-    static QByteArray pluData(const QStringList& row, int divisor);
+    // The highest PLU number the record's three BCD bytes hold.
+    static constexpr long long kMaxPlu = 999999;
+    // The 55 PLU data bytes of an APL row. fit (optional): fields cut by the protocol's rules;
+    // a PLU number above kMaxPlu is refused there (the row is not to be sent).
+    static QByteArray pluData(const QStringList& row, int divisor, RowFit* fit = nullptr);
     // The 5 preset data bytes of a PDU row.
     static QByteArray presetData(const QStringList& row);
 

@@ -17,8 +17,11 @@ QString after(const QString& line, const QString& marker, int width) {
 
 }  // namespace
 
-ScaleTable NetworkDef::parse(const QByteArray& bytes) {
+ScaleTable NetworkDef::parse(const QByteArray& bytes, QStringList* unserved) {
     ScaleTable table{};
+    auto leaveOut = [unserved](const QString& line) {
+        if (unserved && !line.trimmed().isEmpty()) unserved->append(line.trimmed());
+    };
     const QList<QByteArray> lines = bytes.split('\n');
     for (QByteArray raw : lines) {
         if (raw.endsWith('\r')) raw.chop(1);
@@ -27,13 +30,19 @@ ScaleTable NetworkDef::parse(const QByteArray& bytes) {
             "TYPE:", "#", "ASYNPORT:", "SETTINGS:", "ATTACHEDDEP:", "MACHINE:"};
         bool all = true;
         for (const char* m : kMarkers) all = all && line.contains(QLatin1String(m));
-        if (!all) continue;
+        if (!all) {
+            leaveOut(cp1254::decode(raw));
+            continue;
+        }
 
         const long long number = textnum::whole(textnum::val(after(line, QStringLiteral("#"), 2)));
         const QString type = after(line, QStringLiteral("TYPE:["), 5);
         const long long port =
             textnum::whole(textnum::val(after(line, QStringLiteral("ASYNPORT:["), 2)));
-        if (number < 1 || number > 16 || port < 1 || port > 16) continue;
+        if (number < 1 || number > 16 || port < 1 || port > kMaxPort) {
+            leaveOut(cp1254::decode(raw));
+            continue;
+        }
 
         ScaleEntry e;
         e.kind = type == QLatin1String("AC/BC")   ? ScaleEntry::AcBc3000
@@ -48,14 +57,15 @@ ScaleTable NetworkDef::parse(const QByteArray& bytes) {
         e.machine = static_cast<int>(
             textnum::whole(textnum::val(after(line, QStringLiteral("MACHINE:["), 2))));
         e.description = after(line, QStringLiteral("DESC:["), 30);
+        if (e.kind == ScaleEntry::Empty) leaveOut(cp1254::decode(raw));
         table[static_cast<size_t>(number - 1)] = e;
     }
     return table;
 }
 
-bool NetworkDef::ReadNetworkDef(const QString& folder, ScaleTable& table) {
+bool NetworkDef::ReadNetworkDef(const QString& folder, ScaleTable& table, QStringList* unserved) {
     QFile f(FolderFiles::find(folder, QStringLiteral("NETWORK.DEF")));
     if (!f.open(QIODevice::ReadOnly)) return false;
-    table = parse(f.readAll());
+    table = parse(f.readAll(), unserved);
     return f.error() == QFileDevice::NoError;
 }

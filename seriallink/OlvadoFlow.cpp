@@ -1,5 +1,8 @@
 #include "seriallink/OlvadoFlow.h"
 
+#include <QFile>
+
+#include "data/Cp1254.h"
 #include "seriallink/AcBcOperations.h"
 #include "seriallink/AstraOperations.h"
 #include "seriallink/FolderFiles.h"
@@ -18,14 +21,60 @@ OlvadoFlow::OlvadoFlow(QString folder, SerialLine& port, Clock& clock, OlvadoVie
 
 void OlvadoFlow::ReadIniFile() {
     divisor_ = OlvadoIni::ReadIniFile(folder_);
+    programFolder_ = OlvadoIni::ReadProgramFolder(folder_);
+}
+
+void OlvadoFlow::logStatus(const QStringList& lines) {
+    if (programFolder_.isEmpty() || lines.isEmpty()) return;
+    QString dir = programFolder_;
+    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    QFile f(FolderFiles::find(dir, QStringLiteral("Status.log")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    for (const QString& l : lines) f.write(cp1254::encode(l) + "\r\n");
+}
+
+void OlvadoFlow::noteFit(const QStringList& row, const RowFit& fit, int result) {
+    if (result == 2) {
+        leftOut_ << textnum::trimSpaces(row.value(2));
+        state_.failed = true;
+        return;
+    }
+    for (const QString& field : fit.cut) ++cuts_[field];
+}
+
+void OlvadoFlow::reportFit(const ScaleEntry& scale) {
+    const QString name = QStringLiteral("COM%1 %2").arg(scale.port).arg(textnum::trimSpaces(scale.description));
+    QStringList lines;
+    for (const QString& plu : leftOut_)
+        lines << plu + QStringLiteral(" nolu PLU ") + name +
+                     QStringLiteral(" teraziye gönderilmedi: PLUKODU alana sığmıyor !");
+    for (auto it = cuts_.constBegin(); it != cuts_.constEnd(); ++it)
+        lines << name + QStringLiteral(": ") + it.key() + QStringLiteral(" alanı kesildi ( ") +
+                     QString::number(it.value()) + QStringLiteral(" PLU )");
+    logStatus(lines);
+    if (!leftOut_.isEmpty())
+        LinkSession::error(QString::number(leftOut_.size()) + QStringLiteral(" PLU ") + name +
+                           QStringLiteral(" teraziye gönderilemedi: PLU numarası alana sığmıyor (") +
+                           leftOut_.join(QStringLiteral(", ")) + QStringLiteral(")."));
+    leftOut_.clear();
+    cuts_.clear();
 }
 
 int OlvadoFlow::RunAllScales() {
     view_.setLineFrameVisible(true);
-    if (!NetworkDef::ReadNetworkDef(folder_, scales_)) {
+    QStringList unserved;
+    if (!NetworkDef::ReadNetworkDef(folder_, scales_, &unserved)) {
         LinkSession::error(QStringLiteral("NETWORK.DEF Bulunamadı."));
         return NoNetworkDef;
     }
+    // Every scale entry that cannot be served is said, and the run does not count as done.
+    for (const QString& line : unserved) {
+        state_.failed = true;
+        LinkSession::error(QStringLiteral("NETWORK.DEF kaydındaki terazi hizmet dışı kaldı:\n") +
+                           line);
+    }
+    int served = 0;
     try {
         for (const ScaleEntry& scale : scales_) {
             if (scale.kind == ScaleEntry::Empty) continue;
@@ -54,6 +103,7 @@ int OlvadoFlow::RunAllScales() {
             if (scale.kind == ScaleEntry::AcBc3000) {
                 AcBcOperations acbc(session_, folder_, divisor_);
                 if (acbc.Make_AcBc_HandShake()) {
+                    ++served;
                     SendAcBcCommands(scale);
                 } else {
                     state_.failed = true;
@@ -62,8 +112,10 @@ int OlvadoFlow::RunAllScales() {
                                        "için sonklandırılıyor."));
                 }
             } else {
+                ++served;
                 SendAstraCommands(scale);
             }
+            reportFit(scale);
 
             commands_.clear();
             port_.close();
@@ -73,6 +125,22 @@ int OlvadoFlow::RunAllScales() {
     } catch (const StopRequested&) {
         port_.close();
         return NotDelivered;
+    }
+    if (served == 0) {
+        // Work in the command file that no scale took is work not done.
+        CommandTable work;
+        bool holdsWork = false;
+        if (CommandTable::LoadCommandFile(folder_, work))
+            for (int i = 0; i < work.rowCount(); ++i) {
+                const QString c = work.row(i).at(0).toUpper();
+                holdsWork = holdsWork || c == QLatin1String("APL") || c == QLatin1String("PDU") ||
+                            c == QLatin1String("GETTOTALS");
+            }
+        if (holdsWork) {
+            state_.failed = true;
+            LinkSession::error(
+                QStringLiteral("Komut dosyasındaki bilgiler hiçbir teraziye gönderilemedi."));
+        }
     }
     if (state_.errorCode != 0 && state_.errorCode != 999)
         LinkSession::error(QStringLiteral("Program Hata yüzünden sonlandı. Hata Kodu :") +
@@ -97,7 +165,11 @@ void OlvadoFlow::SendAcBcCommands(const ScaleEntry& scale) {
         const long long field1 = textnum::whole(textnum::val(r.at(1)));
         if (command == QLatin1String("APL")) {
             if (field1 != scale.department) continue;
-            if (acbc.AcBcSendPlu(r, urtc) != 0) {
+            RowFit fit;
+            const int sent = acbc.AcBcSendPlu(r, urtc, &fit);
+            noteFit(r, fit, sent);
+            if (sent == 2) continue;  // not for this scale's field: said after the table
+            if (sent != 0) {
                 state_.errorCode = 201;
                 state_.failed = true;
                 break;
@@ -130,7 +202,13 @@ void OlvadoFlow::SendAstraCommands(const ScaleEntry& scale) {
         if (command == QLatin1String("APL")) {
             if (field1 != scale.department) continue;
             if (mode != Mode::Plu && astra.AstraQuery('I')) mode = Mode::Plu;
-            if (mode == Mode::Plu) pluFailed = astra.AstraSendPlu(r) != 0;
+            if (mode == Mode::Plu) {
+                RowFit fit;
+                const int sent = astra.AstraSendPlu(r, &fit);
+                noteFit(r, fit, sent);
+                if (sent == 2) continue;  // not for this scale's field: said after the table
+                pluFailed = sent != 0;
+            }
             if (pluFailed) break;
         } else if (command == QLatin1String("PDU")) {
             if (field1 != scale.machine) continue;

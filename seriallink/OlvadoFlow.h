@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include "seriallink/Clock.h"
 #include "seriallink/CommandTable.h"
 #include "seriallink/LinkSession.h"
 #include "seriallink/OlvadoView.h"
+#include "seriallink/RowFit.h"
 #include "seriallink/RunState.h"
 #include "seriallink/ScaleEntry.h"
 #include "seriallink/SerialLine.h"
@@ -28,6 +31,9 @@ public:
                Timings timings = Timings());
 
     void ReadIniFile();
+    // Lines appended to the scale program's Status.log (its folder from Olvado.Ini); nothing when
+    // the folder is not known.
+    void logStatus(const QStringList& lines);
     int RunAllScales();
 
     void Command1_Click();  // play: resume
@@ -45,6 +51,11 @@ private:
     void SendAstraCommands(const ScaleEntry& scale);
     // Waits out a pause, then shows the progress of `row` (1-based).
     void beginRow(int row);
+    // Notes what building a PLU row did for the scale being served.
+    void noteFit(const QStringList& row, const RowFit& fit, int result);
+    // The PLUs of the scale that could not go, and the fields cut, in Status.log (and a box for
+    // the PLUs left out).
+    void reportFit(const ScaleEntry& scale);
 
     QString folder_;
     SerialLine& port_;
@@ -54,6 +65,9 @@ private:
     RunState state_;
     LinkSession session_;
     int divisor_ = 1;
+    QString programFolder_;
+    QStringList leftOut_;        // PLU numbers of the scale being served that were not sent
+    QMap<QString, int> cuts_;    // fields cut for that scale, with their count
     ScaleTable scales_{};
     CommandTable commands_;
 };

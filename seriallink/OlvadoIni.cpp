@@ -22,3 +22,19 @@ int OlvadoIni::ReadIniFile(const QString& folder) {
     if (!f.open(QIODevice::ReadOnly)) return 1;
     return parseDivisor(f.readAll());
 }
+
+QString OlvadoIni::parseProgramFolder(const QByteArray& bytes) {
+    for (QByteArray raw : bytes.split('\n')) {
+        if (raw.endsWith('\r')) raw.chop(1);
+        const QString line = cp1254::decode(raw);
+        if (line.startsWith(QLatin1String("DBASEPATH="), Qt::CaseInsensitive))
+            return line.mid(10).trimmed();
+    }
+    return QString();
+}
+
+QString OlvadoIni::ReadProgramFolder(const QString& folder) {
+    QFile f(FolderFiles::find(folder, QStringLiteral("Olvado.Ini")));
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    return parseProgramFolder(f.readAll());
+}

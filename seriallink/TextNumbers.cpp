@@ -38,9 +38,20 @@ double val(const QString& text) {
 long long whole(double value) {
     if (!std::isfinite(value)) return 0;
     const double r = std::round(value);
-    if (r > 2147483647.0) return 2147483647LL;
-    if (r < -2147483648.0) return -2147483648LL;
+    if (r >= 9.2e18 || r <= -9.2e18) return 0;
     return static_cast<long long>(r);
+}
+
+QString leadingDigits(const QString& text) {
+    int i = 0;
+    while (i < text.size() && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+        ++i;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) ++i;
+    QString d;
+    for (; i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i)
+        d += text.at(i);
+    while (d.size() > 1 && d.startsWith(QLatin1Char('0'))) d.remove(0, 1);
+    return d.isEmpty() ? QStringLiteral("0") : d;
 }
 
 QString digits(long long value, int width) {

@@ -7,8 +7,11 @@
 namespace textnum {
 
 double val(const QString& text);
-// Whole number, rounded half away from zero, kept inside the 32-bit range.
+// Whole number, rounded half away from zero (beyond the 64-bit range: 0).
 long long whole(double value);
+// The digits of the whole number at the start of a text (blanks skipped, a sign dropped),
+// without leading zeros; "0" when there is none. Exact for any length, unlike val().
+QString leadingDigits(const QString& text);
 // Zero-padded to at least `digits` digits; a negative number keeps its sign in front.
 QString digits(long long value, int digits);
 // Number to text with the leading blank that positive numbers get (" 201", "-3").

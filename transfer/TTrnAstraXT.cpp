@@ -358,6 +358,13 @@ bool TTrnAstraXT::reportExchange(QTcpSocket& s, const QByteArray& command, bool 
 }
 
 bool TTrnAstraXT::GetReport(int machineType) {
+    // Only the totals of this read may be pending when it ends: a read that fails takes back
+    // every row it added, so the totals still on the scale are not counted twice.
+    {
+        const ScaleKey scale = currentScale();
+        KoraDM->commit();
+        gotoScale(scale);
+    }
     showCurrentScale();
     view_->setPluUpdates(false);
     QString failure;
@@ -380,13 +387,18 @@ bool TTrnAstraXT::GetReport(int machineType) {
                         clock_->pause(clock_->reportReadMs);
                         positive = totals::ReadAstraXTTotals(read, onRecord);
                     });
+                    bool cleared = false;
                     if (requested && positive) {
                         reportExchange(s, xtCommand(static_cast<char>(0x81), 0), false, {});
                         clock_->pause(clock_->reportGapMs);
                         if (reportExchange(s, xtCommand(static_cast<char>(0x80), 0), false, {}))
-                            reportExchange(s, xtCommand(0x11, 4), false, {});
+                            cleared = reportExchange(s, xtCommand(0x11, 4), false, {});
                     }
                     reportExchange(s, xtCommand(static_cast<char>(0x81), 0), false, {});
+                    // Totals kept on the scale are read again next time: not counted now.
+                    if (requested && positive && !cleared)
+                        failure = defs().asString("IP") +
+                                  QStringLiteral(" terazisinin toplamları silinemedi !");
                 }
             } else if (machineType == 0 || machineType == 1) {
                 static const QByteArray request(
@@ -412,7 +424,10 @@ bool TTrnAstraXT::GetReport(int machineType) {
     DataSet& plu = KoraDM->IBPLU;
     plu.setFiltered(false);
     KoraDM->IBTrans.setFiltered(false);
-    KoraDM->commit();
+    if (failure.isEmpty())
+        KoraDM->commit();
+    else
+        KoraDM->rollback();
     view_->setPluUpdates(true);
     if (!failure.isEmpty()) {
         msg::error(failure);
