@@ -104,7 +104,7 @@ TEST_F(CommandFiles, BerkelPluSelection) {
     EXPECT_EQ(read("KORA.CMD"), QByteArray());  // exists, empty
 }
 
-TEST_F(CommandFiles, BerkelDeletionsFollowThePlusAndEmptyTheTable) {
+TEST_F(CommandFiles, BerkelDeletionsFollowThePlusAndLeaveTheTableOnlyOnceSent) {
     auto rows = kBerkelPlus;
     rows.push_back({"DELETEDPLU", {{"PLUNO", "5"}, {"DEPKOD", "1"}, {"SUBENO", 3}}});
     rows.push_back({"DELETEDPLU", {{"PLUNO", "12"}, {"DEPKOD", "1"}, {"SUBENO", 0}}});
@@ -116,7 +116,11 @@ TEST_F(CommandFiles, BerkelDeletionsFollowThePlusAndEmptyTheTable) {
         crlf({R"("APL","2","000007","","V","0","R","00","0","000","0","T","0","1","0","0","0",)"
               R"("00","00")",
               R"("SPD","1","12")", R"("SPD","1","5")"}));
+    // Written is not delivered: the rows stay until the comms program that carries them started.
     DataSet& del = KoraDM->IBTblDel;
+    del.refresh();
+    EXPECT_EQ(del.recordCount(), 2);
+    RemoveDelDef_Berkel();
     EXPECT_TRUE(del.isEmpty());
     del.refresh();
     EXPECT_TRUE(del.isEmpty());
@@ -131,6 +135,7 @@ TEST_F(CommandFiles, BerkelDeletionsDropAnUnpostedScratchRow) {
     ASSERT_TRUE(CrePluDef_Berkel(5, false));
     ASSERT_TRUE(CreDelDef_Berkel(0));
     EXPECT_EQ(read("KORA.CMD"), crlf({R"("SPD","1","3")"}));
+    RemoveDelDef_Berkel();
     del.refresh();
     EXPECT_TRUE(del.isEmpty());
 }

@@ -163,7 +163,7 @@ TEST_F(ControlFiles, SerialNetworkListsTheSerialScalesInTableOrder) {
           {"NETPARAM", scale(0, 0, 3, 1, 3, {{"IP", "10.0.0.8"}, {"PORT", 50021}})},
           {"NETPARAM", scale(1, 2, 4, 2, 5,
                              {{"IP", "19200,O,8,1"},
-                              {"PORT", 4031},
+                              {"PORT", 16},
                               {"DESCRIPTION", "1234567890123456789012345"}})},
           {"NETPARAM", scale(0, 0, 5, 1, 7)},
           {"NETPARAM", scale(0, 0, 6, 1, 2, {{"IP", "9600,N,8,1"}})}});  // PORT null
@@ -175,13 +175,13 @@ TEST_F(ControlFiles, SerialNetworkListsTheSerialScalesInTableOrder) {
     } cases[] = {
         {-1,
          -1,
-         {astra, ac, defRecord(3, "AC/BC", "4032", "19200,O,8,1", 2, "1234567890123456789012345"),
+         {astra, ac, defRecord(3, "AC/BC", "17", "19200,O,8,1", 2, "1234567890123456789012345"),
           defRecord(4, "Astra", "01", "9600,N,8,1", 1, "Terazi")}},
         {1,
          -1,
          {defRecord(1, "AC/BC", "10", "2400,E,7,2", 1, "Şarküteri reyonu kasa 1"),
-          defRecord(2, "AC/BC", "4032", "19200,O,8,1", 2, "1234567890123456789012345")}},
-        {-1, 2, {defRecord(1, "AC/BC", "4032", "19200,O,8,1", 2, "1234567890123456789012345")}},
+          defRecord(2, "AC/BC", "17", "19200,O,8,1", 2, "1234567890123456789012345")}},
+        {-1, 2, {defRecord(1, "AC/BC", "17", "19200,O,8,1", 2, "1234567890123456789012345")}},
         {1, 0, {defRecord(1, "AC/BC", "10", "2400,E,7,2", 1, "Şarküteri reyonu kasa 1")}},
         {7, -1, {}},
     };
@@ -204,3 +204,25 @@ TEST_F(ControlFiles, SerialNetworkListsTheSerialScalesInTableOrder) {
 }
 
 }  // namespace
+
+TEST_F(ControlFiles, SerialNetworkRefusesAScaleTheSerialLinkCannotServe) {
+    // PORT 34 is COM35, the last port served; PORT 35 (COM36) and a network port are refused
+    // before anything is written, so no scale is silently left out of a run.
+    load({{"NETPARAM", scale(0, 0, 0, 1, 4, {{"IP", "9600,N,8,1"}, {"PORT", 34}})},
+          {"NETPARAM", scale(1, 0, 1, 2, 5, {{"IP", "9600,N,8,1"}, {"PORT", 35}, {"DESCRIPTION", "Kasa"}})},
+          {"NETPARAM", scale(2, 0, 2, 3, 4, {{"IP", "9600,N,8,1"}, {"PORT", 4031}, {"DESCRIPTION", "Ağ"}})}});
+    EXPECT_TRUE(CreNetworkDef_Olvado(0, -1));
+    EXPECT_TRUE(read("NETWORK.DEF").contains("AsynPort:[35]"));
+    const struct {
+        int branch;
+        const char* message;
+    } refused[] = {{1, "1.şube Kasa terazisi: COM36 seri portu kullanılamaz (COM1 - COM35) !"},
+                   {2, "2.şube Ağ terazisi: COM4032 seri portu kullanılamaz (COM1 - COM35) !"}};
+    for (const auto& c : refused) {
+        msg::clearShown();
+        QFile::remove(commsFile("NETWORK.DEF"));
+        EXPECT_FALSE(CreNetworkDef_Olvado(c.branch, -1));
+        EXPECT_EQ(msg::shown(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_FALSE(QFile::exists(commsFile("NETWORK.DEF")));
+    }
+}

@@ -8,6 +8,7 @@
 #include "scale/TFormSendTerazi.h"
 #include "tests/support/TempDatabase.h"
 #include "tools/scalesim/SimAClas.h"
+#include "tools/scalesim/SimAcBc4000.h"
 #include "tools/scalesim/SimAstraXT.h"
 #include "transfer/TransferClock.h"
 #include "ui/Messages.h"
@@ -125,8 +126,30 @@ TEST_F(SendDialogSimTest, UnreachableAstraXTOfBranchTwoWithACLASKeepsOnlyBranchT
     scale(2, 1, 6, 1, "127.0.9.7", 5001);
     plus(1, 3);
     plus(2, 2);
-    EXPECT_TRUE(send());  // the ACLAS run came last and succeeded
+    EXPECT_FALSE(send());  // the ACLAS run after it does not make up for the Astra XT
     EXPECT_EQ(a1.pluRecords().size(), 3);
     EXPECT_GT(c1.frames().size(), 0);
     EXPECT_EQ(stillChanged(), QList<int>({2, 2}));
+}
+
+TEST_F(SendDialogSimTest, ASilentAcBc4000BeforeAGoodACLASKeepsItsBranchsMarksAndTheResultFalse) {
+    sql({"INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Bir')",
+         "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (2, 'İki')"});
+    scalesim::SimAcBc4000 silent;
+    ASSERT_TRUE(silent.start("127.0.9.8", 0));
+    silent.setFault(scalesim::Fault::Silent);
+    scalesim::SimAClas c2;
+    ASSERT_TRUE(c2.start("127.0.9.9", 5001));
+    scale(0, 1, 0, 1, "127.0.9.8", silent.port());
+    scale(1, 1, 6, 2, "127.0.9.9", 5001);
+    plus(1, 3);
+    plus(2, 2);
+    EXPECT_FALSE(send());
+    EXPECT_GT(c2.frames().size(), 0);
+    EXPECT_EQ(stillChanged(), QList<int>({1, 1, 1}));
+    QSqlQuery q(QSqlDatabase::database(dm->transParamConnection()));
+    q.exec("SELECT IP FROM NETPARAM WHERE NOTSEND = 1");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "127.0.9.8");
+    EXPECT_FALSE(q.next());
 }

@@ -74,7 +74,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SendDialogTest, FamiliesRunInOrderAndTheLastResultCounts) {
+TEST_F(SendDialogTest, FamiliesRunInOrderAndEveryResultCounts) {
     group(0, 0);
     machine(0, 1, 0);
     group(1, 4);
@@ -86,12 +86,13 @@ TEST_F(SendDialogTest, FamiliesRunInOrderAndTheLastResultCounts) {
     group(4, 7);
     machine(4, 1, 7);
     plus({0, 0});
-    fake.acbc = false;  // an early failure does not decide
+    fake.acbc = false;  // an early failure decides as much as a late one
     TFormSendTerazi d(nullptr, &fake);
     d.BtnSendClick();
     EXPECT_EQ(fake.calls, QStringList({"acbc4000", "serial", "astraxt", "aclas"}));  // ACLAS wins over Avery Berkel
-    EXPECT_TRUE(d.SendResult());
-    EXPECT_TRUE(stillChanged().isEmpty());
+    EXPECT_FALSE(d.SendResult());
+    // It marked no scale, so no branch can count as served: every mark stays.
+    EXPECT_EQ(stillChanged(), QList<int>({0, 0}));
     EXPECT_EQ(msg::shown().first(), "Plu bilgilerini terazilere göndermek istediğinizden \r\r                  emin misiniz?");
 }
 
@@ -128,8 +129,40 @@ TEST_F(SendDialogTest, UnreachedAstraXTBranchKeepsItsMarksOthersLoseThem) {
     fake.duringAstra = [&] { markNotSend(2); };
     TFormSendTerazi d(nullptr, &fake);
     d.BtnSendClick();
-    EXPECT_TRUE(d.SendResult());  // ACLAS ran last and succeeded
+    EXPECT_FALSE(d.SendResult());  // the ACLAS run after it does not make up for it
     EXPECT_EQ(stillChanged(), QList<int>({2, 2}));
+}
+
+TEST_F(SendDialogTest, AFailedSerialRunKeepsTheMarksOfItsBranchOnly) {
+    group(0, 4, 1);
+    machine(0, 1, 4, 1, "9600,N,8,1");
+    group(1, 4, 2);
+    machine(1, 1, 4, 2, "9600,N,8,1");
+    group(2, 6, 0);
+    machine(2, 1, 6, 0);
+    plus({0, 1, 2, 2});
+    fake.serial.result = false;
+    fake.serial.failedBranches = {2};
+    TFormSendTerazi d(nullptr, &fake);
+    d.BtnSendClick();
+    EXPECT_FALSE(d.SendResult());
+    EXPECT_EQ(stillChanged(), QList<int>({2, 2}));
+}
+
+TEST_F(SendDialogTest, AFailedAveryBerkelRunKeepsEveryMarkAndEveryDeletion) {
+    group(0, 7, 0);
+    machine(0, 1, 7, 0);
+    plus({0, 1, 2});
+    sql({"INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES ('9', '1', 1)"});
+    fake.avery.result = false;
+    TFormSendTerazi d(nullptr, &fake);
+    d.CheckDel->setChecked(true);
+    d.BtnSendClick();
+    EXPECT_FALSE(d.SendResult());
+    EXPECT_EQ(stillChanged(), QList<int>({0, 1, 2}));
+    QSqlQuery q(QSqlDatabase::database(dm->transParamConnection()));
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM DELETEDPLU") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
 }
 
 TEST_F(SendDialogTest, BranchNumbersBeyondThousandAreBranchesOfTheirOwn) {

@@ -62,7 +62,7 @@ TEST(NetworkDef, SkippedRecords) {
         QByteArray line;
         const char* why;
     } cases[] = {
-        {record(1, "AC/BC", "17", 1), "port 17"},
+        {record(1, "AC/BC", "36", 1), "port 36"},
         {record(1, "AC/BC", "00", 1), "port 00"},
         {record(1, "Avery", "01", 1), "unknown type"},
         {record(17, "AC/BC", "01", 1), "record 17"},
@@ -71,8 +71,21 @@ TEST(NetworkDef, SkippedRecords) {
         {"#1 garbage", "no markers"},
     };
     for (const Case& c : cases) {
-        const ScaleTable t = NetworkDef::parse(file({c.line}));
+        QStringList unserved;
+        const ScaleTable t = NetworkDef::parse(file({c.line}), &unserved);
         for (const ScaleEntry& e : t) EXPECT_EQ(e.kind, ScaleEntry::Empty) << c.why;
+        // Every record left out is named, so the run can say it and fail.
+        EXPECT_EQ(unserved.size(), 1) << c.why;
+    }
+}
+
+TEST(NetworkDef, EveryPortTheMachineDialogOffersIsServed) {
+    for (const char* port : {"01", "16", "17", "18", "35"}) {
+        QStringList unserved;
+        const ScaleTable t = NetworkDef::parse(file({record(1, "AC/BC", port, 1)}), &unserved);
+        EXPECT_EQ(t[0].kind, ScaleEntry::AcBc3000) << port;
+        EXPECT_EQ(t[0].port, QByteArray(port).toInt());
+        EXPECT_TRUE(unserved.isEmpty());
     }
 }
 

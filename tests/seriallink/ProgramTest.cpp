@@ -279,3 +279,58 @@ TEST_F(ProgramTest, OrderlyStops) {
     }
     EXPECT_TRUE(acbc.log().isEmpty());
 }
+
+TEST_F(ProgramTest, APortAboveSixteenIsServedUpToCom35) {
+    // PORT 17 of the machine dialog is written as AsynPort 18.
+    files({networkRecord(1, "AC/BC", 18, 1)}, {plu(42).line()});
+    ASSERT_TRUE(writeFile(dir.filePath("Olvado.Ports"), crlf({"COM18=" + acbc.device()})));
+    const Outcome r = run();
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.messages.join("|").toStdString();
+    EXPECT_EQ(acbc.bodies(), QList<QByteArray>{goldenBody("acbc_plu42_weighed")});
+}
+
+TEST_F(ProgramTest, AScaleEntryThatCannotBeServedIsSaidAndTheRunFails) {
+    files({networkRecord(1, "AC/BC", 1, 1), networkRecord(2, "AC/BC", 36, 2)}, {plu(42).line()});
+    const Outcome r = run();
+    ASSERT_TRUE(r.finished);
+    EXPECT_NE(r.exitCode, 0);
+    ASSERT_EQ(r.messages.size(), 1) << r.messages.join("|").toStdString();
+    EXPECT_TRUE(r.messages[0].startsWith("NETWORK.DEF kaydındaki terazi hizmet dışı kaldı: #2 "))
+        << r.messages[0].toStdString();
+    // The scale that can be served still is.
+    EXPECT_EQ(acbc.bodies(), QList<QByteArray>{goldenBody("acbc_plu42_weighed")});
+}
+
+TEST_F(ProgramTest, NoScaleServedWhileTheCommandFileHoldsWorkIsAFailure) {
+    for (const QByteArray& def : {QByteArray(), QByteArray("garbage\r\n#1 Type:[AC/BC]\r\n")}) {
+        SCOPED_TRACE(def.toStdString());
+        files({}, {plu(42).line()});
+        ASSERT_TRUE(writeFile(dir.filePath("NETWORK.DEF"), def));
+        const Outcome r = run();
+        ASSERT_TRUE(r.finished);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.messages.contains("Komut dosyasındaki bilgiler hiçbir teraziye gönderilemedi."))
+            << r.messages.join("|").toStdString();
+    }
+}
+
+TEST_F(ProgramTest, APluNumberWiderThanTheScaleFieldIsLeftOutAndSaid) {
+    // The scale program's folder, where Status.log lies.
+    QTemporaryDir program;
+    files({networkRecord(1, "AC/BC", 1, 1, "9600,N,8,1", "Paketleme")},
+          {plu(12345).line(), plu(42).line()},
+          "DBASEPATH=" + program.path().toLocal8Bit() + "\r\nDIV3000=1\r\n");
+    const Outcome r = run();
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1);
+    // PLU 12345 would have gone out as 1234, another article: only PLU 42 went.
+    EXPECT_EQ(acbc.bodies(), QList<QByteArray>{goldenBody("acbc_plu42_weighed")});
+    EXPECT_TRUE(r.messages.contains(
+        "1 PLU COM1 Paketleme teraziye gönderilemedi: PLU numarası alana sığmıyor (012345)."))
+        << r.messages.join("|").toStdString();
+    const QByteArray log = readFile(program.filePath("Status.log"));
+    EXPECT_TRUE(log.contains(
+        "012345 nolu PLU COM1 Paketleme teraziye gönderilmedi: PLUKODU alana s\xFD\xF0m\xFDyor !\r\n"))
+        << log.toStdString();
+}

@@ -1,0 +1,327 @@
+// What a sending reports against simulated scales that stay silent, drop mid-batch, take fewer
+// records than they got, or get records that do not fit: every scale that missed something
+// ends marked NOTSEND and logged with what it took, and the healthy ones get everything.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "comfiles/KoraComFiles.h"
+#include "data/Cp1254.h"
+#include "data/DataSet.h"
+#include "tests/transfer/TransferRunFixture.h"
+#include "tools/scalesim/SimAClas.h"
+#include "tools/scalesim/SimAcBc4000.h"
+#include "tools/scalesim/SimAstraXT.h"
+#include "transfer/AClasRecords.h"
+#include "transfer/AcBc4000Records.h"
+#include "transfer/AstraXTRecords.h"
+#include "transfer/StagingFile.h"
+#include "transfer/TTrnAClas.h"
+#include "transfer/TTrnAcBc4000.h"
+#include "transfer/TTrnAstraXT.h"
+#include "ui/Messages.h"
+
+using scalesim::Fault;
+
+namespace {
+
+// Loopback addresses of this test binary: 127.0.12.x.
+QString addr(int n) {
+    return loopbackAddress(12, n);
+}
+
+const QByteArray kAcBcOpen = QByteArray::fromHex("1000000000000000");
+
+class SendingTruth : public TransferRunFixture {
+protected:
+    SendingTruth() : TransferRunFixture(addr(1), Link::Tcp) {}
+    void SetUp() override {
+        TransferRunFixture::SetUp();
+        if (HasFatalFailure()) return;
+        Ac4000_Urt_fl = false;
+        sql << "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')";
+    }
+    void TearDown() override {
+        xts.clear();
+        acbcs.clear();
+        TransferRunFixture::TearDown();
+    }
+    // A scale of branch 1 on addr(mak); type 3 listens on 50021, the others on `port`.
+    void scale(int mak, int type, const QString& desc, int notSend = 0) {
+        sql << QStringLiteral(
+                   "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, "
+                   "DESCRIPTION, NOTWORK, NOTSEND) VALUES (1, 0, 0, %1, %2, '%3', %4, '%5', 0, %6)")
+                   .arg(mak)
+                   .arg(type)
+                   .arg(addr(mak))
+                   .arg(type == 3 ? 50021 : port)
+                   .arg(desc)
+                   .arg(notSend);
+    }
+    void plus(int from, int to) {
+        for (int n = from; n <= to; ++n)
+            sql << QStringLiteral(
+                       "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, "
+                       "WEIGHT_MODE, RECCHANGED) VALUES (1, 1, %1, 'Ürün %1', '%2', %1.5, 0, 1)")
+                       .arg(n)
+                       .arg(2000000 + n);
+    }
+    scalesim::SimAstraXT& xt(int n, Fault fault = Fault::None, int param = 0) {
+        xts.push_back(std::make_unique<scalesim::SimAstraXT>());
+        EXPECT_TRUE(xts.back()->start(addr(n), 50021));
+        if (fault != Fault::None) xts.back()->setFault(fault, param);
+        return *xts.back();
+    }
+    scalesim::SimAcBc4000& acbc(int n, Fault fault = Fault::None, int param = 0) {
+        acbcs.push_back(std::make_unique<scalesim::SimAcBc4000>());
+        EXPECT_TRUE(acbcs.back()->start(addr(n), port));
+        if (fault != Fault::None) acbcs.back()->setFault(fault, param);
+        return *acbcs.back();
+    }
+    QString summaryLog() { return readCp1254File(db.dir() + "TStatus.log"); }
+    static int pluRecordsOf(const scalesim::SimAcBc4000& s) {
+        int n = 0;
+        for (const auto& r : s.records())
+            if (r.first == acbc::PluType()) ++n;
+        return n;
+    }
+
+    std::vector<std::unique_ptr<scalesim::SimAstraXT>> xts;
+    std::vector<std::unique_ptr<scalesim::SimAcBc4000>> acbcs;
+};
+
+}  // namespace
+
+TEST_F(SendingTruth, AstraXTRecordOrderOneScaleDropsTheOtherGetsEveryRecord) {
+    scale(1, 3, "A");
+    scale(2, 3, "B");
+    plus(1, 60);
+    sql << "INSERT INTO VARPARAM (XTONEORALL) VALUES (1)";
+    open();
+    xt(1, Fault::DropMidBatch, 10);
+    scalesim::SimAstraXT& b = xt(2);
+    TTrnAstraXT t(&view, &clock);
+    t.FormShow();
+    EXPECT_FALSE(t.RunSend());
+    EXPECT_EQ(b.pluRecords().size(), 60);
+    EXPECT_EQ(notSend(1), 1);
+    EXPECT_EQ(notSend(2), 0);
+    const QString log = summaryLog();
+    EXPECT_TRUE(log.contains(addr(2) + " B\t teraziye ( 60 PLU ) bilgisi gönderildi !"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(addr(1) + " A\t teraziye bilgi gönderilemedi !\r\n" + addr(1) +
+                             " A\t teraziye 60 PLU'nun 0 tanesi ulaştı !"))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(addr(1) + " A\t teraziye ( 60 PLU )"));
+}
+
+TEST_F(SendingTruth, AcBc4000RecordOrderOneScaleDropsTheOtherGetsEveryRecord) {
+    scale(1, 0, "A");
+    scale(2, 1, "B");
+    plus(1, 60);
+    sql << "INSERT INTO VARPARAM (XTONEORALL) VALUES (1)";
+    open();
+    scalesim::SimAcBc4000& a = acbc(1, Fault::DropMidBatch, 10);
+    scalesim::SimAcBc4000& b = acbc(2);
+    TTrnAcBc4000 t(&view, &clock);
+    t.FormShow();
+    EXPECT_FALSE(t.RunSend());
+    EXPECT_EQ(pluRecordsOf(b), 60);
+    EXPECT_EQ(pluRecordsOf(a), 0);  // it hung up in the first frame
+    EXPECT_EQ(notSend(1), 1);
+    EXPECT_EQ(notSend(2), 0);
+    const QString log = statusLog();
+    EXPECT_TRUE(log.contains(addr(2) + " B\t teraziye ( 60 PLU ) bilgisi gönderildi !"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(addr(1) + " A\t teraziye 60 PLU'nun 0 tanesi ulaştı !"))
+        << log.toStdString();
+}
+
+TEST_F(SendingTruth, AcBc4000ScaleOrderAScaleThatHangsUpMidFileStaysMarked) {
+    scale(1, 0, "A");
+    plus(1, 120);
+    open();
+    scalesim::SimAcBc4000& a = acbc(1, Fault::DropMidBatch, 10);
+    TTrnAcBc4000 t(&view, &clock);
+    t.FormShow();
+    EXPECT_FALSE(t.RunSend());
+    EXPECT_EQ(notSend(1), 1);
+    // After the failed frame nothing more was sent: the records of a later batch would have
+    // reached the scale without the ones before them.
+    EXPECT_EQ(pluRecordsOf(a), 0);
+    EXPECT_EQ(a.connectionCount(), 1);
+    EXPECT_TRUE(statusLog().contains(addr(1) + " A\t teraziye 120 PLU'nun 0 tanesi ulaştı !"));
+}
+
+TEST_F(SendingTruth, AstraXTScaleThatTakesFewerRecordsStaysMarkedForTheResend) {
+    scale(1, 3, "A");
+    plus(1, 3);
+    open();
+    xt(1, Fault::CountMismatch);
+    TTrnAstraXT t(&view, &clock);
+    t.FormShow();
+    EXPECT_FALSE(t.RunSend());
+    EXPECT_EQ(notSend(1), 1);
+    EXPECT_TRUE(statusLog().contains("3 - 3  gönderildi , 2 alındı ! "));
+    EXPECT_TRUE(summaryLog().contains(addr(1) + " A\t teraziye bilgi gönderilemedi !"));
+}
+
+TEST_F(SendingTruth, APluNumberTooLongIsNeverCutButLeftOutAndSaid) {
+    scale(1, 3, "A");
+    plus(1, 1);
+    sql << "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, WEIGHT_MODE, "
+           "RECCHANGED) VALUES (1, 1, 123456789, 'Uzun', '8690000001234', 3.5, 0, 1)";
+    sql << "UPDATE PLUTABLE SET ITEMKOD = '8690000001235' WHERE PLUKODU = 1";
+    open();
+    scalesim::SimAstraXT& a = xt(1);
+    TTrnAstraXT t(&view, &clock);
+    t.FormShow();
+    EXPECT_FALSE(t.RunSend());
+    ASSERT_EQ(a.pluRecords().size(), 1);
+    EXPECT_EQ(hexOf(a.pluRecords()[0].mid(8, 4)), "00 00 00 01");
+    EXPECT_EQ(notSend(1), 1);
+    const QString log = statusLog();
+    EXPECT_TRUE(log.contains("123456789 nolu PLU " + addr(1) +
+                             " A\t teraziye gönderilmedi: PLUKODU alana sığmıyor !"))
+        << log.toStdString();
+    // The item code cut by the record's own rule, once per scale and field with its count.
+    EXPECT_EQ(log.count("ITEMKOD alanı kesildi"), 1);
+    EXPECT_TRUE(log.contains("1.şube " + addr(1) + "\t A\t tanımlı  ITEMKOD alanı kesildi ( 1 PLU )"))
+        << log.toStdString();
+}
+
+TEST_F(SendingTruth, EachFamilyHasItsOwnStagingFileAndTheResendSendsOnlyItsOwn) {
+    scale(1, 0, "A", 1);  // marked by an earlier run
+    scale(2, 6, "C");
+    plus(1, 2);
+    sql << "UPDATE PLUTABLE SET PLUISMI = 'a@b' WHERE PLUKODU = 2";
+    open();
+    {
+        TTrnAcBc4000 w(nullptr, &clock);
+        w.CurrentBranch = 1;
+        ASSERT_EQ(w.WritePluFile(), 2);
+        TTrnAClas c(nullptr, &clock);
+        c.CurrentBranch = 1;
+        ASSERT_EQ(c.WritePluFile(), 2);
+        EXPECT_NE(w.PluFileName(), c.PluFileName());
+        TTrnAstraXT x(nullptr, &clock);
+        x.CurrentBranch = 1;
+        EXPECT_NE(w.PluFileName(), x.PluFileName());
+        EXPECT_NE(c.PluFileName(), x.PluFileName());
+    }
+    scalesim::SimAcBc4000& a = acbc(1);
+    {
+        TTrnAcBc4000 t(&view, &clock);
+        t.ResendUnsent();
+    }
+    EXPECT_EQ(notSend(1), 0);
+    QByteArray recs;
+    for (int n = 1; n <= 2; ++n) {
+        PluFields f = samplePluFields(n);
+        f.ITEMKOD = QString::number(2000000 + n);
+        if (n == 2) f.PLUISMI = QStringLiteral("a@b");
+        recs += acbc::PluRecordFromLine(acbc::PluLine(f, acbc::PluExtras()));
+    }
+    ASSERT_EQ(a.connections().size(), 1);
+    EXPECT_EQ(a.connections()[0], kAcBcOpen + acbc::Frame(acbc::PluType(), recs));
+    // The "@" of a name arrives as stored.
+    EXPECT_TRUE(a.connections()[0].contains("\\x0D\\x01A@B\","));
+}
+
+TEST_F(SendingTruth, AResendNeverReplaysAFileOfAnotherFormat) {
+    scale(1, 0, "A", 1);
+    plus(1, 2);
+    open();
+    QString acbcFile;
+    {
+        TTrnAstraXT x(nullptr, &clock);
+        x.CurrentBranch = 1;
+        ASSERT_EQ(x.WritePluFile(), 2);
+        TTrnAcBc4000 w(nullptr, &clock);
+        w.CurrentBranch = 1;
+        acbcFile = w.PluFileName();
+        // Astra XT records where the AC/BC 4000 file belongs.
+        QFile::remove(acbcFile);
+        ASSERT_TRUE(QFile::copy(x.PluFileName(), acbcFile));
+    }
+    scalesim::SimAcBc4000& a = acbc(1);
+    {
+        TTrnAcBc4000 t(&view, &clock);
+        t.ResendUnsent();
+    }
+    EXPECT_EQ(pluRecordsOf(a), 0);
+    EXPECT_EQ(notSend(1), 1);  // it still misses its PLUs
+}
+
+TEST_F(SendingTruth, AStagingFileIsWrittenWholeOrNotAtAll) {
+    open();
+    const QString path = db.dir() + "SENDING/SENDPLU.009";
+    ASSERT_TRUE(QDir().mkpath(db.dir() + "SENDING"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old\r\n");
+    }
+    {
+        StagingFile s(path);
+        ASSERT_TRUE(s.openRewrite());
+        ASSERT_TRUE(s.writeLine("new, half written"));
+        s.discard();  // what a failed write does
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old\r\n"));
+    f.close();
+    {
+        StagingFile s(path);
+        ASSERT_TRUE(s.openRewrite());
+        ASSERT_TRUE(s.writeLine("new"));
+        ASSERT_TRUE(s.close());
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("new\r\n"));
+}
+
+namespace {
+
+// An AC/BC 4000 whose totals reply holds a good block and then a malformed one.
+class BrokenTotalsScale : public scalesim::SimTcpScale {
+public:
+    ~BrokenTotalsScale() override { stop(); }
+
+protected:
+    QByteArray handle(Conn& c, bool*) override {
+        if (c.pending.size() < 18) return QByteArray();
+        c.pending.clear();
+        auto block = [](const QByteArray& text) {
+            QByteArray b = QByteArray::fromHex("203100000000");
+            b += static_cast<char>(text.size() >> 8);
+            b += static_cast<char>(text.size() & 0xFF);
+            return b + text;
+        };
+        const QByteArray blocks = block("123,5,1250,4500,") + block("12x,1,1,1,");
+        QByteArray r = QByteArray::fromHex("203100000000");
+        const int total = 8 + blocks.size();
+        r += static_cast<char>(total >> 8);
+        r += static_cast<char>(total & 0xFF);
+        return r + blocks;
+    }
+};
+
+}  // namespace
+
+TEST_F(SendingTruth, ATotalsReadThatFailsCommitsNothing) {
+    scale(1, 0, "");
+    open();
+    BrokenTotalsScale s;
+    ASSERT_TRUE(s.start(addr(1), port));
+    ASSERT_TRUE(dm->IBTblDefs.locate({"MAKKODU"}, {1}));
+    TTrnAstraXT t(&view, &clock);
+    t.MachineCode = 1;
+    EXPECT_FALSE(t.GetReport(0));
+    // PLU 123 was read before the malformed block; the scale was not cleared, so it is not kept.
+    dm->commit();
+    dm->IBTrans.first();
+    EXPECT_TRUE(dm->IBTrans.eof());
+}
