@@ -268,6 +268,8 @@ bool TTrnBase::sendAllBranches(const std::function<void(const QString&)>& branch
     recordOrder_ = par.asInt("XTONEORALL") == 1 && BranchNo == -1;
     ForEachBranch(branchLine, [this, &failed] { sendBranch(recordOrder_, &failed); });
     Close();
+    // A window closed by the user mid-run may have had a frame open a client after that.
+    FreeClients();
     return !failed;
 }
 

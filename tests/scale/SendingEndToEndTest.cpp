@@ -20,7 +20,7 @@
 
 namespace {
 
-// Host file lines: PLU 1-4, barcode 5-17, price 18-23, department 24, name 25-44.
+// Host file lines: PLU 1-4, barcode 5-17, price 18-23, department and sale type 24, name 25-44.
 void writeHostFile(const QString& path, int first, int count) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -35,10 +35,10 @@ void writeHostFile(const QString& path, int first, int count) {
 }
 
 const char* kLayout =
-    "INSERT INTO VARPARAM (START01, STOP01, START02, STOP02, START03, STOP03, START05, STOP05, "
-    "START09, STOP09, TARTI_FLAG, ADET_FLAG, DIV100, PLU_AUTO, PLU_REFRESH, MULTIFILEMODE, "
-    "OTO_GONDER, XTWGTPOSCODE, XTCNTPOSCODE, FUT_INT1, FUT_INT2) "
-    "VALUES (1, 4, 5, 13, 18, 6, 24, 1, 25, 20, 1, 2, 1, 1, 1, 1, 1, 7, 15, 9, 7)";
+    "INSERT INTO VARPARAM (START01, STOP01, START02, STOP02, START03, STOP03, START04, STOP04, "
+    "START05, STOP05, START09, STOP09, TARTI_FLAG, ADET_FLAG, DIV100, PLU_AUTO, PLU_REFRESH, "
+    "MULTIFILEMODE, OTO_GONDER, XTWGTPOSCODE, XTCNTPOSCODE, FUT_INT1, FUT_INT2) "
+    "VALUES (1, 4, 5, 13, 18, 6, 24, 1, 24, 1, 25, 20, 1, 2, 1, 1, 1, 1, 1, 7, 15, 9, 7)";
 
 struct Outcome {
     int exitCode = -1;
@@ -194,7 +194,10 @@ TEST(SendingEndToEnd, KoraResendsTheAcBc4000ItsOwnRecords) {
         EXPECT_TRUE(plus[i].contains("\\x0D\\x01URUN " + QByteArray::number(i + 1)))
             << plus[i].toStdString();
     }
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1"), 0);
+    // The program stays open after a "KORA" start; the log shows the scale reached again.
+    const QString log = readLog(home + "Status.log");
+    EXPECT_TRUE(log.contains("1.şube 127.0.13.4\t \"Kasap\"\t tanımlı  teraziye ulaşıldı !"))
+        << log.toStdString();
 }
 
 // Serial scales of two branches behind the real serial link program: each gets only the PLUs
@@ -227,7 +230,9 @@ TEST(SendingEndToEnd, SerialScalesGetOnlyTheirOwnBranchsPlus) {
             if (body.startsWith("37")) out << body.mid(4, 4).toInt();
         return out;
     };
-    EXPECT_EQ(pluNumbers(s1), QList<int>({1, 2, 3}));
+    EXPECT_EQ(pluNumbers(s1), QList<int>({1, 2, 3}))
+        << readLog(home + "Kora.CMD").toStdString() << readLog(home + "NETWORK.DEF").toStdString()
+        << r.messages.toStdString();
     EXPECT_EQ(pluNumbers(s2), QList<int>({101, 102, 103, 104}));
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
 }

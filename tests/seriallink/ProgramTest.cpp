@@ -327,10 +327,10 @@ TEST_F(ProgramTest, APluNumberWiderThanTheScaleFieldIsLeftOutAndSaid) {
     // PLU 12345 would have gone out as 1234, another article: only PLU 42 went.
     EXPECT_EQ(acbc.bodies(), QList<QByteArray>{goldenBody("acbc_plu42_weighed")});
     EXPECT_TRUE(r.messages.contains(
-        "1 PLU COM1 Paketleme teraziye gönderilemedi: PLU numarası alana sığmıyor (012345)."))
+        "1 PLU COM1 PAKETLEME teraziye gönderilemedi: PLU numarası alana sığmıyor (012345)."))
         << r.messages.join("|").toStdString();
     const QByteArray log = readFile(program.filePath("Status.log"));
     EXPECT_TRUE(log.contains(
-        "012345 nolu PLU COM1 Paketleme teraziye gönderilmedi: PLUKODU alana s\xFD\xF0m\xFDyor !\r\n"))
+        "012345 nolu PLU COM1 PAKETLEME teraziye g\xF6nderilmedi: PLUKODU alana s\xFD\xF0m\xFDyor !\r\n"))
         << log.toStdString();
 }

@@ -156,7 +156,9 @@ TEST_F(AcBc4000Run, DifferingCountsAreErrorsInTheLog) {
     sim(1, Fault::CountMismatch);
     TTrnAcBc4000 t(&view, &clock);
     t.BranchNo = 1;
-    EXPECT_TRUE(t.RunSend());
+    // The scale took fewer records than it got: marked for the resend.
+    EXPECT_FALSE(t.RunSend());
+    EXPECT_EQ(notSend(1), 1);
     const QString line = "1.şube " + addr(1) + "\t2 - 2  gönderildi , 1 alındı ! ";
     EXPECT_EQ(view.errorLines(), QStringList{line});
     EXPECT_TRUE(statusLog().contains(line + "\r\n"));

@@ -299,11 +299,12 @@ TEST_F(AstraXTRun, ReplyWithDifferingCountsIsAnErrorLine) {
     sim(1, Fault::CountMismatch);
     TTrnAstraXT& t = make();
     t.BranchNo = 1;
-    EXPECT_TRUE(t.RunSend());  // counts differ, the frames still count as sent
+    // Counts differ: the scale did not take everything and stays marked for the resend.
+    EXPECT_FALSE(t.RunSend());
     const QString prefix = "1.şube " + addr(1) + "\t Tartı 1\t tanımlı teraziye ";
     EXPECT_EQ(view.errorLines(), QStringList({prefix + "50 - 50  gönderildi , 49 alındı ! ",
                                               prefix + "60 - 10  gönderildi , 9 alındı ! "}));
-    EXPECT_EQ(notSend(0, 1), 0);
+    EXPECT_EQ(notSend(0, 1), 1);
     EXPECT_EQ(msg::shown(), QStringList{"Bilgi gönderilemeyen terazi(ler) var ."});
 }
 
