@@ -26,7 +26,8 @@ QVector<SendRun::ListItem> SendRun::branchItems(const QString& connectionName) {
         throw DbError(q.lastError().databaseText());
     while (q.next()) {
         const int code = q.value("SUBEKODU").toInt();
-        items.push_back({code, QStringLiteral("%1- %2").arg(code).arg(q.value("TANIMI").toString())});
+        items.push_back(
+            {code, QStringLiteral("%1- %2").arg(code).arg(q.value("TANIMI").toString())});
     }
     return items;
 }
@@ -38,7 +39,8 @@ QVector<SendRun::ListItem> SendRun::departmentItems(const QString& connectionNam
         throw DbError(q.lastError().databaseText());
     while (q.next()) {
         const int code = q.value("DEPKODU").toInt();
-        items.push_back({code, QStringLiteral("%1 - %2").arg(code).arg(q.value("DEPISMI").toString())});
+        items.push_back(
+            {code, QStringLiteral("%1 - %2").arg(code).arg(q.value("DEPISMI").toString())});
     }
     return items;
 }
@@ -72,7 +74,8 @@ SendRun::Outcome SendRun::send(const Choices& c) {
     SendTargets::NetFields f;
     if (c.oneDepartment) {
         f.ScaleDepartment = c.departmentCode - 1;
-        if (VarParam(KoraDM->IBTblParam).asInt("PLUFORDEPT") == 1) f.PluDepartment = f.ScaleDepartment;
+        if (VarParam(KoraDM->IBTblParam).asInt("PLUFORDEPT") == 1)
+            f.PluDepartment = f.ScaleDepartment;
     }
     if (c.oneBranch) f.BranchNo = c.branchCode;
     f.ChangedOnly = c.changedOnly;

@@ -35,8 +35,7 @@ public:
     // NETWORK.DEF for (branch, department), then the command file for
     // (branch, pluDepartment, changedOnly), then the serial link program; -1 = all. Over all
     // branches the serial scales are served branch by branch, each with its own branch's PLUs.
-    virtual FileRun runSerial(int branch, int department, int pluDepartment,
-                              bool changedOnly) = 0;
+    virtual FileRun runSerial(int branch, int department, int pluDepartment, bool changedOnly) = 0;
     // The control files, KORA.CMD with the PLUs of a department code (0 = all) and the
     // deletions, then the comms program.
     virtual FileRun runAvery(int department, bool changedOnly, bool sendDeleted) = 0;

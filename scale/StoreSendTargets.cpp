@@ -52,9 +52,11 @@ SendTargets::FileRun StoreSendTargets::runSerial(int branch, int department, int
     FileRun r;
     // One run of the serial link program per branch: the command file of a run holds only its
     // own branch's PLUs, and NETWORK.DEF only that branch's scales.
-    const QVector<int> branches = branch >= 0 ? QVector<int>{branch} : SerialLinkBranches(department);
+    const QVector<int> branches =
+        branch >= 0 ? QVector<int>{branch} : SerialLinkBranches(department);
     for (int b : branches) {
-        if (!CreNetworkDef_Olvado(b, department) || !CrePluDef_Olvado(b, pluDepartment, changedOnly)) {
+        if (!CreNetworkDef_Olvado(b, department) ||
+            !CrePluDef_Olvado(b, pluDepartment, changedOnly)) {
             r.aborted = true;
             r.result = false;
             return r;

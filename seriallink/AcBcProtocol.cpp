@@ -114,7 +114,8 @@ QString AcBcProtocol::turkishUpper(const QString& name) {
                 out += QChar(0x00DC);
                 break;
             default:
-                out += (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ? QChar(c.unicode() - 32) : c;
+                out +=
+                    (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ? QChar(c.unicode() - 32) : c;
         }
     }
     return out;
@@ -139,16 +140,17 @@ QByteArray AcBcProtocol::pluBody(const QStringList& row, bool urtc, int divisor,
     if (plu > kMaxPlu) fit->refused = QStringLiteral("PLUKODU");
     b += latin(textnum::digits(plu, 4).left(4).leftJustified(4, QLatin1Char('0')));
     b += "00";
-    b += latin((firstChars(cmd(row, 4), 6, QStringLiteral("ITEMKOD"), fit) +
-                QStringLiteral("000000000"))
-                   .left(6));
+    b += latin(
+        (firstChars(cmd(row, 4), 6, QStringLiteral("ITEMKOD"), fit) + QStringLiteral("000000000"))
+            .left(6));
     const bool weighed = cmd(row, 11) == QLatin1String("T");
     b += weighed ? "0" : "1";
     const double quotient = std::floor(textnum::val(cmd(row, 10)) / divisor);
     const long long price = quotient < 0 ? 0 : textnum::whole(quotient);
     const QByteArray priceText = latin(textnum::digits(price, 5));
     b += weighed ? priceText : QByteArray("00000");
-    b += latin(textnum::digits(number(firstChars(cmd(row, 6), 5, QStringLiteral("FIXWEIGHT"), fit)), 5));
+    b += latin(
+        textnum::digits(number(firstChars(cmd(row, 6), 5, QStringLiteral("FIXWEIGHT"), fit)), 5));
     b += weighed ? QByteArray("00000") : priceText;
     b += latin(textnum::digits(number(firstChars(cmd(row, 8), 2, QStringLiteral("TARE"), fit)), 2));
     long long shelf = number(cmd(row, 9));

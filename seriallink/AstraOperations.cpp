@@ -59,8 +59,7 @@ int AstraOperations::AstraSendPlu(const QStringList& row, RowFit* fitOut) {
     RowFit* fit = fitOut ? fitOut : &local;
     const QByteArray data = AstraProtocol::pluData(row, divisor_, fit);
     if (!fit->refused.isEmpty()) return 2;
-    const QByteArray reply =
-        exchange(AstraProtocol::dataRecord(data), s_.timings.recordMs);
+    const QByteArray reply = exchange(AstraProtocol::dataRecord(data), s_.timings.recordMs);
     s_.state.failed =
         s_.state.failed || reply.isEmpty() || !AstraProtocol::parseReply(reply).accepted;
     if (reply.isEmpty()) {

@@ -88,8 +88,8 @@ QByteArray AstraProtocol::pluData(const QStringList& row, int divisor, RowFit* f
         textnum::digits(number(firstChars(cmd(row, 6), 5, QStringLiteral("FIXWEIGHT"), fit)), 5),
         d);
     d.append(weighed ? '\x00' : '\x01');
-    AstraPackBcd(textnum::digits(number(firstChars(cmd(row, 8), 4, QStringLiteral("TARE"), fit)), 4),
-                 d);
+    AstraPackBcd(
+        textnum::digits(number(firstChars(cmd(row, 8), 4, QStringLiteral("TARE"), fit)), 4), d);
     d.append('\x00');
     long long shelf = number(cmd(row, 9));
     if (shelf > 999) {

@@ -44,7 +44,8 @@ void OlvadoFlow::noteFit(const QStringList& row, const RowFit& fit, int result) 
 }
 
 void OlvadoFlow::reportFit(const ScaleEntry& scale) {
-    const QString name = QStringLiteral("COM%1 %2").arg(scale.port).arg(textnum::trimSpaces(scale.description));
+    const QString name =
+        QStringLiteral("COM%1 %2").arg(scale.port).arg(textnum::trimSpaces(scale.description));
     QStringList lines;
     for (const QString& plu : leftOut_)
         lines << plu + QStringLiteral(" nolu PLU ") + name +
@@ -54,9 +55,10 @@ void OlvadoFlow::reportFit(const ScaleEntry& scale) {
                      QString::number(it.value()) + QStringLiteral(" PLU )");
     logStatus(lines);
     if (!leftOut_.isEmpty())
-        LinkSession::error(QString::number(leftOut_.size()) + QStringLiteral(" PLU ") + name +
-                           QStringLiteral(" teraziye gönderilemedi: PLU numarası alana sığmıyor (") +
-                           leftOut_.join(QStringLiteral(", ")) + QStringLiteral(")."));
+        LinkSession::error(
+            QString::number(leftOut_.size()) + QStringLiteral(" PLU ") + name +
+            QStringLiteral(" teraziye gönderilemedi: PLU numarası alana sığmıyor (") +
+            leftOut_.join(QStringLiteral(", ")) + QStringLiteral(")."));
     leftOut_.clear();
     cuts_.clear();
 }

@@ -66,8 +66,8 @@ private:
     LinkSession session_;
     int divisor_ = 1;
     QString programFolder_;
-    QStringList leftOut_;        // PLU numbers of the scale being served that were not sent
-    QMap<QString, int> cuts_;    // fields cut for that scale, with their count
+    QStringList leftOut_;      // PLU numbers of the scale being served that were not sent
+    QMap<QString, int> cuts_;  // fields cut for that scale, with their count
     ScaleTable scales_{};
     CommandTable commands_;
 };

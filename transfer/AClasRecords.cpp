@@ -120,8 +120,9 @@ QByteArray PluRecord(const PluFields& f, enc::Fit* fitOut) {
     r += enc::FitBcd(enc::FieldText(f.PLUKODU), 3, QStringLiteral("PLUKODU"), fit, true);
     r += char(0x40);
     r += char(0x00);
-    r += isNull(f.POSFLAG) ? char(0)
-                           : enc::FitBcdByte(f.POSFLAG.toLongLong(), QStringLiteral("POSFLAG"), fit);
+    r += isNull(f.POSFLAG)
+             ? char(0)
+             : enc::FitBcdByte(f.POSFLAG.toLongLong(), QStringLiteral("POSFLAG"), fit);
     const bool counted = f.WEIGHT_MODE.toInt() != 0;
     if (!isNull(f.FUTPLU_INT1) && f.FUTPLU_INT1.toLongLong() != 0)
         r += enc::FitRawByte(f.FUTPLU_INT1, QStringLiteral("FUTPLU_INT1"), fit);

@@ -115,7 +115,8 @@ QByteArray PluRecord(const PluFields& f, const QVariant& fiatChange, Fit* fitOut
                 QStringLiteral("SHELF_LIFE"), fit);
     r += zeros(9);
     r += FitBcd(cp1254::encode(FieldText(f.ITEMKOD)), 4, QStringLiteral("ITEMKOD"), fit);
-    r += isNull(f.BARTYPE) ? '\x01' : FitBcdByte(f.BARTYPE.toLongLong(), QStringLiteral("BARTYPE"), fit);
+    r += isNull(f.BARTYPE) ? '\x01'
+                           : FitBcdByte(f.BARTYPE.toLongLong(), QStringLiteral("BARTYPE"), fit);
     const QString pos = FieldText(f.POSBARKOD);
     if (pos.isEmpty() || pos == QLatin1String("0")) {
         r += zeros(5);
@@ -123,7 +124,8 @@ QByteArray PluRecord(const PluFields& f, const QVariant& fiatChange, Fit* fitOut
         if (pos.size() > 10) fit->noteCut(QStringLiteral("POSBARKOD"));
         r += PadLeft(ToBcd((QStringLiteral("0000000000") + pos).right(10)), 0, 5);
     }
-    r += isNull(f.POSFLAG) ? '\0' : FitBcdByte(f.POSFLAG.toLongLong(), QStringLiteral("POSFLAG"), fit);
+    r += isNull(f.POSFLAG) ? '\0'
+                           : FitBcdByte(f.POSFLAG.toLongLong(), QStringLiteral("POSFLAG"), fit);
     r += isNull(f.POSCODE) ? '\x08'
                            : FitBcdByte(f.POSCODE.toLongLong() + 1, QStringLiteral("POSCODE"), fit);
     r += (!isNull(fiatChange) && fiatChange.toInt() != 0) ? '\0' : '\x01';

@@ -210,8 +210,8 @@ bool TTrnBase::reportFit() {
     const QString scale = d.asString("IP") + QStringLiteral(" ") + d.asString("DESCRIPTION");
     for (const auto& [plu, fields] : leftOut_)
         ShowError(plu + QStringLiteral(" nolu PLU ") + scale + kTab +
-                      QStringLiteral(" teraziye gönderilmedi: ") + fields.join(QStringLiteral(", ")) +
-                      QStringLiteral(" alana sığmıyor !"),
+                      QStringLiteral(" teraziye gönderilmedi: ") +
+                      fields.join(QStringLiteral(", ")) + QStringLiteral(" alana sığmıyor !"),
                   true);
     for (auto it = cutCounts_.constBegin(); it != cutCounts_.constEnd(); ++it)
         LogStatus(scaleLinePrefix() + QStringLiteral(" ") + it.key() +
@@ -273,8 +273,8 @@ bool TTrnBase::sendAllBranches(const std::function<void(const QString&)>& branch
     return !failed;
 }
 
-int TTrnBase::WritePluFileWith(
-    const std::function<QByteArray(const DataSet&, enc::Fit*)>& build, int recordSize) {
+int TTrnBase::WritePluFileWith(const std::function<QByteArray(const DataSet&, enc::Fit*)>& build,
+                               int recordSize) {
     leftOut_.clear();
     cutCounts_.clear();
     StagingFile file(PluFileName());

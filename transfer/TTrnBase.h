@@ -4,8 +4,8 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 #include <limits>

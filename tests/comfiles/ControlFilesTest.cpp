@@ -209,8 +209,10 @@ TEST_F(ControlFiles, SerialNetworkRefusesAScaleTheSerialLinkCannotServe) {
     // PORT 34 is COM35, the last port served; PORT 35 (COM36) and a network port are refused
     // before anything is written, so no scale is silently left out of a run.
     load({{"NETPARAM", scale(0, 0, 0, 1, 4, {{"IP", "9600,N,8,1"}, {"PORT", 34}})},
-          {"NETPARAM", scale(1, 0, 1, 2, 5, {{"IP", "9600,N,8,1"}, {"PORT", 35}, {"DESCRIPTION", "Kasa"}})},
-          {"NETPARAM", scale(2, 0, 2, 3, 4, {{"IP", "9600,N,8,1"}, {"PORT", 4031}, {"DESCRIPTION", "Ağ"}})}});
+          {"NETPARAM",
+           scale(1, 0, 1, 2, 5, {{"IP", "9600,N,8,1"}, {"PORT", 35}, {"DESCRIPTION", "Kasa"}})},
+          {"NETPARAM",
+           scale(2, 0, 2, 3, 4, {{"IP", "9600,N,8,1"}, {"PORT", 4031}, {"DESCRIPTION", "Ağ"}})}});
     EXPECT_TRUE(CreNetworkDef_Olvado(0, -1));
     EXPECT_TRUE(read("NETWORK.DEF").contains("AsynPort:[35]"));
     const struct {

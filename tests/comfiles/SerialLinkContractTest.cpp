@@ -87,10 +87,16 @@ TEST_F(SerialLinkContract, TheRealSerialLinkProgramRunsInTheCommsFolder) {
     if (!QFileInfo(built).isExecutable()) GTEST_SKIP() << "Olvado is not built";
     ASSERT_TRUE(QFile::copy(built, MX100_Path + "Olvado"));
     load({});
-    ASSERT_TRUE(CreNetworkDef_Olvado(-1, -1));  // no scales: nothing to do, a normal end
-    ASSERT_TRUE(CreTotalsDef());
+    ASSERT_TRUE(CreNetworkDef_Olvado(-1, -1));     // no scales
+    ASSERT_TRUE(CrePluDef_Olvado(-1, -1, false));  // and no PLU: nothing to do, a normal end
     EXPECT_TRUE(CallOlvado());
     EXPECT_TRUE(msg::shown().isEmpty());
+
+    // Work in the command file that no scale can take is work not done.
+    ASSERT_TRUE(CreTotalsDef());
+    EXPECT_FALSE(CallOlvado());
+    EXPECT_EQ(msg::shown(), QStringList({" Ishida ile iletişim kurulamadı !"}));
+    msg::clearShown();
 
     ASSERT_TRUE(QFile::remove(MX100_Path + "NETWORK.DEF"));  // the program ends in error
     EXPECT_FALSE(CallOlvado());

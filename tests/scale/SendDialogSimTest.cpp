@@ -4,6 +4,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <QFile>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include "data/TKoraDM.h"
 #include "scale/TFormSendTerazi.h"
 #include "tests/support/TempDatabase.h"
@@ -12,7 +15,8 @@
 #include "tools/scalesim/SimAstraXT.h"
 #include "transfer/TransferClock.h"
 #include "ui/Messages.h"
-#include <QRadioButton>
+
+#include "comfiles/KoraComFiles.h"
 
 namespace {
 
@@ -49,18 +53,31 @@ protected:
     }
     void scale(int grup, int mak, int type, int sube, const QString& ip, int port) {
         if (mak == 1)
-            sql({QString("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (%1, 0, %2, 0, %3)")
-                     .arg(sube).arg(grup).arg(type)});
-        sql({QString("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, TIMEOUT, NOTSEND) "
+            sql({QString("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) "
+                         "VALUES (%1, 0, %2, 0, %3)")
+                     .arg(sube)
+                     .arg(grup)
+                     .arg(type)});
+        sql({QString("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, "
+                     "TIMEOUT, NOTSEND) "
                      "VALUES (%1, 0, %2, %3, %4, '%5', %6, 5, 0)")
-                 .arg(sube).arg(grup).arg(mak).arg(type).arg(ip).arg(port)});
+                 .arg(sube)
+                 .arg(grup)
+                 .arg(mak)
+                 .arg(type)
+                 .arg(ip)
+                 .arg(port)});
     }
     void plus(int sube, int n) {
         QStringList s;
         for (int i = 1; i <= n; ++i)
-            s << QString("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, "
-                         "RECCHANGED, SELECTED, WEIGHT_MODE, SHELF_LIFE) VALUES (%1, 1, %2, 'Ürün %2', '%3', 12.5, 1, 9, 0, 5)")
-                     .arg(sube).arg(i).arg(2000000 + i);
+            s << QString(
+                     "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, "
+                     "RECCHANGED, SELECTED, WEIGHT_MODE, SHELF_LIFE) VALUES (%1, 1, %2, 'Ürün %2', "
+                     "'%3', 12.5, 1, 9, 0, 5)")
+                     .arg(sube)
+                     .arg(i)
+                     .arg(2000000 + i);
         sql(s);
     }
     QList<int> stillChanged() {
@@ -152,4 +169,30 @@ TEST_F(SendDialogSimTest, ASilentAcBc4000BeforeAGoodACLASKeepsItsBranchsMarksAnd
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "127.0.9.8");
     EXPECT_FALSE(q.next());
+}
+
+TEST_F(SendDialogSimTest, AveryBerkelDeletionsStayUntilTheCommsProgramStarted) {
+    QTemporaryDir comms;
+    MX100_Path = comms.path() + "/";
+    scale(0, 1, 7, 0, "127.0.9.10", 5001);
+    plus(0, 2);
+    sql({"INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES ('7', '1', 0)",
+         "INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES ('8', '1', 0)"});
+    auto deletedRows = [this] {
+        QSqlQuery q(QSqlDatabase::database(dm->transParamConnection()));
+        q.exec("SELECT COUNT(*) FROM DELETEDPLU");
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    StoreSendTargets targets(false, &clock);
+    // No comms program in the folder: nothing carried the deletions, so none is lost.
+    EXPECT_FALSE(targets.runAvery(0, false, true).result);
+    EXPECT_EQ(deletedRows(), 2);
+    QFile program(comms.filePath("Rt_Comms.EXE"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\nexit 0\n");
+    program.close();
+    program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+    EXPECT_TRUE(targets.runAvery(0, false, true).result);
+    EXPECT_EQ(deletedRows(), 0);
+    MX100_Path.clear();
 }

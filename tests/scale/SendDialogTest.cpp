@@ -36,20 +36,31 @@ protected:
         dm->commit();
     }
     void group(int grup, int type, int sube = 0) {
-        sql({QString("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (%1, 0, %2, 0, %3)")
-                 .arg(sube).arg(grup).arg(type)});
+        sql({QString("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES "
+                     "(%1, 0, %2, 0, %3)")
+                 .arg(sube)
+                 .arg(grup)
+                 .arg(type)});
     }
     void machine(int grup, int mak, int type, int sube = 0, const QString& ip = "127.0.0.1") {
-        sql({QString("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, NOTSEND) "
-                     "VALUES (%1, 0, %2, %3, %4, '%5', 0)")
-                 .arg(sube).arg(grup).arg(mak).arg(type).arg(ip)});
+        sql({QString(
+                 "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, NOTSEND) "
+                 "VALUES (%1, 0, %2, %3, %4, '%5', 0)")
+                 .arg(sube)
+                 .arg(grup)
+                 .arg(mak)
+                 .arg(type)
+                 .arg(ip)});
     }
     void plus(const QList<int>& branches) {
         int n = 1;
         QStringList s;
         for (int b : branches)
-            s << QString("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, RECCHANGED, SELECTED) VALUES (%1, 1, %2, 1, 77)")
-                     .arg(b).arg(n++);
+            s << QString(
+                     "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, RECCHANGED, SELECTED) VALUES "
+                     "(%1, 1, %2, 1, 77)")
+                     .arg(b)
+                     .arg(n++);
         sql(s);
     }
     // Branches whose PLUs still carry the changed mark, one entry per PLU.
@@ -62,7 +73,8 @@ protected:
     }
     void markNotSend(int sube) {
         QSqlQuery q(QSqlDatabase::database(dm->transParamConnection()));
-        q.prepare("UPDATE NETPARAM SET NOTSEND = 1 WHERE SUBENO = ? AND MAKTIPI = 3 AND MAKKODU > 0");
+        q.prepare(
+            "UPDATE NETPARAM SET NOTSEND = 1 WHERE SUBENO = ? AND MAKTIPI = 3 AND MAKKODU > 0");
         q.bindValue(0, sube);
         q.exec();
     }
@@ -89,11 +101,14 @@ TEST_F(SendDialogTest, FamiliesRunInOrderAndEveryResultCounts) {
     fake.acbc = false;  // an early failure decides as much as a late one
     TFormSendTerazi d(nullptr, &fake);
     d.BtnSendClick();
-    EXPECT_EQ(fake.calls, QStringList({"acbc4000", "serial", "astraxt", "aclas"}));  // ACLAS wins over Avery Berkel
+    EXPECT_EQ(fake.calls, QStringList({"acbc4000", "serial", "astraxt",
+                                       "aclas"}));  // ACLAS wins over Avery Berkel
     EXPECT_FALSE(d.SendResult());
     // It marked no scale, so no branch can count as served: every mark stays.
     EXPECT_EQ(stillChanged(), QList<int>({0, 0}));
-    EXPECT_EQ(msg::shown().first(), "Plu bilgilerini terazilere göndermek istediğinizden \r\r                  emin misiniz?");
+    EXPECT_EQ(
+        msg::shown().first(),
+        "Plu bilgilerini terazilere göndermek istediğinizden \r\r                  emin misiniz?");
 }
 
 TEST_F(SendDialogTest, OnlyAstraXTAllReachedOrOneUnreachable) {
@@ -252,7 +267,8 @@ TEST_F(SendDialogTest, OptionsFollowTheScaleKinds) {
 }
 
 TEST_F(SendDialogTest, SendChoiceDefaultAndPanelsFromParameters) {
-    const std::pair<QVariant, bool> cases[] = {{1, true}, {2, false}, {0, false}, {QVariant(), false}};
+    const std::pair<QVariant, bool> cases[] = {
+        {1, true}, {2, false}, {0, false}, {QVariant(), false}};
     for (const auto& [v, changed] : cases) {
         sql({"DELETE FROM VARPARAM"});
         dm->IBTblParam.append();

@@ -98,22 +98,37 @@ QString readLog(const QString& path) {
 }
 
 QString branches(const QString& home) {
-    return QString("INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (1, 'Bir', '%1SUBE1.TXT')")
+    return QString(
+               "INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (1, 'Bir', "
+               "'%1SUBE1.TXT')")
         .arg(home);
 }
 QString branch2(const QString& home) {
-    return QString("INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (2, 'İki', '%1SUBE2.TXT')")
+    return QString(
+               "INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (2, 'İki', "
+               "'%1SUBE2.TXT')")
         .arg(home);
 }
 QString machine(int sube, int grup, int mak, int type, const QString& ip, int port,
                 const QString& desc) {
-    return QString("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, "
-                   "TIMEOUT, NOTSEND, DESCRIPTION) VALUES (%1, 0, %2, %3, %4, '%5', %6, 5, 0, '%7')")
-        .arg(sube).arg(grup).arg(mak).arg(type).arg(ip).arg(port).arg(desc);
+    return QString(
+               "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, "
+               "TIMEOUT, NOTSEND, DESCRIPTION) VALUES (%1, 0, %2, %3, %4, '%5', %6, 5, 0, '%7')")
+        .arg(sube)
+        .arg(grup)
+        .arg(mak)
+        .arg(type)
+        .arg(ip)
+        .arg(port)
+        .arg(desc);
 }
 QString group(int sube, int grup, int type) {
-    return QString("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (%1, 0, %2, 0, %3)")
-        .arg(sube).arg(grup).arg(type);
+    return QString(
+               "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (%1, 0, "
+               "%2, 0, %3)")
+        .arg(sube)
+        .arg(grup)
+        .arg(type);
 }
 
 }  // namespace
@@ -132,10 +147,11 @@ TEST(SendingEndToEnd, AutoWithADroppingScaleExitsTwoAndKeepsThatBranchsMarks) {
     ASSERT_TRUE(b.start("127.0.13.2", 50021));
     scalesim::SimAClas c;
     ASSERT_TRUE(c.start("127.0.13.3", 5001));
-    ASSERT_TRUE(db.exec({kLayout, "UPDATE VARPARAM SET XTONEORALL = 1", branches(home), branch2(home),
-                         group(1, 0, 3), machine(1, 0, 1, 3, "127.0.13.1", 50021, "A"),
-                         machine(1, 0, 2, 3, "127.0.13.2", 50021, "B"), group(2, 1, 6),
-                         machine(2, 1, 1, 6, "127.0.13.3", 5001, "C")}))
+    ASSERT_TRUE(
+        db.exec({kLayout, "UPDATE VARPARAM SET XTONEORALL = 1", branches(home), branch2(home),
+                 group(1, 0, 3), machine(1, 0, 1, 3, "127.0.13.1", 50021, "A"),
+                 machine(1, 0, 2, 3, "127.0.13.2", 50021, "B"), group(2, 1, 6),
+                 machine(2, 1, 1, 6, "127.0.13.3", 5001, "C")}))
         << db.error().toStdString();
 
     const Outcome r = runScale(home, "auto");
@@ -143,12 +159,15 @@ TEST(SendingEndToEnd, AutoWithADroppingScaleExitsTwoAndKeepsThatBranchsMarks) {
     EXPECT_EQ(b.pluRecords().size(), 60);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1 AND SUBENO = 1"), 60);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1 AND SUBENO = 2"), 0);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1 AND IP = '127.0.13.1'"), 1);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1 AND IP = '127.0.13.1'"),
+              1);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1"), 1);
     const QString log = readLog(home + "TStatus.log");
-    EXPECT_TRUE(log.contains("127.0.13.2 B\t teraziye ( 60 PLU ) bilgisi gönderildi !")) << log.toStdString();
+    EXPECT_TRUE(log.contains("127.0.13.2 B\t teraziye ( 60 PLU ) bilgisi gönderildi !"))
+        << log.toStdString();
     EXPECT_TRUE(log.contains("127.0.13.1 A\t teraziye bilgi gönderilemedi !")) << log.toStdString();
-    EXPECT_TRUE(log.contains("127.0.13.1 A\t teraziye 60 PLU'nun 0 tanesi ulaştı !")) << log.toStdString();
+    EXPECT_TRUE(log.contains("127.0.13.1 A\t teraziye 60 PLU'nun 0 tanesi ulaştı !"))
+        << log.toStdString();
 }
 
 // An AC/BC 4000 and an ACLAS scale of one branch: the silent AC/BC 4000 makes "auto" exit 2;

@@ -310,7 +310,8 @@ TEST_F(ProgramTest, NoScaleServedWhileTheCommandFileHoldsWorkIsAFailure) {
         const Outcome r = run();
         ASSERT_TRUE(r.finished);
         EXPECT_NE(r.exitCode, 0);
-        EXPECT_TRUE(r.messages.contains("Komut dosyasındaki bilgiler hiçbir teraziye gönderilemedi."))
+        EXPECT_TRUE(
+            r.messages.contains("Komut dosyasındaki bilgiler hiçbir teraziye gönderilemedi."))
             << r.messages.join("|").toStdString();
     }
 }
@@ -330,7 +331,8 @@ TEST_F(ProgramTest, APluNumberWiderThanTheScaleFieldIsLeftOutAndSaid) {
         "1 PLU COM1 PAKETLEME teraziye gönderilemedi: PLU numarası alana sığmıyor (012345)."))
         << r.messages.join("|").toStdString();
     const QByteArray log = readFile(program.filePath("Status.log"));
-    EXPECT_TRUE(log.contains(
-        "012345 nolu PLU COM1 PAKETLEME teraziye g\xF6nderilmedi: PLUKODU alana s\xFD\xF0m\xFDyor !\r\n"))
+    EXPECT_TRUE(
+        log.contains("012345 nolu PLU COM1 PAKETLEME teraziye g\xF6nderilmedi: PLUKODU alana "
+                     "s\xFD\xF0m\xFDyor !\r\n"))
         << log.toStdString();
 }

@@ -17,8 +17,8 @@ struct Case {
     const char* field;
     std::function<void(Apl&)> set;
     enum Outcome { Fits, Cut, Refused } outcome;
-    int offset;         // in the AC/BC body (characters) or the Astra data (bytes)
-    const char* expect; // AC/BC: text; Astra: spaced hex
+    int offset;          // in the AC/BC body (characters) or the Astra data (bytes)
+    const char* expect;  // AC/BC: text; Astra: spaced hex
 };
 
 QByteArray hex(const char* spaced) {
@@ -70,7 +70,8 @@ TEST(SerialFieldWidth, EveryFieldOfBothSerialRecordsAtAndBeyondItsWidth) {
             << fit.cut.join(",").toStdString();
         if (!c.expect) continue;
         const QByteArray want = c.astra ? hex(c.expect) : QByteArray(c.expect);
-        EXPECT_EQ(r.mid(c.offset, want.size()).toHex(' ').toStdString(), want.toHex(' ').toStdString());
+        EXPECT_EQ(r.mid(c.offset, want.size()).toHex(' ').toStdString(),
+                  want.toHex(' ').toStdString());
     }
 }
 
@@ -78,12 +79,31 @@ TEST(SerialFieldWidth, AcBc3000NamesAreRaisedByTheTurkishRulesBeforeTheyAreCoded
     // What has a code after upper case goes; only Q, W, X and the like vanish.
     EXPECT_EQ(AcBcProtocol::AcBcNameCodes(AcBcProtocol::turkishUpper(" Qelma kuru")),
               AcBcProtocol::AcBcNameCodes(" ELMA KURU"));
-    EXPECT_EQ(AcBcProtocol::AcBcNameCodes(AcBcProtocol::turkishUpper(QString::fromUtf8(" çiğ süt ış"))),
-              QByteArray("28" "11" "18" "17" "28" "13" "36" "14" "28" "09" "35"));
+    EXPECT_EQ(
+        AcBcProtocol::AcBcNameCodes(AcBcProtocol::turkishUpper(QString::fromUtf8(" çiğ süt ış"))),
+        QByteArray("28"
+                   "11"
+                   "18"
+                   "17"
+                   "28"
+                   "13"
+                   "36"
+                   "14"
+                   "28"
+                   "09"
+                   "35"));
     Apl a;
     a.name = QString::fromUtf8("şeker");
     const QByteArray body = AcBcProtocol::pluBody(a.row(), false, 1);
     // " ŞEKER" and 18 spaces, as the scale program pads the name.
-    EXPECT_TRUE(body.endsWith("0" "28" "35" "05" "0B" "05" "12" + QByteArray("28").repeated(18)))
+    EXPECT_TRUE(
+        body.endsWith("0"
+                      "28"
+                      "35"
+                      "05"
+                      "0B"
+                      "05"
+                      "12" +
+                      QByteArray("28").repeated(18)))
         << body.toStdString();
 }

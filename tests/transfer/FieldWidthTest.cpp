@@ -21,8 +21,8 @@ struct Case {
     const char* field;
     QVariant value;
     enum Outcome { Fits, Cut, Refused } outcome;
-    int offset;            // where the field's bytes start (-1: look for `bytes` in the text)
-    const char* bytes;     // spaced hex (binary records) or text (AC/BC 4000); null: not checked
+    int offset;         // where the field's bytes start (-1: look for `bytes` in the text)
+    const char* bytes;  // spaced hex (binary records) or text (AC/BC 4000); null: not checked
 };
 
 PluFields base() {
@@ -33,13 +33,13 @@ PluFields base() {
 }
 
 void set(PluFields& f, const QString& field, const QVariant& v) {
-    QVariant* targets[] = {&f.PLUKODU, &f.PLUISMI,   &f.ITEMKOD,   &f.FIXWEIGHT,   &f.TARE,
-                         &f.SHELF_LIFE, &f.PRICE,  &f.WEIGHT_MODE, &f.TARIHTIPI, &f.BARTYPE,
-                         &f.POSBARKOD, &f.POSFLAG, &f.POSCODE,   &f.SALESMES1,   &f.SALESMES2,
-                         &f.ARTICLEFNT1, &f.FUTPLU_INT1};
-    const char* names[] = {"PLUKODU",   "PLUISMI",   "ITEMKOD",  "FIXWEIGHT", "TARE",
-                           "SHELF_LIFE", "PRICE",    "WEIGHT_MODE", "TARIHTIPI", "BARTYPE",
-                           "POSBARKOD", "POSFLAG",   "POSCODE",  "SALESMES1", "SALESMES2",
+    QVariant* targets[] = {
+        &f.PLUKODU, &f.PLUISMI,     &f.ITEMKOD,   &f.FIXWEIGHT,   &f.TARE,       &f.SHELF_LIFE,
+        &f.PRICE,   &f.WEIGHT_MODE, &f.TARIHTIPI, &f.BARTYPE,     &f.POSBARKOD,  &f.POSFLAG,
+        &f.POSCODE, &f.SALESMES1,   &f.SALESMES2, &f.ARTICLEFNT1, &f.FUTPLU_INT1};
+    const char* names[] = {"PLUKODU",     "PLUISMI",    "ITEMKOD",     "FIXWEIGHT", "TARE",
+                           "SHELF_LIFE",  "PRICE",      "WEIGHT_MODE", "TARIHTIPI", "BARTYPE",
+                           "POSBARKOD",   "POSFLAG",    "POSCODE",     "SALESMES1", "SALESMES2",
                            "ARTICLEFNT1", "FUTPLU_INT1"};
     for (int i = 0; i < 17; ++i)
         if (field == QLatin1String(names[i])) *targets[i] = v;
@@ -117,10 +117,12 @@ TEST(FieldWidth, EveryFieldOfEveryNetworkRecordAtAndBeyondItsWidth) {
         {Family::AClas, "TARE", 9999, Case::Fits, 57, "99 99"},
         {Family::AClas, "TARE", 10000, Case::Cut, 57, "01 00"},
         {Family::AClas, "ITEMKOD", QStringLiteral("1234567890"), Case::Fits, 59, "12 34 56 78 90"},
-        {Family::AClas, "ITEMKOD", QStringLiteral("8690000001234"), Case::Cut, 59, "08 69 00 00 00"},
+        {Family::AClas, "ITEMKOD", QStringLiteral("8690000001234"), Case::Cut, 59,
+         "08 69 00 00 00"},
         // AC/BC 4000: text fields, only the name and the POS barcode have a width.
         {Family::AcBc4000, "PLUKODU", 123456789LL, Case::Fits, -1, "123456789,"},
-        {Family::AcBc4000, "ITEMKOD", QStringLiteral("8690000001234"), Case::Fits, -1, ",8690000001234,"},
+        {Family::AcBc4000, "ITEMKOD", QStringLiteral("8690000001234"), Case::Fits, -1,
+         ",8690000001234,"},
         {Family::AcBc4000, "PRICE", 123456789.5, Case::Fits, -1, ",12345678950,12345678950,"},
         {Family::AcBc4000, "SHELF_LIFE", 100000, Case::Fits, -1, ",100000,"},
         {Family::AcBc4000, "PLUISMI", QString(46, 'A'), Case::Fits, -1, nullptr},

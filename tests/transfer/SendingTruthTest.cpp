@@ -187,7 +187,8 @@ TEST_F(SendingTruth, APluNumberTooLongIsNeverCutButLeftOutAndSaid) {
         << log.toStdString();
     // The item code cut by the record's own rule, once per scale and field with its count.
     EXPECT_EQ(log.count("ITEMKOD alanı kesildi"), 1);
-    EXPECT_TRUE(log.contains("1.şube " + addr(1) + "\t A\t tanımlı  ITEMKOD alanı kesildi ( 1 PLU )"))
+    EXPECT_TRUE(
+        log.contains("1.şube " + addr(1) + "\t A\t tanımlı  ITEMKOD alanı kesildi ( 1 PLU )"))
         << log.toStdString();
 }
 
