@@ -230,7 +230,7 @@ bool CrePresetDef_AcBc(int g, int m) {
             const auto key = keys.constFind(k);
             if (key != keys.constEnd()) {
                 func = QStringLiteral("300");
-                if (!key->isNull()) cont = MaskNum(QStringLiteral("00000#"), key->toInt());
+                if (!key->isNull()) cont = MaskNum(QStringLiteral("00000#"), key->toLongLong());
             }
             if (!TF.line(
                     commandRecord({QStringLiteral("PDU"), QString::number(m), QString::number(s),
@@ -265,7 +265,7 @@ bool CrePresetDef_Astra(int g, int m) {
         }
         if (found) {
             const int f = ps.asInt(QStringLiteral("KEYFUNC"));
-            const int content = ps.asInt(QStringLiteral("KEYCONT"));
+            const qint64 content = ps.asLargeInt(QStringLiteral("KEYCONT"));
             func = MaskNum(QStringLiteral("##0"), f);
             if (f == 300) plu = MaskNum(QStringLiteral("00000#"), content);
             if (f == 301) dep = MaskNum(QStringLiteral("#"), content);
