@@ -180,6 +180,9 @@ void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
         targets = branchScales(true, true);
     else
         targets << currentScale();
+    // Ids of the targets, read once: the loops below ask for every record.
+    QVector<QString> ids;
+    for (const ScaleKey& k : targets) ids << (gotoScale(k) ? scaleId() : QString());
     auto alive = [&](const ScaleKey& k) {
         return gotoScale(k) && !failedInRun() && (!recordOrder || notSend() != 1);
     };
@@ -235,10 +238,13 @@ void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
             if (!flushAll()) break;
         }
         bool appended = false;
-        for (const ScaleKey& k : targets) {
-            if (!alive(k)) continue;
-            if (append(acbc::PluRecordFromLine(rec))) {
-                noteRecordSent();
+        const QByteArray record = acbc::PluRecordFromLine(rec);
+        for (int i = 0; i < targets.size(); ++i) {
+            if (failedInRun(ids[i])) continue;
+            // Scale by scale the cursor stays on the one scale; record by record it moves.
+            if (recordOrder && !alive(targets[i])) continue;
+            if (append(record)) {
+                noteRecordSent(ids[i]);
                 appended = true;
             }
         }

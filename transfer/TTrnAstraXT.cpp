@@ -169,6 +169,8 @@ void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
     BatchCounter = 0;
     for (const ScaleKey& k : targets)
         if (gotoScale(k)) clearPending();
+    if (!recordOrder) gotoScale(current);
+    const QString currentId = recordOrder ? QString() : scaleId();
     int progress = 0;
     bool incomplete = false;
     while (!Closing) {
@@ -214,7 +216,7 @@ void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
             if (!startBatchIfDue(max)) break;
             ++BatchCounter;
             if (!SendFrame(wire, false, false, false, false)) break;
-            noteRecordSent();
+            noteRecordSent(currentId);
             if (max == BatchCounter && !endBatchWait()) break;
         }
         view_->setProgress(++progress);

@@ -116,6 +116,9 @@ protected:
     // Records handed to the current scale and not yet acknowledged, and the records it
     // acknowledged in this run (what the summary of a scale that missed some reports).
     void noteRecordSent(int n = 1);
+    // The same for a scale known by its id (scaleId()), without reading the row.
+    void noteRecordSent(const QString& id, int n = 1) { pending_[id] += n; }
+    bool failedInRun(const QString& id) const { return failedInRun_.contains(id); }
     void noteBatchAcknowledged();
     void clearPending();
     int recordsTaken() const { return taken_.value(scaleId()); }
