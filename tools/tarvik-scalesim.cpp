@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QSaveFile>
 #include <QTextStream>
 #include <QThread>
 #include <atomic>
@@ -38,7 +39,9 @@
 namespace {
 
 std::atomic<bool> stopRequested{false};
-void onSignal(int) { stopRequested = true; }
+void onSignal(int) {
+    stopRequested = true;
+}
 
 void out(const QString& line) {
     std::fputs(line.toUtf8().constData(), stdout);
@@ -72,13 +75,20 @@ bool parseFault(const QString& text, scalesim::Fault* fault, int* param) {
     using scalesim::Fault;
     const QString name = text.section('=', 0, 0).toLower();
     *param = text.section('=', 1, 1).toInt();
-    if (name.isEmpty()) *fault = Fault::None;
-    else if (name == QLatin1String("refuse")) *fault = Fault::Refuse;
-    else if (name == QLatin1String("silent")) *fault = Fault::Silent;
-    else if (name == QLatin1String("drop")) *fault = Fault::DropMidBatch;
-    else if (name == QLatin1String("count")) *fault = Fault::CountMismatch;
-    else if (name == QLatin1String("malformed")) *fault = Fault::MalformedReply;
-    else return false;
+    if (name.isEmpty())
+        *fault = Fault::None;
+    else if (name == QLatin1String("refuse"))
+        *fault = Fault::Refuse;
+    else if (name == QLatin1String("silent"))
+        *fault = Fault::Silent;
+    else if (name == QLatin1String("drop"))
+        *fault = Fault::DropMidBatch;
+    else if (name == QLatin1String("count"))
+        *fault = Fault::CountMismatch;
+    else if (name == QLatin1String("malformed"))
+        *fault = Fault::MalformedReply;
+    else
+        return false;
     return true;
 }
 
@@ -99,13 +109,17 @@ Running tcpScale(const QString& kind, const QString& address, quint16 port,
         QStringList lines;
         const auto frames = sim->frames();
         for (int i = *seen; i < frames.size(); ++i)
-            lines << QStringLiteral("%1 #%2 %3").arg(name).arg(frames[i].connection).arg(describe(frames[i].bytes));
+            lines << QStringLiteral("%1 #%2 %3")
+                         .arg(name)
+                         .arg(frames[i].connection)
+                         .arg(describe(frames[i].bytes));
         *seen = frames.size();
         return lines;
     };
     r.summary = [sim, name = r.name, udp = kind == QLatin1String("aclas")] {
         // A datagram scale has no connections: its units are its datagrams.
-        const QString links = udp ? QString() : QStringLiteral("%1 connections, ").arg(sim->connectionCount());
+        const QString links =
+            udp ? QString() : QStringLiteral("%1 connections, ").arg(sim->connectionCount());
         return QStringLiteral("%1: %2%3 units, %4 bytes")
             .arg(name, links)
             .arg(sim->frames().size())
@@ -147,18 +161,22 @@ Running serialScale(const QString& kind, int com, QString* error) {
         return lines;
     };
     r.summary = [sim, items, name = r.name] {
-        return QStringLiteral("%1: %2 units, %3 bytes").arg(name).arg(items().size()).arg(sim->bytesReceived());
+        return QStringLiteral("%1: %2 units, %3 bytes")
+            .arg(name)
+            .arg(items().size())
+            .arg(sim->bytesReceived());
     };
     r.keep = sim;
     return r;
 }
 
 int usage() {
-    std::fputs("usage: tarvik-scalesim [--seconds N] [--ports-file FILE] KIND@WHERE...\n"
-               "  KIND@WHERE: astraxt@ADDR[:PORT][/FAULT] acbc4000@ADDR[:PORT][/FAULT]\n"
-               "              aclas@ADDR[:PORT][/FAULT] acbc3000@COMn astra@COMn\n"
-               "  FAULT:      refuse silent drop=N count malformed\n",
-               stderr);
+    std::fputs(
+        "usage: tarvik-scalesim [--seconds N] [--ports-file FILE] KIND@WHERE...\n"
+        "  KIND@WHERE: astraxt@ADDR[:PORT][/FAULT] acbc4000@ADDR[:PORT][/FAULT]\n"
+        "              aclas@ADDR[:PORT][/FAULT] acbc3000@COMn astra@COMn\n"
+        "  FAULT:      refuse silent drop=N count malformed\n",
+        stderr);
     return 2;
 }
 
@@ -204,7 +222,8 @@ int main(int argc, char** argv) {
             const QString address = where.section(':', 0, 0);
             const QHostAddress host(address);
             if (host.isNull() || !host.isLoopback()) {
-                std::fprintf(stderr, "%s: only loopback addresses (127.0.0.0/8)\n", a.toLocal8Bit().constData());
+                std::fprintf(stderr, "%s: only loopback addresses (127.0.0.0/8)\n",
+                             a.toLocal8Bit().constData());
                 return 2;
             }
             const bool hasPort = where.contains(QLatin1Char(':'));
@@ -213,13 +232,15 @@ int main(int argc, char** argv) {
             };
             if (kind == QLatin1String("astraxt")) {
                 r = tcpScale<scalesim::SimAstraXT>(kind, address, port(50021),
-                                                   scalesim::DescribeAstraXT, fault, faultParam, &error);
+                                                   scalesim::DescribeAstraXT, fault, faultParam,
+                                                   &error);
             } else if (kind == QLatin1String("acbc4000")) {
                 r = tcpScale<scalesim::SimAcBc4000>(kind, address, port(4031),
-                                                    scalesim::DescribeAcBc4000, fault, faultParam, &error);
+                                                    scalesim::DescribeAcBc4000, fault, faultParam,
+                                                    &error);
             } else if (kind == QLatin1String("aclas")) {
-                r = tcpScale<scalesim::SimAClas>(kind, address, port(5001),
-                                                 scalesim::DescribeAClas, fault, faultParam, &error);
+                r = tcpScale<scalesim::SimAClas>(kind, address, port(5001), scalesim::DescribeAClas,
+                                                 fault, faultParam, &error);
             } else {
                 std::fprintf(stderr, "%s: unknown kind\n", a.toLocal8Bit().constData());
                 return usage();
@@ -234,12 +255,29 @@ int main(int argc, char** argv) {
     }
     if (scales.empty()) return usage();
     if (!portsFile.isEmpty()) {
-        QFile f(portsFile);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        // The lines of other ports stay; a port simulated now replaces its earlier line, which
+        // names a pseudo-terminal that is gone (the serial link program takes the first match).
+        QStringList lines;
+        {
+            QFile old(portsFile);
+            if (old.open(QIODevice::ReadOnly | QIODevice::Text))
+                for (const QString& l : QString::fromLocal8Bit(old.readAll()).split('\n')) {
+                    const QString key = l.section('=', 0, 0).trimmed();
+                    bool replaced = false;
+                    for (const QString& mine : portLines)
+                        replaced = replaced ||
+                                   key.compare(mine.section('=', 0, 0), Qt::CaseInsensitive) == 0;
+                    if (!l.trimmed().isEmpty() && !replaced) lines << l;
+                }
+        }
+        lines += portLines;
+        QSaveFile f(portsFile);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Text))
+            for (const QString& l : lines) f.write((l + QLatin1Char('\n')).toLocal8Bit());
+        if (!f.commit()) {
             std::fprintf(stderr, "cannot write %s\n", portsFile.toLocal8Bit().constData());
             return 1;
         }
-        for (const QString& l : portLines) f.write((l + QLatin1Char('\n')).toLocal8Bit());
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
