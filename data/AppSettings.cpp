@@ -51,8 +51,12 @@ QString DBPath() {
     return withSeparator(QDir(home).absolutePath());
 }
 
-QString GDBFileName() { return DBPath() + QStringLiteral("Olvado.GDB"); }
-QString iniFileName() { return DBPath() + QStringLiteral("Tarvik.ini"); }
+QString GDBFileName() {
+    return DBPath() + QStringLiteral("Olvado.GDB");
+}
+QString iniFileName() {
+    return DBPath() + QStringLiteral("Tarvik.ini");
+}
 
 bool readDbSettings(DbSettings* out, QString* error) {
     *out = DbSettings();
@@ -61,7 +65,8 @@ bool readDbSettings(DbSettings* out, QString* error) {
     QFile probe(file);
     if (!probe.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("%1 adlı ayar dosyası okunamadı: %2").arg(file, probe.errorString());
+            *error =
+                QStringLiteral("%1 adlı ayar dosyası okunamadı: %2").arg(file, probe.errorString());
         return false;
     }
     probe.close();
@@ -102,6 +107,8 @@ QString connectionString(const DbSettings& s, const QString& path) {
     return s.server + QLatin1Char(':') + path;
 }
 
+}  // namespace app
+
 namespace {
 
 // Runs as the QCoreApplication is made, before any database is opened: an installed program
@@ -110,7 +117,7 @@ namespace {
 // as its package left it. A FIREBIRD set by the user wins.
 void useOwnFirebirdRoot() {
     if (qEnvironmentVariableIsSet("FIREBIRD")) return;
-    const QString root = firebirdRootBeside(QCoreApplication::applicationDirPath());
+    const QString root = app::firebirdRootBeside(QCoreApplication::applicationDirPath());
     if (!QFileInfo::exists(root + QStringLiteral("/firebird.conf"))) return;
     qputenv("FIREBIRD", QFile::encodeName(root));
     // The engine loads the character-set module from <root>/intl, a link to the system's
@@ -122,6 +129,4 @@ void useOwnFirebirdRoot() {
 
 }  // namespace
 
-}  // namespace app
-
-Q_COREAPP_STARTUP_FUNCTION(app::useOwnFirebirdRoot)
+Q_COREAPP_STARTUP_FUNCTION(useOwnFirebirdRoot)
