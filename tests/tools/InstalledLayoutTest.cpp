@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include "data/AppSettings.h"
 #include "tests/support/TempDatabase.h"
 
@@ -96,6 +98,13 @@ TEST(HomeRule, TheFirebirdFolderBesideMarksAnInstall) {
     const QString bin = QStringLiteral("/" TARVIK_INSTALL_BINDIR);
     EXPECT_FALSE(app::isInstalledProgram(buildTree.path() + bin));
     EXPECT_TRUE(app::isInstalledProgram(installed.path() + bin));
+
+    // A folder the user cannot write is an install too (root can write any folder).
+    if (geteuid() == 0) return;
+    QFile::setPermissions(buildTree.path() + bin, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_TRUE(app::isInstalledProgram(buildTree.path() + bin));
+    QFile::setPermissions(buildTree.path() + bin,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // tarvikdb create without a path makes the database in the home the programs use.
