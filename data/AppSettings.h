@@ -4,8 +4,11 @@
 
 // Where the suite keeps its files and how it reaches the database.
 //
-// The program folder is $TARVIK_HOME when that is set, else the folder of the running program
-// file. Tarvik.ini in that folder holds:
+// The program folder is $TARVIK_HOME when that is set. Unset, a program run from a build tree
+// keeps its files in its own folder; an installed program (its folder is not writable, or it
+// has the suite's Firebird configuration beside it) uses the user's data folder
+// ($XDG_DATA_HOME/tarvik, normally ~/.local/share/tarvik), made on first use.
+// Tarvik.ini in the program folder holds:
 //   [Database] Server=   empty: open the file directly (embedded); a host name: "HOST:" + path
 //              User=     default SYSDBA
 //              Password= default lindenrow
@@ -15,6 +18,18 @@ namespace app {
 QString DBPath();       // the program folder, with a trailing separator
 QString GDBFileName();  // DBPath() + "Olvado.GDB"
 QString iniFileName();  // DBPath() + "Tarvik.ini"
+
+// The home rule as a plain function: TARVIK_HOME's value (empty when unset), the folder of the
+// program file, whether that program is installed, and the user's data folder.
+QString chooseHome(const QString& tarvikHome, const QString& programDir, bool installed,
+                   const QString& dataHome);
+
+// Whether the program in programDir counts as installed (see above).
+bool isInstalledProgram(const QString& programDir);
+
+// The Firebird configuration folder an installed program brings along, relative to its folder.
+// It sets the shared-file server mode without touching the system's firebird.conf.
+QString firebirdRootBeside(const QString& programDir);
 
 struct DbSettings {
     QString server;

@@ -1,6 +1,7 @@
-// tarvikdb create|upgrade|check PATH
-// PATH is the database file, or a folder (then PATH/Olvado.GDB). Server, user and password come
-// from the Tarvik.ini of the program folder (TARVIK_HOME) as for the programs.
+// tarvikdb create|upgrade|check [PATH]
+// PATH is the database file, or a folder (then PATH/Olvado.GDB); without it, the database of the
+// program folder the programs use (TARVIK_HOME, or the default home). Server, user and password
+// come from the Tarvik.ini of that program folder, as for the programs.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -21,9 +22,10 @@ int fail(const QString& text) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() != 2 || !QStringList{"create", "upgrade", "check"}.contains(args[0]))
-        return fail(QStringLiteral("usage: tarvikdb create|upgrade|check PATH"));
-    QString path = args[1];
+    if (args.size() < 1 || args.size() > 2 ||
+        !QStringList{"create", "upgrade", "check"}.contains(args[0]))
+        return fail(QStringLiteral("usage: tarvikdb create|upgrade|check [PATH]"));
+    QString path = args.size() == 2 ? args[1] : app::GDBFileName();
     if (QFileInfo(path).isDir()) path = QDir(path).filePath(QStringLiteral("Olvado.GDB"));
     path = QFileInfo(path).absoluteFilePath();
 
