@@ -4,11 +4,12 @@
 #include <stdexcept>
 
 // What stops an import run: a field that cannot be read as the number its rule asks for, a value
-// outside its column's range, or a database error on a row. The text names the line, the field
-// and what could not be read.
+// outside its column's range, a negative price, weight or tare, a text that is not in the
+// Turkish code pages, or a database error on a row. The text names the line, the field and what
+// could not be read.
 class ImportError : public std::runtime_error {
 public:
-    enum class Kind { NotWhole, NotDecimal, OutOfRange, Database };
+    enum class Kind { NotWhole, NotDecimal, OutOfRange, Negative, NotTurkishText, Database };
 
     ImportError(Kind kind, int field, QString text)
         : std::runtime_error("import error"), kind_(kind), field_(field), text_(std::move(text)) {}

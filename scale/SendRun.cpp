@@ -6,6 +6,7 @@
 
 #include "comfiles/KoraComFiles.h"
 #include "data/DbError.h"
+#include "data/StopRequest.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
 #include "ui/Messages.h"
@@ -77,11 +78,16 @@ SendRun::Outcome SendRun::send(const Choices& c) {
     f.SendDeleted = c.deleteAll;
     f.SendMessages = c.messages;
 
+    // A stop request (SIGTERM) ends the sending between two families: the scales already done
+    // keep the marks their transfer gave them, and no bookkeeping claims the rest was sent.
+    const auto stop = [] { return stoprequest::requested(); };
+    if (stop()) return Outcome::Aborted;
     if (AcBc4000_var()) {
         SendTargets::NetFields g = f;
         g.SendStoreInfo = c.storeInfo;
         result_ = targets_.runAcBc4000(g);
     }
+    if (stop()) return Outcome::Aborted;
     if (ACBCAstra_var()) {
         int department = c.oneDepartment ? c.departmentCode - 1 : -1;
         // The writers filter by branch code: the "all branches" item (and no item) stand for
@@ -94,7 +100,9 @@ SendRun::Outcome SendRun::send(const Choices& c) {
         if (r.aborted) return Outcome::Aborted;
         result_ = r.result;
     }
+    if (stop()) return Outcome::Aborted;
     if (AstraXT_var()) result_ = targets_.runAstraXT(f);
+    if (stop()) return Outcome::Aborted;
     if (AClas_var()) {
         SendTargets::NetFields g = f;
         g.SendStoreInfo = c.storeInfo;
