@@ -26,6 +26,8 @@ const QString ImportEngine::kCannotOpen =
     QStringLiteral("Import dosyası adı bulunamadı veya dosya açılamıyor !");
 const QString ImportEngine::kEmptyFile =
     QStringLiteral("%1 : import dosyası boş ! PLU'lar silinmedi, hiçbir şey değişmedi.");
+const QString ImportEngine::kNoPluLines = QStringLiteral(
+    "%1 : import dosyasında alınacak PLU satırı yok ! PLU'lar silinmedi, hiçbir şey değişmedi.");
 const QString ImportEngine::kAborted =
     QStringLiteral("Import durduruldu, hiçbir değişiklik kaydedilmedi.");
 
@@ -33,6 +35,8 @@ namespace {
 
 using Status = ImportEngine::Result::Status;
 using importrules::fitsSmall;
+
+constexpr int kMaxLine = 65536;
 
 bool fitsInt(qint64 v) {
     return v >= INT32_MIN && v <= INT32_MAX;
@@ -134,12 +138,24 @@ public:
     }
 
     int shortLines() const { return shortLines_; }
+    int taken() const { return taken_; }  // lines used as an article or a deletion
     int firstShortLine() const { return firstShortLine_; }
 
     // Rows still held back are written; their failure names their own line.
     void flush() { store_.flush(); }
 
     void line(const QByteArray& raw, int lineNo) {
+        // A host file is text in lines of at most the layout's width (two 16-bit numbers): a
+        // longer line or a NUL byte is a file that is not what the host writes.
+        if (raw.size() > kMaxLine)
+            throw ImportError(ImportError::Kind::NotText, 0,
+                              QStringLiteral("satır %1 bayt, bir import satırı için fazla uzun; "
+                                             "dosya bozuk")
+                                  .arg(raw.size()));
+        if (raw.contains('\0'))
+            throw ImportError(ImportError::Kind::NotText, 0,
+                              QStringLiteral("satırda ikili veri (00h baytı) var; dosya bir metin "
+                                             "dosyası değil"));
         store_.setLine(lineNo);
         ++running_;
         ImportLine line(s_, raw);
@@ -147,7 +163,10 @@ public:
         const int dept = line.department([this](int code) { return translate(code); });
         if (s_.cancelFieldConfigured() && line.cancels()) {
             deletion(line, dept);
-        } else if (!article(line, dept, saleType) && raw.size() < layoutEnd_) {
+            ++taken_;
+        } else if (article(line, dept, saleType)) {
+            ++taken_;
+        } else if (raw.size() < layoutEnd_) {
             ++shortLines_;
             if (firstShortLine_ == 0) firstShortLine_ = lineNo;
         }
@@ -277,6 +296,7 @@ private:
     QHash<int, int> depMap_;
     qint64 running_ = 0;
     int layoutEnd_ = 0;
+    int taken_ = 0;
     int shortLines_ = 0;
     int firstShortLine_ = 0;
 };
@@ -377,9 +397,12 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
             if (file.error() != QFileDevice::NoError) {
                 r.status = Status::Failed;
                 r.message = QStringLiteral("%1: %2").arg(path, file.errorString());
-            } else if (r.status == Status::Completed && empties && !anyText) {
+            } else if (r.status == Status::Completed && empties && fileRun->taken() == 0) {
+                // Emptying the table for a file without a single PLU line is never what the host
+                // meant.
                 r.status = Status::Failed;
-                r.message = kEmptyFile.arg(QDir::toNativeSeparators(path));
+                r.message =
+                    (anyText ? kNoPluLines : kEmptyFile).arg(QDir::toNativeSeparators(path));
             }
         } catch (const ImportError& e) {
             // A row held back from an earlier line may be the first that fails; either way the

@@ -51,7 +51,8 @@ public:
     static const QString kNoBranch;
     static const QString kNoFileName;
     static const QString kCannotOpen;
-    static const QString kEmptyFile;  // %1: the file
+    static const QString kEmptyFile;   // %1: the file
+    static const QString kNoPluLines;  // %1: the file
     static const QString kAborted;
 
     // Removes the marker beside a file (a completed run whose saving then failed).

@@ -45,6 +45,8 @@ QString ImportError::message() const {
                 .arg(where)
                 .arg(field_)
                 .arg(fieldName(field_));
+        case Kind::NotText:
+            return QStringLiteral("%1: %2 !").arg(where, text_);
         case Kind::Database:
             break;
     }

@@ -9,13 +9,21 @@
 // could not be read.
 class ImportError : public std::runtime_error {
 public:
-    enum class Kind { NotWhole, NotDecimal, OutOfRange, Negative, NotTurkishText, Database };
+    enum class Kind {
+        NotWhole,
+        NotDecimal,
+        OutOfRange,
+        Negative,
+        NotTurkishText,
+        NotText,
+        Database
+    };
 
     ImportError(Kind kind, int field, QString text)
         : std::runtime_error("import error"), kind_(kind), field_(field), text_(std::move(text)) {}
 
     Kind kind() const { return kind_; }
-    int field() const { return field_; }           // 1 to 16; 0 for a database error
+    int field() const { return field_; }  // 1 to 16; 0 for the whole line or a database error
     const QString& text() const { return text_; }  // the field as read, or the database's words
     int line() const { return line_; }
     void setLine(int line) { line_ = line; }

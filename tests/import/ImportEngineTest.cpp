@@ -774,3 +774,30 @@ TEST_F(ImportEngineTest, ShortLinesAreCountedInTheLog) {
                                  .arg(env.folder())))
         << qPrintable(log);
 }
+
+// A file that is not a host file: a NUL byte or a line longer than any layout stops the run on
+// that line; a rebuild whose file has no line to take is refused instead of emptying the table.
+TEST_F(ImportEngineTest, FilesThatAreNotHostFilesChangeNothing) {
+    env.setParams({{"PLU_REFRESH", 0}});
+    env.sql({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (0, 1, 1, 'OLD')"});
+    const QStringList before = env.dump("PLUTABLE");
+    const QByteArray good = hostLine({"2", "", "1", "1", "0"});
+    const struct {
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {good + "\r\n" + QByteArray("ab\0cd", 5) + "\r\n",
+         "Satır 2: satırda ikili veri (00h baytı) var; dosya bir metin dosyası değil !"},
+        {good + "\r\n" + QByteArray(70000, 'X') + "\r\n",
+         "Satır 2: satır 70000 bayt, bir import satırı için fazla uzun; dosya bozuk !"},
+        {"zzz\r\nyyy\r\n", env.folder() + "x.txt : import dosyasında alınacak PLU satırı yok ! "
+                                          "PLU'lar silinmedi, hiçbir şey değişmedi."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto r = env.run(env.writeFile("x.txt", c.bytes));
+        EXPECT_EQ(r.status, Status::Failed);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(env.dump("PLUTABLE"), before);
+    }
+}

@@ -43,8 +43,9 @@ TEST(TarvikDb, CheckFindsATruncatedCopyDamaged) {
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
     QStringList rows;
     for (int i = 1; i <= 3000; ++i)
-        rows << QString("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD) "
-                        "VALUES (0, 1, %1, 'Ürün %1', '869%1')")
+        rows << QString(
+                    "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD) "
+                    "VALUES (0, 1, %1, 'Ürün %1', '869%1')")
                     .arg(i);
     ASSERT_TRUE(db.exec(rows)) << db.error().toStdString();
     const ToolRun whole = tarvikdb({"check", db.path()});
@@ -70,10 +71,11 @@ TEST(TarvikDb, CheckFindsATruncatedCopyDamaged) {
 TEST(TarvikDb, CheckAndUpgradeAgree) {
     TempDatabase db(/*olderLayout=*/true);
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
-    ASSERT_TRUE(db.exec({"DROP TABLE SALES",
-                         "CREATE TABLE SALES (TARIH TIMESTAMP, TERAZI SMALLINT, TUTAR NUMERIC(18,2))",
-                         "INSERT INTO SALES (TARIH, TERAZI, TUTAR) VALUES ('2026-01-02 10:00', 3, 12.5)",
-                         "ALTER TABLE PLUTABLE DROP POSFLAG"}))
+    ASSERT_TRUE(
+        db.exec({"DROP TABLE SALES",
+                 "CREATE TABLE SALES (TARIH TIMESTAMP, TERAZI SMALLINT, TUTAR NUMERIC(18,2))",
+                 "INSERT INTO SALES (TARIH, TERAZI, TUTAR) VALUES ('2026-01-02 10:00', 3, 12.5)",
+                 "ALTER TABLE PLUTABLE DROP POSFLAG"}))
         << db.error().toStdString();
     ToolRun r = tarvikdb({"check", db.path()});
     EXPECT_EQ(r.exitCode, 2) << r.out.toStdString();
