@@ -794,7 +794,7 @@ TEST_F(ImportEngineTest, FilesThatAreNotHostFilesChangeNothing) {
                                           "PLU'lar silinmedi, hiçbir şey değişmedi."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(c.message.toStdString());
         const auto r = env.run(env.writeFile("x.txt", c.bytes));
         EXPECT_EQ(r.status, Status::Failed);
         EXPECT_EQ(r.message, c.message);
