@@ -261,3 +261,15 @@ TEST_F(TFormImportTest, ShownWindowButtonsAndEsc) {
     }
     EXPECT_EQ(env.plu(1, "PLUISMI"), "OLD");
 }
+
+// The message seam keeps the texts only while a test scripts the boxes: a program running for
+// days would keep every message it ever showed.
+TEST_F(TFormImportTest, MessagesAreKeptOnlyWhileScripted) {
+    msg::clearScript();
+    msg::clearShown();
+    msg::show(QStringLiteral("headless, not kept"));
+    EXPECT_TRUE(msg::shown().isEmpty());
+    msg::setScript([](const QString&, msg::Buttons) { return msg::Answer::Ok; });
+    msg::show(QStringLiteral("scripted, kept"));
+    EXPECT_EQ(msg::shown(), QStringList{QStringLiteral("scripted, kept")});
+}
