@@ -346,7 +346,12 @@ bool TFrmScaleMain::lockForRun(bool* taken) {
 }
 
 void TFrmScaleMain::AutoImportAndSend() {
-    if (stoprequest::requested()) return;
+    if (stoprequest::requested()) {
+        // Stopped before it began: the run did not happen.
+        autoExitCode_ = 1;
+        interrupted_ = true;
+        return;
+    }
     bool taken = false;
     if (!lockForRun(&taken)) {
         autoExitCode_ = 1;
