@@ -3,6 +3,8 @@
 #include <ibase.h>
 
 #include <QAtomicInt>
+#include <QMap>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -92,20 +94,24 @@ bool execute(const QString& path, const app::DbSettings& settings, const QString
 bool create(const QString& path, const app::DbSettings& settings, QString* error,
             bool olderLayout) {
     const QString target = app::connectionString(settings, path);
-    const QString sql = QStringLiteral("CREATE DATABASE %1 USER %2 PASSWORD %3 PAGE_SIZE 4096 "
-                                       "DEFAULT CHARACTER SET WIN1254")
+    const QString sql = QStringLiteral(
+                            "CREATE DATABASE %1 USER %2 PASSWORD %3 PAGE_SIZE 4096 "
+                            "DEFAULT CHARACTER SET WIN1254")
                             .arg(quoted(target), quoted(settings.user), quoted(settings.password));
     const QByteArray bytes = sql.toUtf8();
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, bytes.constData(), 3, nullptr)) {
-        if (error) *error = QStringLiteral("Veritabanı oluşturulamadı (%1): %2").arg(target, statusText(status));
+        if (error)
+            *error = QStringLiteral("Veritabanı oluşturulamadı (%1): %2")
+                         .arg(target, statusText(status));
         return false;
     }
     isc_detach_database(status, &db);
     return execute(path, settings,
-                   olderLayout ? schema::olderLayoutStatements() : schema::createStatements(), error);
+                   olderLayout ? schema::olderLayoutStatements() : schema::createStatements(),
+                   error);
 }
 
 bool upgrade(const QString& path, const app::DbSettings& settings, QString* error) {
@@ -116,15 +122,82 @@ bool check(const QString& path, const app::DbSettings& settings, QStringList* mi
            QString* error) {
     Connection c(path, settings);
     if (!c.open(error)) return false;
-    QSqlDatabase d = c.db();
+    QSqlQuery q(c.db());
+    q.setForwardOnly(true);
+    // The layout is read from the system tables: a database that cannot give them is damaged,
+    // which is not the same as a table that is missing.
+    QMap<QString, QSet<QString>> present;
+    if (!q.exec(QStringLiteral(
+            "SELECT TRIM(F.RDB$RELATION_NAME), TRIM(F.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS F "
+            "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = F.RDB$RELATION_NAME "
+            "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"))) {
+        if (error)
+            *error = QStringLiteral("Veritabanının tablo tanımları okunamadı: %1")
+                         .arg(q.lastError().databaseText().trimmed());
+        return false;
+    }
+    while (q.next()) present[q.value(0).toString()].insert(q.value(1).toString());
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = QStringLiteral("Veritabanının tablo tanımları okunamadı: %1")
+                         .arg(q.lastError().databaseText().trimmed());
+        return false;
+    }
     for (const auto& t : schema::tables()) {
-        const QSqlRecord rec = d.record(t.name);
-        if (rec.isEmpty()) {
+        const auto it = present.constFind(t.name);
+        if (it == present.constEnd()) {
             missing->append(t.name);
             continue;
         }
         for (const auto& col : t.columns)
-            if (rec.indexOf(col.name) < 0) missing->append(t.name + QLatin1Char('.') + col.name);
+            if (!col.open && !it->contains(col.name))
+                missing->append(t.name + QLatin1Char('.') + col.name);
+    }
+    return true;
+}
+
+bool readAll(const QString& path, const app::DbSettings& settings, QStringList* damaged, int* rows,
+             QString* error) {
+    Connection c(path, settings);
+    if (!c.open(error)) return false;
+    QSqlDatabase d = c.db();
+    QStringList tables;
+    {
+        QSqlQuery q(d);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                   "ORDER BY RDB$RELATION_NAME"))) {
+            if (error)
+                *error = QStringLiteral("Veritabanının tablo listesi okunamadı: %1")
+                             .arg(q.lastError().databaseText().trimmed());
+            return false;
+        }
+        while (q.next()) tables << q.value(0).toString();
+        if (q.lastError().isValid()) {
+            if (error)
+                *error = QStringLiteral("Veritabanının tablo listesi okunamadı: %1")
+                             .arg(q.lastError().databaseText().trimmed());
+            return false;
+        }
+    }
+    // Every row of every table, system tables included, each value fetched.
+    for (const QString& t : tables) {
+        QSqlQuery q(d);
+        q.setForwardOnly(true);
+        QString name = t;
+        name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        bool ok = q.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(name));
+        while (ok && q.next()) {
+            const int n = q.record().count();
+            for (int i = 0; i < n; ++i) q.value(i);
+            if (rows) ++*rows;
+        }
+        if (!ok || q.lastError().isValid()) {
+            QString why = q.lastError().databaseText().trimmed();
+            if (why.isEmpty()) why = q.lastError().text().trimmed();
+            why.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            damaged->append(QStringLiteral("%1: %2").arg(t, why));
+        }
     }
     return true;
 }

@@ -16,9 +16,17 @@ bool create(const QString& path, const app::DbSettings& settings, QString* error
 // Runs the version update statements; each adds only what is missing.
 bool upgrade(const QString& path, const app::DbSettings& settings, QString* error);
 
-// Tables and columns of the layout that the database lacks, one "TABLE" or "TABLE.COLUMN" each.
+// Tables and columns of the layout that the database lacks, one "TABLE" or "TABLE.COLUMN" each
+// (columns the layout leaves open are not asked for). False when the database cannot be opened
+// or its table definitions cannot be read.
 bool check(const QString& path, const app::DbSettings& settings, QStringList* missing,
            QString* error);
+
+// Reads every row of every table; a table whose rows cannot all be read is listed with the
+// database's words ("TABLE: ..."). `rows` counts the rows read. False when the database cannot
+// be opened or its list of tables cannot be read.
+bool readAll(const QString& path, const app::DbSettings& settings, QStringList* damaged, int* rows,
+             QString* error);
 
 // Runs statements one by one on a fresh connection, committing after each.
 bool execute(const QString& path, const app::DbSettings& settings, const QStringList& statements,

@@ -10,12 +10,19 @@ const char* kDec = "NUMERIC(18,4)";
 const char* kFloat = "DOUBLE PRECISION";
 const char* kDateTime = "TIMESTAMP";
 
-QString text(int n) { return QStringLiteral("VARCHAR(%1)").arg(n); }
+QString text(int n) {
+    return QStringLiteral("VARCHAR(%1)").arg(n);
+}
 
 Column col(const QString& name, const QString& type, bool required = false) {
     return Column{name, type, required, false};
 }
-Column late(const QString& name, const QString& type) { return Column{name, type, false, true}; }
+Column late(const QString& name, const QString& type) {
+    return Column{name, type, false, true};
+}
+Column openCol(const QString& name, const QString& type) {
+    return Column{name, type, false, false, true};
+}
 
 std::vector<Table> buildTables() {
     std::vector<Table> t;
@@ -84,42 +91,37 @@ std::vector<Table> buildTables() {
                  {"SUBENO", "DEPKODU", "GRUPKODU", "MAKKODU"}});
 
     t.push_back({"PRESETDEFS",
-                 {col("KEYDEPSUBE", kInt, true),
-                  col("GRUPKODU", kSmall, true),
-                  col("MAKKODU", kSmall, true),
-                  col("KEYNUM", kSmall, true),
-                  col("MAKTIPI", kSmall),
-                  col("KEYFUNC", kSmall),
-                  col("KEYCONT", kInt, true)},
+                 {col("KEYDEPSUBE", kInt, true), col("GRUPKODU", kSmall, true),
+                  col("MAKKODU", kSmall, true), col("KEYNUM", kSmall, true), col("MAKTIPI", kSmall),
+                  col("KEYFUNC", kSmall), col("KEYCONT", kInt, true)},
                  {"KEYDEPSUBE", "GRUPKODU", "MAKKODU", "KEYNUM"}});
 
     t.push_back({"DELETEDPLU",
                  {col("PLUNO", text(25), true), col("DEPKOD", text(25)), col("SUBENO", kInt, true)},
                  {"SUBENO", "PLUNO"}});
 
-    t.push_back({"SUBETANIM",
-                 {col("SUBEKODU", kSmall, true), col("TANIMI", text(60)),
-                  late("SUBEIMPDOSYA", text(255))},
-                 {"SUBEKODU"}});
+    t.push_back(
+        {"SUBETANIM",
+         {col("SUBEKODU", kSmall, true), col("TANIMI", text(60)), late("SUBEIMPDOSYA", text(255))},
+         {"SUBEKODU"}});
 
-    t.push_back({"DEPARTMAN",
-                 {col("DEPKODU", kSmall, true), col("DEPISMI", text(60)), col("ETIKETTIP", kSmall),
-                  col("BERKEL_TART", kSmall), col("BERKEL_ADET", kSmall),
-                  col("BERKEL_OZEL", kSmall), col("ISHIDA_TART", kSmall),
-                  col("ISHIDA_ADET", kSmall), col("ISHIDA_OZEL", kSmall)},
-                 {"DEPKODU"}});
+    t.push_back(
+        {"DEPARTMAN",
+         {col("DEPKODU", kSmall, true), col("DEPISMI", text(60)), col("ETIKETTIP", kSmall),
+          col("BERKEL_TART", kSmall), col("BERKEL_ADET", kSmall), col("BERKEL_OZEL", kSmall),
+          col("ISHIDA_TART", kSmall), col("ISHIDA_ADET", kSmall), col("ISHIDA_OZEL", kSmall)},
+         {"DEPKODU"}});
 
     t.push_back({"MESAJLAR",
-                 {col("TANIMI", text(25)), col("MESAJTIP", kSmall, true),
-                  col("KODU", kSmall, true), col("MSGFONT", kSmall, true),
-                  col("MESAJ", text(800))},
+                 {col("TANIMI", text(25)), col("MESAJTIP", kSmall, true), col("KODU", kSmall, true),
+                  col("MSGFONT", kSmall, true), col("MESAJ", text(800))},
                  {"MESAJTIP", "KODU"}});
 
     t.push_back({"TRANSTABLE",
                  {col("TRNDATE", kDateTime, true), col("MAKNUM", kSmall, true),
-                  col("PLUKODU", text(25), true), col("DEPKODU", kSmall),
-                  col("OPRKODU", kSmall), col("TRNSET", kSmall), col("INFO", text(25)),
-                  col("WEIGHT", kDec), col("QUANTITY", kDec), col("PRICE", kDec)},
+                  col("PLUKODU", text(25), true), col("DEPKODU", kSmall), col("OPRKODU", kSmall),
+                  col("TRNSET", kSmall), col("INFO", text(25)), col("WEIGHT", kDec),
+                  col("QUANTITY", kDec), col("PRICE", kDec)},
                  {}});
 
     t.push_back({"BARFORMAT",
@@ -132,34 +134,39 @@ std::vector<Table> buildTables() {
     t.push_back({"OPERATORS",
                  {col("OPERKODU", kSmall), col("OPERISMI", text(60)), col("TRANSMODE", kSmall)},
                  {}});
-    t.push_back({"SALES",
-                 {col("SALEDATE", kDateTime), col("MAKNUM", kSmall), col("PLUKODU", text(25)),
-                  col("WEIGHT", kDec), col("QUANTITY", kDec), col("PRICE", kDec)},
-                 {}});
+    t.push_back(
+        {"SALES",
+         {openCol("SALEDATE", kDateTime), openCol("MAKNUM", kSmall), openCol("PLUKODU", text(25)),
+          openCol("WEIGHT", kDec), openCol("QUANTITY", kDec), openCol("PRICE", kDec)},
+         {}});
 
     // The parameter row.
     std::vector<Column> v;
-    for (int i = 1; i <= 16; ++i) v.push_back(col(QStringLiteral("START%1").arg(i, 2, 10, QChar('0')), kSmall));
-    for (int i = 1; i <= 16; ++i) v.push_back(col(QStringLiteral("STOP%1").arg(i, 2, 10, QChar('0')), kSmall));
+    for (int i = 1; i <= 16; ++i)
+        v.push_back(col(QStringLiteral("START%1").arg(i, 2, 10, QChar('0')), kSmall));
+    for (int i = 1; i <= 16; ++i)
+        v.push_back(col(QStringLiteral("STOP%1").arg(i, 2, 10, QChar('0')), kSmall));
     const QStringList smallCols1 = {"TRANS_ETKIN", "TIME_INTV", "OTO_TRANS"};
     for (const auto& c : smallCols1) v.push_back(col(c, kSmall));
     v.push_back(col("IMPORTDOSYA", text(100)));
-    for (const auto& c : {"ASCII_CONV", "PLU_REFRESH", "PLU_AUTO", "KEY_TYPE", "RAF_OMRU_SABIT",
-                          "DARA_SABIT"})
+    for (const auto& c :
+         {"ASCII_CONV", "PLU_REFRESH", "PLU_AUTO", "KEY_TYPE", "RAF_OMRU_SABIT", "DARA_SABIT"})
         v.push_back(col(c, kSmall));
     v.push_back(col("RAF_OMRU", kInt));
     v.push_back(col("DARA", kFloat));
     for (const auto& c :
-         {"MESAJ1", "MESAJ2", "AVERY_FORMAT", "AVERY_TARTILI", "AVERY_ADETLI", "ISHIDA_FORMAT",
-          "ISHIDA_TARTILI", "ISHIDA_ADETLI", "DEP_KULLAN", "DEP_SABIT", "PLU_AD2", "PLU_AD3",
-          "SATMES1", "SATMES2", "URN_OMRU", "URN_DARA", "URN_SABIT", "RAP_ILK", "RAP_SON",
-          "RAP_TUTAR", "TARTI_FLAG", "ADET_FLAG", "XTPLUPERSEC", "XTONEORALL", "XTETFORMAT",
-          "VERSNO", "SERVERMODE", "MULTIFILEMODE", "OTO_GONDER", "PLUGONTIPI", "DEPGONTIPI"})
+         {"MESAJ1",        "MESAJ2",         "AVERY_FORMAT",  "AVERY_TARTILI", "AVERY_ADETLI",
+          "ISHIDA_FORMAT", "ISHIDA_TARTILI", "ISHIDA_ADETLI", "DEP_KULLAN",    "DEP_SABIT",
+          "PLU_AD2",       "PLU_AD3",        "SATMES1",       "SATMES2",       "URN_OMRU",
+          "URN_DARA",      "URN_SABIT",      "RAP_ILK",       "RAP_SON",       "RAP_TUTAR",
+          "TARTI_FLAG",    "ADET_FLAG",      "XTPLUPERSEC",   "XTONEORALL",    "XTETFORMAT",
+          "VERSNO",        "SERVERMODE",     "MULTIFILEMODE", "OTO_GONDER",    "PLUGONTIPI",
+          "DEPGONTIPI"})
         v.push_back(col(c, kSmall));
     v.push_back(col("IMPDELDOSYA", text(60)));
-    for (const auto& c : {"OTORESEND", "OTORESENDTIME", "WORKYTL", "DIV100", "FIATCHANGE",
-                          "PLUFORDEPT", "PLUNAMEFONT", "XTPOSFLAGSBT", "XTPOSFLAG",
-                          "XTCNTPOSCODE", "XTWGTPOSCODE"})
+    for (const auto& c :
+         {"OTORESEND", "OTORESENDTIME", "WORKYTL", "DIV100", "FIATCHANGE", "PLUFORDEPT",
+          "PLUNAMEFONT", "XTPOSFLAGSBT", "XTPOSFLAG", "XTCNTPOSCODE", "XTWGTPOSCODE"})
         v.push_back(col(c, kSmall));
     v.push_back(col("XTPOSBARKOD", kLarge));
     v.push_back(col("ADETFLAGSTR", text(10)));
@@ -180,8 +187,8 @@ QString createTable(const Table& t, bool withLate) {
     QStringList parts;
     for (const auto& c : t.columns) {
         if (c.late && !withLate) continue;
-        parts << QStringLiteral("%1 %2%3").arg(c.name, c.sqlType,
-                                             c.required ? QStringLiteral(" NOT NULL") : QString());
+        parts << QStringLiteral("%1 %2%3").arg(
+            c.name, c.sqlType, c.required ? QStringLiteral(" NOT NULL") : QString());
     }
     if (!t.primaryKey.isEmpty())
         parts << QStringLiteral("CONSTRAINT PK_%1 PRIMARY KEY (%2)")
@@ -193,7 +200,8 @@ QString createTable(const Table& t, bool withLate) {
 QString ifMissing(const QString& test, const QString& ddl) {
     QString escaped = ddl;
     escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QStringLiteral("EXECUTE BLOCK AS BEGIN IF (NOT EXISTS(%1)) THEN EXECUTE STATEMENT '%2'; END")
+    return QStringLiteral(
+               "EXECUTE BLOCK AS BEGIN IF (NOT EXISTS(%1)) THEN EXECUTE STATEMENT '%2'; END")
         .arg(test, escaped);
 }
 
@@ -237,15 +245,18 @@ QStringList olderLayoutStatements() {
 QStringList upgradeStatements() {
     QStringList out;
     for (const auto& t : tables()) {
-        out << ifMissing(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'")
-                             .arg(t.name),
-                         createTable(t, true));
+        out << ifMissing(
+            QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'")
+                .arg(t.name),
+            createTable(t, true));
         for (const auto& c : t.columns) {
-            if (!c.late) continue;
+            if (c.open) continue;
             out << ifMissing(QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE "
                                             "RDB$RELATION_NAME = '%1' AND RDB$FIELD_NAME = '%2'")
                                  .arg(t.name, c.name),
-                             QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(t.name, c.name, c.sqlType));
+                             QStringLiteral("ALTER TABLE %1 ADD %2 %3%4")
+                                 .arg(t.name, c.name, c.sqlType,
+                                      c.required ? QStringLiteral(" NOT NULL") : QString()));
         }
     }
     return out;

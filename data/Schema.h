@@ -14,6 +14,9 @@ struct Column {
     bool required = false;
     // Columns added after the first layout; an older database may lack them.
     bool late = false;
+    // Columns whose layout is left open: a database made elsewhere has its own, and nothing
+    // reads them. A new database gets them; the check and the update do not ask for them.
+    bool open = false;
 };
 
 struct Table {
@@ -30,8 +33,9 @@ const Table* table(const QString& name);
 
 // CREATE TABLE statements of the whole current layout.
 QStringList createStatements();
-// The version update: each statement adds what is missing and does nothing when it is there
-// already, so the list may run any number of times.
+// The version update: each statement adds what is missing (a table, or any column of the layout
+// that is not open) and does nothing when it is there already, so the list may run any number of
+// times. After it the check finds nothing missing.
 QStringList upgradeStatements();
 // The layout before the late columns were added (for tests of the update).
 QStringList olderLayoutStatements();

@@ -1,5 +1,6 @@
 #include "import/ImportEngine.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,8 @@
 #include <QRandomGenerator>
 #include <memory>
 
+#include "data/AppSettings.h"
+#include "data/Cp1254.h"
 #include "data/DbError.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
@@ -21,11 +24,19 @@ const QString ImportEngine::kNoBranch = QStringLiteral("Lütfen geçerli bir şu
 const QString ImportEngine::kNoFileName = QStringLiteral("Import dosya adı girilmemiş !");
 const QString ImportEngine::kCannotOpen =
     QStringLiteral("Import dosyası adı bulunamadı veya dosya açılamıyor !");
+const QString ImportEngine::kEmptyFile =
+    QStringLiteral("%1 : import dosyası boş ! PLU'lar silinmedi, hiçbir şey değişmedi.");
+const QString ImportEngine::kNoPluLines = QStringLiteral(
+    "%1 : import dosyasında alınacak PLU satırı yok ! PLU'lar silinmedi, hiçbir şey değişmedi.");
+const QString ImportEngine::kAborted =
+    QStringLiteral("Import durduruldu, hiçbir değişiklik kaydedilmedi.");
 
 namespace {
 
 using Status = ImportEngine::Result::Status;
 using importrules::fitsSmall;
+
+constexpr int kMaxLine = 65536;
 
 bool fitsInt(qint64 v) {
     return v >= INT32_MIN && v <= INT32_MAX;
@@ -35,6 +46,48 @@ void removeMarkers(QDir dir) {
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& e : entries)
         if (e.compare(ImportEngine::markerName(), Qt::CaseInsensitive) == 0) dir.remove(e);
+}
+
+// The marker found when a run opened its file, to be put back when the run does not complete.
+struct OldMarker {
+    QString name;  // empty: there was none
+    QByteArray bytes;
+    void restore(const QDir& dir) const {
+        removeMarkers(dir);
+        if (name.isEmpty()) return;
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+    }
+};
+
+OldMarker takeMarkers(const QDir& dir) {
+    OldMarker old;
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& e : entries) {
+        if (e.compare(ImportEngine::markerName(), Qt::CaseInsensitive) != 0) continue;
+        QFile f(dir.filePath(e));
+        if (old.name.isEmpty() && f.open(QIODevice::ReadOnly)) {
+            old.name = e;
+            old.bytes = f.readAll();
+            f.close();
+        }
+    }
+    removeMarkers(dir);
+    return old;
+}
+
+// Lines too short for the layout are skipped as the acceptance rule says; the count goes into
+// the program's log so that a host file cut short does not pass unseen.
+void logShortLines(const QString& path, int count, int first) {
+    QFile log(app::DBPath() + QStringLiteral("Status.log"));
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    const QString line =
+        QStringLiteral("%1 Import %2 : %3 satır alan düzeninden kısa, atlandı (ilk: satır %4)\r\n")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
+                 QDir::toNativeSeparators(path))
+            .arg(count)
+            .arg(first);
+    log.write(cp1254::encode(line));
 }
 
 bool writeMarker(const QDir& dir) {
@@ -63,33 +116,60 @@ bool fileUsable(const QString& fileName, QString* message) {
 // One file's lines into the store (F3-F4).
 class FileRun {
 public:
-    FileRun(TKoraDM& dm, const ImportSettings& s, int sube, quint32 impNo, bool branchEmptied,
+    // The removals of S1 (a branch in multi-file mode) and F3 (a rebuild) happen here, in the
+    // run's own transaction, so that a run that does not complete leaves every PLU in place.
+    FileRun(TKoraDM& dm, const ImportSettings& s, int sube, quint32 impNo, bool multiFile,
             bool batch)
         : dm_(dm), s_(s), sube_(sube), impNo_(int(impNo)), store_(dm.transParamConnection()) {
         store_.setBatching(batch);
-        // F3, and what S1 already removed for the branch.
+        if (multiFile) {
+            store_.deleteBranch(sube_);
+            store_.assumeEmpty(sube_);
+        }
         if (s_.pluRefresh == 0 && sube_ == 0) {
             store_.deleteAll();
             store_.assumeEmpty(sube_);
-        } else if (branchEmptied) {
-            store_.assumeEmpty(sube_);
         }
         if (s_.depKullan == 2) readTranslations();
+        // Where the last configured field ends: a line that stops before it is short.
+        for (int n = 0; n < 16; ++n)
+            if (s_.stop[n] > 0)
+                layoutEnd_ = std::max(layoutEnd_, std::max(s_.start[n], 1) + s_.stop[n] - 1);
     }
+
+    int shortLines() const { return shortLines_; }
+    int taken() const { return taken_; }  // lines used as an article or a deletion
+    int firstShortLine() const { return firstShortLine_; }
 
     // Rows still held back are written; their failure names their own line.
     void flush() { store_.flush(); }
 
     void line(const QByteArray& raw, int lineNo) {
+        // A host file is text in lines of at most the layout's width (two 16-bit numbers): a
+        // longer line or a NUL byte is a file that is not what the host writes.
+        if (raw.size() > kMaxLine)
+            throw ImportError(ImportError::Kind::NotText, 0,
+                              QStringLiteral("satır %1 bayt, bir import satırı için fazla uzun; "
+                                             "dosya bozuk")
+                                  .arg(raw.size()));
+        if (raw.contains('\0'))
+            throw ImportError(ImportError::Kind::NotText, 0,
+                              QStringLiteral("satırda ikili veri (00h baytı) var; dosya bir metin "
+                                             "dosyası değil"));
         store_.setLine(lineNo);
         ++running_;
         ImportLine line(s_, raw);
         const QString saleType = line.field(5);
         const int dept = line.department([this](int code) { return translate(code); });
-        if (s_.cancelFieldConfigured() && line.whole(14) == 0)
+        if (s_.cancelFieldConfigured() && line.cancels()) {
             deletion(line, dept);
-        else
-            article(line, dept, saleType);
+            ++taken_;
+        } else if (article(line, dept, saleType)) {
+            ++taken_;
+        } else if (raw.size() < layoutEnd_) {
+            ++shortLines_;
+            if (firstShortLine_ == 0) firstShortLine_ = lineNo;
+        }
     }
 
 private:
@@ -116,8 +196,9 @@ private:
         if (fitsSmall(dept)) store_.deletePlu({sube_, dept, n});
     }
 
-    void article(ImportLine& line, int dept, const QString& saleType) {
-        if (!line.accepted(saleType)) return;
+    // False when U1 skips the line.
+    bool article(ImportLine& line, int dept, const QString& saleType) {
+        if (!line.accepted(saleType)) return false;
         line.convert();
         if (s_.pluAutoFromFile) running_ = line.whole(1);
         if (!fitsInt(running_))
@@ -126,15 +207,15 @@ private:
         PluImportStore::Existing ex;
         if (s_.pluRefresh == 2) {
             if (fitsSmall(dept) && store_.find(key, &ex)) {
-                const QString item = line.field(2);
+                const QString item = line.text(2);
                 const qint64 price = line.priceOnly();
-                const QString name = line.field(9);
-                if (ex.itemKod == item && ex.price == price && ex.name == name) return;
+                const QString name = line.text(9);
+                if (ex.itemKod == item && ex.price == price && ex.name == name) return true;
                 store_.updateNameBarcodePrice(key, item, price, name, impNo_);
-                return;
+                return true;
             }
             write(line.article(dept, saleType), key, nullptr);
-            return;
+            return true;
         }
         const ImportArticle a = line.article(dept, saleType);
         if (a.countedLine && !a.codeRead)
@@ -142,9 +223,10 @@ private:
         if (!a.codeRead) {
             // Whether field 16 is needed depends on the row: read it first.
             write(a, key, store_.find(key, &ex) ? &ex : nullptr);
-            return;
+            return true;
         }
         store_.upsert(rowFor(a, key, nullptr), a, s_);
+        return true;
     }
 
     // U4-U8 on a new row (ex null) or an existing one.
@@ -213,6 +295,10 @@ private:
     PluImportStore store_;
     QHash<int, int> depMap_;
     qint64 running_ = 0;
+    int layoutEnd_ = 0;
+    int taken_ = 0;
+    int shortLines_ = 0;
+    int firstShortLine_ = 0;
 };
 
 }  // namespace
@@ -246,10 +332,8 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
                 r.message = kNoBranch;
                 return r;
             }
-            // The file is looked at before the branch's PLUs go: a branch whose file is missing
-            // keeps its PLUs.
+            // A branch whose file is missing is not touched at all.
             if (!fileUsable(fileName, &r.message)) return r;
-            PluImportStore(dm_.transParamConnection()).deleteBranch(subeNum);
         }
         // S2
         r.impNo = drawImpNo ? drawImpNo() : QRandomGenerator::system()->bounded(30000u);
@@ -270,12 +354,17 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
             r.message = kCannotOpen;
             return r;
         }
-        // F2
+        // F2: the marker goes while the file is read; a run that does not complete puts the old
+        // one back, so the host sees what it saw before.
         const QDir folder = QFileInfo(path).absoluteDir();
-        removeMarkers(folder);
+        const OldMarker oldMarker = takeMarkers(folder);
         const ImportSettings settings = ImportSettings::read(VarParam(dm_.IBTblParam));
+        // Modes that empty a table first take an empty file for a fault of the host, not for
+        // "no PLUs".
+        const bool empties = multiFile || (settings.pluRefresh == 0 && subeNum == 0);
 
         int counter = 1;
+        bool anyText = false;
         r.status = Status::Completed;
         std::unique_ptr<FileRun> fileRun;
         try {
@@ -284,6 +373,7 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
             HostLineReader reader(file);
             QByteArray raw;
             while (reader.next(&raw)) {
+                if (!anyText && !raw.trimmed().isEmpty()) anyText = true;
                 try {
                     fileRun->line(raw, counter);
                 } catch (ImportError& e) {
@@ -299,38 +389,51 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
                 ++counter;
                 if (stopRequested && stopRequested()) {
                     r.status = Status::Aborted;
+                    r.message = kAborted;
                     break;
                 }
             }
-            fileRun->flush();
+            if (r.status == Status::Completed) fileRun->flush();
             if (file.error() != QFileDevice::NoError) {
                 r.status = Status::Failed;
-                r.message = file.errorString();
+                r.message = QStringLiteral("%1: %2").arg(path, file.errorString());
+            } else if (r.status == Status::Completed && empties && fileRun->taken() == 0) {
+                // Emptying the table for a file without a single PLU line is never what the host
+                // meant.
+                r.status = Status::Failed;
+                r.message =
+                    (anyText ? kNoPluLines : kEmptyFile).arg(QDir::toNativeSeparators(path));
             }
         } catch (const ImportError& e) {
-            // The lines before the failing one stay: write what they still hold back. A row of
-            // theirs that fails is the earlier error.
-            ImportError first = e;
-            try {
-                if (fileRun) fileRun->flush();
-            } catch (const ImportError& earlier) {
-                first = earlier;
-            } catch (const DbError&) {
-            }
+            // A row held back from an earlier line may be the first that fails; either way the
+            // run is rolled back below.
             r.status = Status::Failed;
-            r.message = first.message();
-            r.lines = std::min(r.lines, first.line() - 1);
+            r.message = e.message();
+            r.lines = std::min(r.lines, e.line() - 1);
         } catch (const DbError& e) {
-            // Before the first line (emptying the table, reading DEPBAGLA).
+            // Before the first line (the removals, reading DEPBAGLA).
             r.status = Status::Failed;
             r.message = e.message();
         }
-        // F5, F6
+        // F5
         file.close();
+        if (r.status != Status::Completed) {
+            fileRun.reset();
+            abandon(&r);
+            oldMarker.restore(folder);
+            return r;
+        }
+        if (fileRun->shortLines() > 0) {
+            r.shortLines = fileRun->shortLines();
+            r.firstShortLine = fileRun->firstShortLine();
+            logShortLines(path, r.shortLines, r.firstShortLine);
+        }
+        // F6
         if (!writeMarker(folder)) {
-            const QString m = QStringLiteral("%1 yazılamadı !").arg(folder.filePath(markerName()));
-            r.message = r.message.isEmpty() ? m : r.message + QLatin1Char('\r') + m;
-            if (r.status == Status::Completed) r.status = Status::Failed;
+            r.status = Status::Failed;
+            r.message = QStringLiteral("%1 yazılamadı !").arg(folder.filePath(markerName()));
+            abandon(&r);
+            oldMarker.restore(folder);
         }
     } catch (const DbError& e) {
         // S1 or the commit of S3.
@@ -338,4 +441,20 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
         r.message = e.message();
     }
     return r;
+}
+
+void ImportEngine::abandon(Result* r) {
+    try {
+        dm_.rollback();
+    } catch (const DbError& e) {
+        r->message =
+            r->message.isEmpty() ? e.message() : r->message + QLatin1Char('\r') + e.message();
+    }
+}
+
+bool ImportEngine::removeMarker(const QString& fileName) {
+    const QString path = resolveFile(fileName);
+    const QDir folder = QFileInfo(path).absoluteDir();
+    removeMarkers(folder);
+    return !QFileInfo::exists(folder.filePath(markerName()));
 }

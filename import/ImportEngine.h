@@ -6,9 +6,11 @@
 class TKoraDM;
 
 // One run of the host file import on the data module: the branch step, the commit that begins
-// the run, and the file import with its marker file. Everything the run writes stays in the
-// module's read-write transaction; the caller saves it with TKoraDM::commit() or drops it with
-// TKoraDM::rollback().
+// the run, and the file import with its marker file. Everything a completed run writes (the
+// removals of a rebuild or of a branch included) stays in the module's read-write transaction;
+// the caller saves it with TKoraDM::commit() or drops it with TKoraDM::rollback(). A run that
+// does not complete rolls its transaction back itself, leaves the file alone and puts the old
+// marker back: it changes nothing.
 class ImportEngine {
 public:
     struct Result {
@@ -16,14 +18,16 @@ public:
             Refused,    // stopped before the run's transaction began (no branch, database)
             Stopped,    // the run began but read no file (no name, "@", cannot open)
             Completed,  // the file was read to its end
-            Failed,     // a line or the database stopped the run; the lines before it stay
-            Aborted,    // the caller asked it to stop between lines
+            Failed,     // a line, the file or the database stopped the run; rolled back
+            Aborted,    // the caller asked it to stop between lines; rolled back
         };
         Status status = Status::Refused;
         QString message;     // what to show the user; empty for nothing
         quint32 impNo = 0;   // the run's import number (SELECTED of the rows it touched)
         int lines = 0;       // lines processed, the counter the window shows
         bool began = false;  // the commit that begins the run happened
+        int shortLines = 0;  // lines skipped for ending before the layout's last field
+        int firstShortLine = 0;
     };
 
     explicit ImportEngine(TKoraDM& dm);
@@ -47,7 +51,15 @@ public:
     static const QString kNoBranch;
     static const QString kNoFileName;
     static const QString kCannotOpen;
+    static const QString kEmptyFile;   // %1: the file
+    static const QString kNoPluLines;  // %1: the file
+    static const QString kAborted;
+
+    // Removes the marker beside a file (a completed run whose saving then failed).
+    static bool removeMarker(const QString& fileName);
 
 private:
+    void abandon(Result* r);
+
     TKoraDM& dm_;
 };

@@ -33,6 +33,20 @@ QString ImportError::message() const {
                 .arg(where)
                 .arg(field_)
                 .arg(fieldName(field_), text_);
+        case Kind::Negative:
+            return QStringLiteral("%1, alan %2 (%3): '%4' eksi bir değer olamaz !")
+                .arg(where)
+                .arg(field_)
+                .arg(fieldName(field_), text_);
+        case Kind::NotTurkishText:
+            return QStringLiteral(
+                       "%1, alan %2 (%3): metin Windows-1254 / MS-DOS Türkçe kod sayfasında "
+                       "değil (UTF-8 dosya mı?) !")
+                .arg(where)
+                .arg(field_)
+                .arg(fieldName(field_));
+        case Kind::NotText:
+            return QStringLiteral("%1: %2 !").arg(where, text_);
         case Kind::Database:
             break;
     }

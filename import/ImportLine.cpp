@@ -41,7 +41,20 @@ qint64 ImportLine::priceOnly() const {
     qint64 v = 0;
     if (!importrules::price(f, s_.div100, &v))
         throw ImportError(ImportError::Kind::NotDecimal, 3, f);
+    if (v < 0) throw ImportError(ImportError::Kind::Negative, 3, f);
     return v;
+}
+
+QString ImportLine::text(int n) const {
+    const QByteArray raw = cut(line_, s_.start[n - 1], s_.stop[n - 1]);
+    if (!importrules::turkishText(raw)) throw ImportError(ImportError::Kind::NotTurkishText, n, {});
+    return cp1254::decode(raw);
+}
+
+bool ImportLine::cancels() const {
+    const QString f = field(14);
+    qint32 v = 0;
+    return !f.isEmpty() && importrules::wholeNumber(f, &v) && v == 0;
 }
 
 bool ImportLine::accepted(const QString& saleType) const {
@@ -60,11 +73,13 @@ ImportArticle ImportLine::article(int dept, const QString& saleType) const {
         throw ImportError(ImportError::Kind::OutOfRange, 4, field(4));
     }
     a.dept = dept;
-    a.itemKod = field(2);
+    a.itemKod = text(2);
     a.price = priceOnly();
     if (s_.workYtl) a.price = importrules::newLira(a.price);
     a.countedLine = counted(saleType);
-    a.fixWeight = qint64(whole(6)) * importrules::kScale;
+    const qint32 fixWeight = whole(6);
+    if (fixWeight < 0) throw ImportError(ImportError::Kind::Negative, 6, field(6));
+    a.fixWeight = qint64(fixWeight) * importrules::kScale;
     const qint32 ishida = whole(7);
     if (!fitsSmall(ishida)) throw ImportError(ImportError::Kind::OutOfRange, 7, field(7));
     a.ishidaKind = ishida;
@@ -72,9 +87,9 @@ ImportArticle ImportLine::article(int dept, const QString& saleType) const {
     if (berkel < 1) berkel = 1;
     if (!fitsSmall(berkel)) throw ImportError(ImportError::Kind::OutOfRange, 8, field(8));
     a.berkelKind = berkel;
-    a.name = field(9);
-    a.text2 = field(10);
-    a.text3 = field(11);
+    a.name = text(9);
+    a.text2 = text(10);
+    a.text3 = text(11);
     a.tarihTipi = 4;
     if (!s_.rafOmruSabit) {
         const qint32 life = whole(12);
@@ -83,8 +98,13 @@ ImportArticle ImportLine::article(int dept, const QString& saleType) const {
     } else {
         a.shelfLife = qint64(s_.rafOmru) * importrules::kScale;
     }
-    a.tare =
-        s_.daraSabit ? importrules::fromDouble(s_.dara) : qint64(whole(13)) * importrules::kScale;
+    if (s_.daraSabit) {
+        a.tare = importrules::fromDouble(s_.dara);
+    } else {
+        const qint32 tare = whole(13);
+        if (tare < 0) throw ImportError(ImportError::Kind::Negative, 13, field(13));
+        a.tare = qint64(tare) * importrules::kScale;
+    }
     if (!s_.posFlagSabit) {
         const qint32 pf = whole(15);
         if (!fitsSmall(pf)) throw ImportError(ImportError::Kind::OutOfRange, 15, field(15));

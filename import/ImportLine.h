@@ -41,7 +41,14 @@ public:
     void convert();
 
     qint32 whole(int n) const;  // number rule
-    qint64 priceOnly() const;   // field 3 by the price rule, without the new-lira rule
+    // Field 3 by the price rule, without the new-lira rule; a negative price stops the run.
+    qint64 priceOnly() const;
+    // A text field that goes into a column (2, 9, 10, 11). Bytes the Windows Turkish page has
+    // no letter for, or a UTF-8 encoded letter, stop the run: the database would refuse the
+    // first and keep the second garbled.
+    QString text(int n) const;
+    // Field 14 makes the line a deletion only when it reads as the number 0; blank is no cancel.
+    bool cancels() const;
     // Department rule; `translate` maps a code through DEPBAGLA (DEP_KULLAN 2).
     template <typename Translate>
     int department(Translate translate) const {

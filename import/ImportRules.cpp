@@ -169,4 +169,28 @@ bool fitsSmall(qint64 v) {
     return v >= -32768 && v <= 32767;
 }
 
+bool turkishText(const QByteArray& bytes) {
+    const int n = int(bytes.size());
+    for (int i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        switch (b) {
+            case 0x81:
+            case 0x8D:
+            case 0x8E:
+            case 0x8F:
+            case 0x90:
+            case 0x9D:
+            case 0x9E:
+                return false;
+            default:
+                break;
+        }
+        if (b >= 0xC3 && b <= 0xC5 && i + 1 < n) {
+            const auto next = static_cast<unsigned char>(bytes[i + 1]);
+            if (next >= 0x80 && next <= 0xBF) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace importrules

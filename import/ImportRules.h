@@ -36,4 +36,9 @@ qint64 fromDouble(double v);
 
 bool fitsSmall(qint64 v);
 
+// True when the bytes are Windows Turkish text: no byte the page leaves without a letter, and no
+// UTF-8 encoded letter of the Latin pages (a lead byte C3h-C5h followed by 80h-BFh), which as
+// Windows Turkish would read as "Ã", "Ä" or "Å" followed by a sign and never occurs in Turkish.
+bool turkishText(const QByteArray& bytes);
+
 }  // namespace importrules

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "data/DbError.h"
+#include "data/StopRequest.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
 #include "ui/Messages.h"
@@ -207,21 +208,26 @@ void TFormImport::BtnAktarClick() {
     releaseGrid();
     ImportEngine engine(*KoraDM);
     engine.onLine = [this](int lines) { lineDone(lines); };
-    engine.stopRequested = [this] { return stopAsked_; };
+    // A signal that ends the program ends the run too, between two lines.
+    engine.stopRequested = [this] { return stopAsked_ || stoprequest::requested(); };
     if (impNoSource_) engine.drawImpNo = impNoSource_;
     paint_.invalidate();
     paint_.start();
     // The counter shows this run's lines.
     STRecCnt->setText(QStringLiteral("0"));
     result_ = engine.run(SubeNum, STFileName->text());
+    saved_ = false;
     running_ = false;
+    using Status = ImportEngine::Result::Status;
+    // A run that did not complete was rolled back: there is nothing to save.
+    const bool kept = result_.status != Status::Failed && result_.status != Status::Aborted;
     if (result_.began) {
         ImpNo = result_.impNo;
-        runBegan_ = true;
+        runBegan_ = kept;
     }
     STRecCnt->setText(QString::number(result_.lines));
-    if (result_.began) bindGrid();                                            // S5
-    if (STRecCnt->text() != QLatin1String("0")) BtnKaydet->setEnabled(true);  // S6
+    if (result_.began) bindGrid();                                          // S5
+    BtnKaydet->setEnabled(kept && STRecCnt->text() != QLatin1String("0"));  // S6
     if (!result_.message.isEmpty() && after_ != After::Cancel) {
         const bool failure = result_.status == ImportEngine::Result::Status::Failed;
         msg::show(result_.message, failure ? msg::Kind::Error : msg::Kind::Information);
@@ -279,9 +285,18 @@ void TFormImport::BtnKaydetClick() {
     try {
         KoraDM->commit();
     } catch (const DbError& e) {
+        // Nothing of the run is kept; the marker of a completed run must not say otherwise.
+        try {
+            KoraDM->rollback();
+        } catch (const DbError&) {
+        }
+        if (result_.status == ImportEngine::Result::Status::Completed)
+            ImportEngine::removeMarker(STFileName->text());
+        runBegan_ = false;
         msg::error(e.message());
         return;
     }
+    saved_ = true;
     runBegan_ = false;
     finish(QDialog::Accepted);
 }

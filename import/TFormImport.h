@@ -53,6 +53,10 @@ public:
     void CmbSubeChange(int index);
 
     const ImportEngine::Result& lastResult() const { return result_; }
+    // The last run completed and Save committed it.
+    bool saved() const {
+        return saved_ && result_.status == ImportEngine::Result::Status::Completed;
+    }
     bool running() const { return running_; }
     // The grid's rows (the rows of the last run).
     QSqlQueryModel* gridModel() const { return model_; }
@@ -75,6 +79,7 @@ private:
     std::function<quint32()> impNoSource_;
     bool running_ = false;
     bool runBegan_ = false;  // a run's transaction is open and unsaved
+    bool saved_ = false;
     bool stopAsked_ = false;
     enum class After { Nothing, Save, Cancel } after_ = After::Nothing;
     QElapsedTimer paint_;

@@ -1,10 +1,12 @@
 #include "scale/AutoRun.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRadioButton>
 
 #include "comfiles/KoraComFiles.h"
+#include "data/StopRequest.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
 #include "import/TFormImport.h"
@@ -16,9 +18,14 @@
 #include "transfer/TransferWindow.h"
 #include "ui/Messages.h"
 
+const QString AutoRun::kNotImported =
+    QStringLiteral(" aktarılamadı: hiçbir değişiklik kaydedilmedi, dosya yerinde bırakıldı.");
+
 namespace {
 
-bool present(const QString& file) { return !file.isEmpty() && QFileInfo(file).isFile(); }
+bool present(const QString& file) {
+    return !file.isEmpty() && QFileInfo(file).isFile();
+}
 
 template <class Transfer>
 void resend() {
@@ -45,8 +52,7 @@ void AutoRun::useStoreDefaults(SendTargets* targets) {
             w.setFileName(file);
             w.BtnAktarClick();
             w.BtnKaydetClick();
-            const auto status = w.lastResult().status;
-            return status == ImportEngine::Result::Status::Completed;
+            return w.saved();
         };
     if (!sendAll)
         sendAll = [targets](bool* result) {
@@ -65,7 +71,13 @@ void AutoRun::useStoreDefaults(SendTargets* targets) {
 }
 
 AutoRun::End AutoRun::importOne(int branch, const QString& file) {
-    importFile(branch, file);
+    if (stoprequest::requested()) return End::Error;
+    if (!importFile(branch, file)) {
+        // The run was rolled back: the file stays for the next run, as it is, and nothing of
+        // this run is sent.
+        msg::error(QDir::toNativeSeparators(file) + kNotImported);
+        return End::Error;
+    }
     importRan_ = true;
     const QString backup = automode::backupName(file);
     if (QFileInfo::exists(backup)) QFile::remove(backup);
@@ -94,6 +106,7 @@ AutoRun::End AutoRun::AutoImportAndSend() {
         const QString file = p.asString("IMPORTDOSYA");
         if (present(file) && importOne(0, file) == End::Error) return End::Error;
     }
+    if (stoprequest::requested()) return End::Error;
     if (importRan_ && VarParam(KoraDM->IBTblParam).asInt("OTO_GONDER") == 1) {
         sent_ = true;
         if (sendAll(&sendResult_) == End::Error) return End::Error;

@@ -12,7 +12,7 @@ public:
     enum class End { Completed, Error };
 
     // Imports one file for a branch through the import window, unattended. True when the run
-    // was saved; false (the window has shown why) when it was not.
+    // completed and was saved; false (the window has shown why) when nothing of it was kept.
     std::function<bool(int branch, const QString& file)> importFile;
     // Sends through the send dialog with its defaults. Aborted when a file could not be written.
     std::function<End(bool* sendResult)> sendAll;
@@ -24,7 +24,10 @@ public:
     // transfers (targets null: the store's).
     void useStoreDefaults(SendTargets* targets = nullptr);
 
+    // Error: a file that was not imported (it keeps its name, nothing is sent), a backup that
+    // could not be made, a sending that could not run, or a stop request.
     End AutoImportAndSend();
+    static const QString kNotImported;  // after the file's name
     void AutoControlAndSend();
 
     bool importRan() const { return importRan_; }

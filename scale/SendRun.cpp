@@ -7,6 +7,7 @@
 
 #include "comfiles/KoraComFiles.h"
 #include "data/DbError.h"
+#include "data/StopRequest.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
 #include "ui/Messages.h"
@@ -84,11 +85,16 @@ SendRun::Outcome SendRun::send(const Choices& c) {
 
     // The sending's result is that of every family together: one family that did not reach
     // all of its scales makes it false, whatever runs after it.
+    // A stop request (SIGTERM) ends the sending between two families: the scales already done
+    // keep the marks their transfer gave them, and no bookkeeping claims the rest was sent.
+    const auto stop = [] { return stoprequest::requested(); };
+    if (stop()) return Outcome::Aborted;
     if (AcBc4000_var()) {
         SendTargets::NetFields g = f;
         g.SendStoreInfo = c.storeInfo;
         familyResult(targets_.runAcBc4000(g), QStringLiteral("0, 1"));
     }
+    if (stop()) return Outcome::Aborted;
     if (ACBCAstra_var()) {
         int department = c.oneDepartment ? c.departmentCode - 1 : -1;
         // The writers filter by branch code: the "all branches" item (and no item) stand for
@@ -101,7 +107,9 @@ SendRun::Outcome SendRun::send(const Choices& c) {
         if (r.aborted) return Outcome::Aborted;
         fileResult(r);
     }
+    if (stop()) return Outcome::Aborted;
     if (AstraXT_var()) familyResult(targets_.runAstraXT(f), QStringLiteral("3"));
+    if (stop()) return Outcome::Aborted;
     if (AClas_var()) {
         SendTargets::NetFields g = f;
         g.SendStoreInfo = c.storeInfo;

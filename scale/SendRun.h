@@ -45,7 +45,8 @@ public:
     enum class Outcome {
         Done,     // the sending ran; result() tells whether the last transfer succeeded
         Refused,  // the choices cannot be sent (a branch must be chosen)
-        Aborted,  // a control or command file could not be written: nothing after it ran
+        Aborted,  // a control or command file could not be written, or a stop was requested:
+                  // nothing after it ran
     };
 
     explicit SendRun(SendTargets& targets) : targets_(targets) {}

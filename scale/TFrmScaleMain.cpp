@@ -19,13 +19,16 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "comfiles/KoraComFiles.h"
 #include "data/AppSettings.h"
 #include "data/DbError.h"
+#include "data/StopRequest.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
 #include "import/TFormImport.h"
+#include "scale/StopSignals.h"
 #include "scale/TFormSendTerazi.h"
 #include "ui/Messages.h"
 
@@ -54,10 +57,29 @@ QAction* TFrmScaleMain::action(const QString& name) const {
     return nullptr;
 }
 
+bool TFrmScaleMain::installStopSignals = false;
+
+int TFrmScaleMain::lockWaitMs() {
+    bool ok = false;
+    const int s = qEnvironmentVariableIntValue("TARVIK_LOCK_WAIT", &ok);
+    return (ok && s >= 0 ? s : 60) * 1000;
+}
+
 void TFrmScaleMain::FormCreate() {
+    const bool autoRun =
+        !arguments_.isEmpty() && arguments_.first().toLower() == QLatin1String("auto");
+    if (autoRun) {
+        // One unattended run at a time per program folder; a second one waits, then gives up.
+        homeLock_ = std::make_unique<HomeLock>(HomeLock::pathIn(app::DBPath()));
+        if (!homeLock_->acquire(lockWaitMs(), &failure_)) return;
+    }
     dm_ = TKoraDM::create(&failure_);
     if (!dm_) return;
     KoraDM = dm_.get();
+    // After the database opened: its client library sets handlers of its own.
+    if (installStopSignals)
+        connect(StopSignals::install(), &StopSignals::stopRequested, this,
+                &TFrmScaleMain::stopSignalled);
 
     buildActions();
     buildViews();
@@ -109,7 +131,7 @@ void TFrmScaleMain::FormCreate() {
     connect(PrgClose, &QTimer::timeout, this, &TFrmScaleMain::PrgCloseTimer);
     PrgClose->stop();
 
-    if (!arguments_.isEmpty() && arguments_.first().toLower() == QLatin1String("auto")) {
+    if (autoRun) {
         autoStarted_ = true;
         // The run comes before the first show: the comms folder and the producer flag must be
         // known already, or the files would land in whatever folder the program started from.
@@ -134,17 +156,21 @@ void TFrmScaleMain::buildActions() {
         actions_.push_back(a);
         return a;
     };
-    QAction* terTuslar = make("ATerTuslar", QStringLiteral("Terazi tuslari"), QKeySequence(Qt::Key_F4));
+    QAction* terTuslar =
+        make("ATerTuslar", QStringLiteral("Terazi tuslari"), QKeySequence(Qt::Key_F4));
     terTuslar->setIconText(QStringLiteral("Tus ve rapor isl."));
     connect(terTuslar, &QAction::triggered, this, &TFrmScaleMain::ATerTuslarExecute);
     QAction* about = make("AAbout", QStringLiteral("Program hakkinda"), QKeySequence());
     connect(about, &QAction::triggered, this, &TFrmScaleMain::AAboutExecute);
-    QAction* exitAction = make("AExit", QStringLiteral("Çikis"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    QAction* exitAction =
+        make("AExit", QStringLiteral("Çikis"), QKeySequence(Qt::CTRL | Qt::Key_X));
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
 
-    QAction* send = make("ATeraziExport", QStringLiteral("Terazilere &gönder"), QKeySequence(Qt::Key_F1));
+    QAction* send =
+        make("ATeraziExport", QStringLiteral("Terazilere &gönder"), QKeySequence(Qt::Key_F1));
     connect(send, &QAction::triggered, this, &TFrmScaleMain::ATeraziExportExecute);
-    QAction* import = make("ADosyadanAl", QStringLiteral("Dosyadan I&mport"), QKeySequence(Qt::Key_F5));
+    QAction* import =
+        make("ADosyadanAl", QStringLiteral("Dosyadan I&mport"), QKeySequence(Qt::Key_F5));
     connect(import, &QAction::triggered, this, &TFrmScaleMain::ADosyadanAlExecute);
 
     QMenu* plu = menuBar()->addMenu(QStringLiteral("PLU islemleri"));
@@ -268,8 +294,12 @@ void TFrmScaleMain::FormShow() {
     if (config.timerRunning) RunTimer->start();
 }
 
-QString TFrmScaleMain::importPanelText() const { return ImportPanel ? ImportPanel->text() : QString(); }
-QString TFrmScaleMain::controlPanelText() const { return ControlPanel ? ControlPanel->text() : QString(); }
+QString TFrmScaleMain::importPanelText() const {
+    return ImportPanel ? ImportPanel->text() : QString();
+}
+QString TFrmScaleMain::controlPanelText() const {
+    return ControlPanel ? ControlPanel->text() : QString();
+}
 
 void TFrmScaleMain::pauseTimer() {
     const auto& c = countdowns_.config();
@@ -283,7 +313,9 @@ void TFrmScaleMain::resumeTimer() {
     if (pauseDepth_ > 0 && --pauseDepth_ == 0) RunTimer->start();
 }
 
-void TFrmScaleMain::RunTimerTimer() { countdowns_.tick(); }
+void TFrmScaleMain::RunTimerTimer() {
+    countdowns_.tick();
+}
 
 void TFrmScaleMain::AutoStartTimer() {
     AutoStart->stop();
@@ -298,7 +330,34 @@ void TFrmScaleMain::PrgCloseTimer() {
     close();
 }
 
+bool TFrmScaleMain::lockForRun(bool* taken) {
+    *taken = false;
+    if (homeLock_ && homeLock_->held()) return true;  // an "auto" start holds it throughout
+    if (!homeLock_) homeLock_ = std::make_unique<HomeLock>(HomeLock::pathIn(app::DBPath()));
+    QString why;
+    if (!homeLock_->acquire(0, &why)) {
+        // Another run is at work on the same files; this countdown's turn is skipped.
+        std::fprintf(stderr, "TarvikScale: %s\n", why.toLocal8Bit().constData());
+        std::fflush(stderr);
+        return false;
+    }
+    *taken = true;
+    return true;
+}
+
 void TFrmScaleMain::AutoImportAndSend() {
+    if (stoprequest::requested()) {
+        // Stopped before it began: the run did not happen.
+        autoExitCode_ = 1;
+        interrupted_ = true;
+        return;
+    }
+    bool taken = false;
+    if (!lockForRun(&taken)) {
+        autoExitCode_ = 1;
+        return;
+    }
+    ++busy_;
     pauseTimer();
     const int control = countdowns_.controlLeft();
     AutoRun::End end = AutoRun::End::Error;
@@ -313,11 +372,19 @@ void TFrmScaleMain::AutoImportAndSend() {
         autoExitCode_ = 2;
     else
         autoExitCode_ = 0;
+    if (end == AutoRun::End::Error && stoprequest::requested()) interrupted_ = true;
     countdowns_.setControlLeft(control);
     resumeTimer();
+    if (taken) homeLock_->release();
+    --busy_;
+    endIfStopped();
 }
 
 void TFrmScaleMain::AutoControlAndSend() {
+    if (stoprequest::requested()) return;
+    bool taken = false;
+    if (!lockForRun(&taken)) return;
+    ++busy_;
     pauseTimer();
     const int import = countdowns_.importLeft();
     try {
@@ -327,6 +394,26 @@ void TFrmScaleMain::AutoControlAndSend() {
     }
     countdowns_.setImportLeft(import);
     resumeTimer();
+    if (taken) homeLock_->release();
+    --busy_;
+    endIfStopped();
+}
+
+int TFrmScaleMain::stopExitCode() const {
+    if (autoStarted_) return autoExitCode_;
+    return interrupted_ ? 1 : 0;
+}
+
+void TFrmScaleMain::stopSignalled() {
+    // A run in progress stops at its next safe point and ends the program when it returns.
+    if (busy_ == 0) endIfStopped();
+}
+
+void TFrmScaleMain::endIfStopped() {
+    if (busy_ > 0 || !stoprequest::requested()) return;
+    RunTimer->stop();
+    // Ends every event loop, a modal window's too.
+    QCoreApplication::exit(stopExitCode());
 }
 
 void TFrmScaleMain::ATeraziExportExecute() {
@@ -355,7 +442,8 @@ bool TFrmScaleMain::eventFilter(QObject* watched, QEvent* e) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (e->type() == QEvent::KeyPress && w && w->window() == this) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            k->modifiers() == Qt::NoModifier) {
             focusNextChild();
             return true;
         }

@@ -6,6 +6,7 @@
 
 #include "scale/AutoMode.h"
 #include "scale/AutoRun.h"
+#include "scale/HomeLock.h"
 #include "scale/ScaleTree.h"
 
 class QAction;
@@ -28,6 +29,12 @@ public:
     explicit TFrmScaleMain(const QStringList& arguments = {}, QWidget* parent = nullptr,
                            SendTargets* targets = nullptr);
     ~TFrmScaleMain() override;
+
+    // Set by the program (not by tests): SIGTERM and SIGINT end the window in order.
+    static bool installStopSignals;
+    // How long an "auto" start waits for another run in the same program folder (TARVIK_LOCK_WAIT
+    // seconds, default 60).
+    static int lockWaitMs();
 
     bool failed() const { return !dm_; }
     const QString& failureMessage() const { return failure_; }
@@ -52,6 +59,9 @@ public:
     // completed but the sending did not reach every scale.
     int autoExitCode() const { return autoExitCode_; }
     bool autoStarted() const { return autoStarted_; }
+    // The exit code when a stop request ends the program: an "auto" start's own, else 1 when a
+    // run was cut short and 0 when the program was idle.
+    int stopExitCode() const;
     automode::Countdowns& countdowns() { return countdowns_; }
     QTimer* runTimer() const { return RunTimer; }
     QTimer* prgCloseTimer() const { return PrgClose; }
@@ -77,6 +87,10 @@ private:
     void ATerTuslarExecute();
     void AAboutExecute();
     void runAuto(AutoRun::End (AutoRun::*step)());
+    // The home lock for a timer or "KORA" run; false when another run holds it.
+    bool lockForRun(bool* taken);
+    void stopSignalled();
+    void endIfStopped();
 
     std::unique_ptr<TKoraDM> dm_;
     QString failure_;
@@ -102,6 +116,9 @@ private:
     QLabel* ImportPanel = nullptr;
     QLabel* ControlPanel = nullptr;
     int pauseDepth_ = 0;
+    std::unique_ptr<HomeLock> homeLock_;
+    int busy_ = 0;              // an automatic run is going
+    bool interrupted_ = false;  // a stop request ended a run before its end
     bool autoStarted_ = false;
     int autoExitCode_ = 0;
 };

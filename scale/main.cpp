@@ -1,5 +1,8 @@
 #include <QApplication>
+#include <cstdio>
 
+#include "data/StopRequest.h"
+#include "scale/StopSignals.h"
 #include "scale/TFrmScaleMain.h"
 #include "ui/Messages.h"
 
@@ -7,12 +10,25 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvik terazi programı"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvik terazi programı"));
+    // From the start (a signal while waiting for the home lock ends the wait), and again once
+    // the database is open.
+    StopSignals::install();
+    TFrmScaleMain::installStopSignals = true;
     TFrmScaleMain window(app.arguments().mid(1));
     if (window.failed()) {
+        // Standard error carries it also when a box shows it: timers and services read it there.
+        if (!msg::headless()) {
+            std::fprintf(stderr, "TarvikScale: %s\n",
+                         window.failureMessage().toLocal8Bit().constData());
+            std::fflush(stderr);
+        }
         msg::error(window.failureMessage());
         return 1;
     }
+    // A stop requested during the "auto" run (which runs before the event loop) ends it here.
+    if (stoprequest::requested()) return window.stopExitCode();
     window.show();
     const int rc = app.exec();
+    if (stoprequest::requested()) return window.stopExitCode();
     return window.autoStarted() ? window.autoExitCode() : rc;
 }

@@ -2,6 +2,8 @@
 // PATH is the database file, or a folder (then PATH/Olvado.GDB); without it, the database of the
 // program folder the programs use (TARVIK_HOME, or the default home). Server, user and password
 // come from the Tarvik.ini of that program folder, as for the programs.
+// check exits 0 when the layout is whole and every row reads, 2 when parts of the layout are
+// missing, 3 when rows cannot be read (a damaged file), 1 on other errors.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -46,12 +48,18 @@ int main(int argc, char** argv) {
         std::printf("upgraded %s\n", path.toLocal8Bit().constData());
         return 0;
     }
+    // check: the layout first, then every row of every table, so that a damaged file is
+    // reported as damaged. Exit 2: parts of the layout are missing; 3: rows cannot be read.
     QStringList missing;
     if (!dbfile::check(path, settings, &missing, &error)) return fail(error);
-    if (missing.isEmpty()) {
-        std::printf("%s: all tables and columns present\n", path.toLocal8Bit().constData());
-        return 0;
-    }
     for (const QString& m : missing) std::printf("missing %s\n", m.toLocal8Bit().constData());
-    return 2;
+    QStringList damaged;
+    int rows = 0;
+    if (!dbfile::readAll(path, settings, &damaged, &rows, &error)) return fail(error);
+    for (const QString& d : damaged) std::printf("damaged %s\n", d.toLocal8Bit().constData());
+    if (!damaged.isEmpty()) return 3;
+    if (!missing.isEmpty()) return 2;
+    std::printf("%s: all tables and columns present, %d rows read\n",
+                path.toLocal8Bit().constData(), rows);
+    return 0;
 }

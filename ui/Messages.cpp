@@ -20,10 +20,14 @@ QStringList& record() {
 
 Answer defaultAnswer(Buttons b) {
     switch (b) {
-        case Buttons::Ok: return Answer::Ok;
-        case Buttons::OkCancel: return Answer::Cancel;
-        case Buttons::YesNo: return Answer::No;
-        case Buttons::YesNoCancel: return Answer::Cancel;
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::OkCancel:
+            return Answer::Cancel;
+        case Buttons::YesNo:
+            return Answer::No;
+        case Buttons::YesNoCancel:
+            return Answer::Cancel;
     }
     return Answer::Ok;
 }
@@ -45,8 +49,12 @@ bool headless() {
 }
 
 Answer show(const QString& text, Kind kind, Buttons buttons, const QString& title) {
-    record().append(text);
-    if (script()) return script()(text, buttons);
+    // Kept only for a test that scripts the boxes: a program that runs for days would keep
+    // every text it ever showed.
+    if (script()) {
+        record().append(text);
+        return script()(text, buttons);
+    }
     if (headless()) {
         std::fprintf(stderr, "MSG: %s\n", oneLine(text).toUtf8().constData());
         std::fflush(stderr);
@@ -54,31 +62,59 @@ Answer show(const QString& text, Kind kind, Buttons buttons, const QString& titl
     }
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (kind) {
-        case Kind::Information: icon = QMessageBox::Information; break;
-        case Kind::Warning: icon = QMessageBox::Warning; break;
-        case Kind::Error: icon = QMessageBox::Critical; break;
-        case Kind::Question: icon = QMessageBox::Question; break;
+        case Kind::Information:
+            icon = QMessageBox::Information;
+            break;
+        case Kind::Warning:
+            icon = QMessageBox::Warning;
+            break;
+        case Kind::Error:
+            icon = QMessageBox::Critical;
+            break;
+        case Kind::Question:
+            icon = QMessageBox::Question;
+            break;
     }
     QMessageBox::StandardButtons sb = QMessageBox::Ok;
     switch (buttons) {
-        case Buttons::Ok: sb = QMessageBox::Ok; break;
-        case Buttons::OkCancel: sb = QMessageBox::Ok | QMessageBox::Cancel; break;
-        case Buttons::YesNo: sb = QMessageBox::Yes | QMessageBox::No; break;
-        case Buttons::YesNoCancel: sb = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+        case Buttons::Ok:
+            sb = QMessageBox::Ok;
+            break;
+        case Buttons::OkCancel:
+            sb = QMessageBox::Ok | QMessageBox::Cancel;
+            break;
+        case Buttons::YesNo:
+            sb = QMessageBox::Yes | QMessageBox::No;
+            break;
+        case Buttons::YesNoCancel:
+            sb = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+            break;
     }
     QMessageBox box(icon, title.isEmpty() ? QApplication::applicationName() : title, text, sb,
                     QApplication::activeWindow());
     switch (box.exec()) {
-        case QMessageBox::Ok: return Answer::Ok;
-        case QMessageBox::Yes: return Answer::Yes;
-        case QMessageBox::No: return Answer::No;
-        default: return Answer::Cancel;
+        case QMessageBox::Ok:
+            return Answer::Ok;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
     }
 }
 
-void setScript(Script s) { script() = std::move(s); }
-void clearScript() { script() = nullptr; }
-const QStringList& shown() { return record(); }
-void clearShown() { record().clear(); }
+void setScript(Script s) {
+    script() = std::move(s);
+}
+void clearScript() {
+    script() = nullptr;
+}
+const QStringList& shown() {
+    return record();
+}
+void clearShown() {
+    record().clear();
+}
 
 }  // namespace msg

@@ -17,9 +17,15 @@ enum class Answer { Ok, Cancel, Yes, No };
 Answer show(const QString& text, Kind kind = Kind::Information, Buttons buttons = Buttons::Ok,
             const QString& title = QString());
 
-inline void info(const QString& text) { show(text, Kind::Information); }
-inline void warning(const QString& text) { show(text, Kind::Warning); }
-inline void error(const QString& text) { show(text, Kind::Error); }
+inline void info(const QString& text) {
+    show(text, Kind::Information);
+}
+inline void warning(const QString& text) {
+    show(text, Kind::Warning);
+}
+inline void error(const QString& text) {
+    show(text, Kind::Error);
+}
 // True only on the exact Yes answer.
 inline bool yes(const QString& text, const QString& title = QString()) {
     return show(text, Kind::Question, Buttons::YesNo, title) == Answer::Yes;
@@ -28,7 +34,7 @@ inline bool yes(const QString& text, const QString& title = QString()) {
 bool headless();
 
 // Test seam: while a script is set it answers every box instead of a person (or the headless
-// default), and every text shown is recorded.
+// default), and every text shown is recorded. Without a script nothing is recorded.
 using Script = std::function<Answer(const QString& text, Buttons buttons)>;
 void setScript(Script script);
 void clearScript();

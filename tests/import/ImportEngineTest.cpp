@@ -82,7 +82,8 @@ TEST_F(ImportEngineTest, PriceByEachDiv100) {
     }
 }
 
-// 1.234 is 1234 and 12,5 is 125; 1.234.567 stops the run on line 3, naming field and text.
+// 1.234 is 1234 and 12,5 is 125; 1.234.567 stops the run on line 3, naming field and text. The
+// run that stopped changes nothing: its lines are rolled back and no marker is written.
 TEST_F(ImportEngineTest, NumberRuleAndTheErrorThatStopsTheRun) {
     // The PLU number is read from the wide name columns here.
     env.setParams({{"START01", kStart[8]}, {"STOP01", kLen[8]}});
@@ -96,10 +97,12 @@ TEST_F(ImportEngineTest, NumberRuleAndTheErrorThatStopsTheRun) {
     EXPECT_EQ(r.message,
               QStringLiteral("Satır 3, alan 1 (PLU no): '1.234.567' geçerli bir tam sayı değil !"));
     EXPECT_EQ(r.lines, 2);
-    EXPECT_EQ(env.count("PLUTABLE"), 2);
+    EXPECT_EQ(env.count("PLUTABLE"), 0);
+    EXPECT_EQ(readFile(env.folder() + "ImportOK.txt"), QByteArray("<missing>"));
+    const QString good = env.writeLines("n2.txt", {line("1.234"), line("12,5")});
+    ASSERT_EQ(env.run(good).status, Status::Completed);
     EXPECT_EQ(env.plu(1234, "PLUKODU"), "1234");
     EXPECT_EQ(env.plu(125, "PLUKODU"), "125");
-    EXPECT_EQ(readFile(env.folder() + "ImportOK.txt"), QByteArray("OK\r\n"));
 }
 
 TEST_F(ImportEngineTest, PriceAndCodeErrorsNameTheirField) {
@@ -189,12 +192,13 @@ TEST_F(ImportEngineTest, CodePageConversionOfTheTwelveLetters) {
     EXPECT_EQ(env.plu(5, "ARTICLETXT3"), QStringLiteral("ÇüçıöİÖÜŞş"));
     env.dm().rollback();
     env.dm().rollback();
-    // Without the conversion the bytes are Windows Turkish, where 81h has no letter: the database
-    // refuses the text and the run stops on that line.
+    // Without the conversion the bytes are Windows Turkish, where 81h has no letter: the run stops
+    // on that line and field, saying so.
     env.setParams({{"ASCII_CONV", 0}});
     const auto r = env.run(f);
     EXPECT_EQ(r.status, Status::Failed);
-    EXPECT_TRUE(r.message.startsWith(QStringLiteral("Satır 1: "))) << qPrintable(r.message);
+    EXPECT_EQ(r.message, QStringLiteral("Satır 1, alan 9 (Tanımı): metin Windows-1254 / MS-DOS "
+                                        "Türkçe kod sayfasında değil (UTF-8 dosya mı?) !"));
     EXPECT_EQ(env.count("PLUTABLE"), 0);
     env.dm().rollback();
     // Bytes that are letters of both pages are kept as they are.
@@ -409,11 +413,27 @@ TEST_F(ImportEngineTest, MultiFileModeRemovesTheBranchFirstAndNeedsABranch) {
 
     r = env.run(f, 3);
     EXPECT_EQ(r.status, Status::Completed);
+    EXPECT_EQ(env.plu(99, "PLUISMI", 1, 3), "");
     env.dm().rollback();
-    // The removal was committed before the run: a rollback keeps it.
-    EXPECT_EQ(env.dump("PLUTABLE", "SUBENO = 3"), QStringList());
+    // The removal belongs to the run's transaction: a rollback brings the branch back whole.
+    EXPECT_EQ(env.count("PLUTABLE", "SUBENO = 3"), 2);
+    EXPECT_EQ(env.plu(99, "PLUISMI", 1, 3), "GONE");
     EXPECT_EQ(env.plu(99, "PLUISMI", 1, 4), "OTHER");
+    // So does a run that fails, and an empty file is refused, not taken as "no PLUs".
+    const QString bad = env.writeLines(
+        "mb.txt", {hostLine({"1", "", "1", "1", "0"}), hostLine({"X", "", "1", "1", "0"})});
+    r = env.run(bad, 3);
+    EXPECT_EQ(r.status, Status::Failed);
+    EXPECT_EQ(env.count("PLUTABLE", "SUBENO = 3"), 2);
+    r = env.run(env.writeFile("me.txt", "\r\n"), 3);
+    EXPECT_EQ(r.status, Status::Failed);
+    EXPECT_TRUE(r.message.endsWith(
+        QStringLiteral("me.txt : import dosyası boş ! PLU'lar silinmedi, hiçbir şey değişmedi.")))
+        << qPrintable(r.message);
+    EXPECT_EQ(env.count("PLUTABLE", "SUBENO = 3"), 2);
     r = env.run(f, 3);
+    env.dm().commit();
+    EXPECT_EQ(env.dump("PLUTABLE", "SUBENO = 3").size(), 1);
     EXPECT_EQ(env.plu(1, "PLUISMI", 1, 3), "NEW");
     EXPECT_EQ(env.plu(1, "TARIHTIPI", 1, 3), "2");  // inserted anew, in full
 }
@@ -442,16 +462,26 @@ TEST_F(ImportEngineTest, FileNameCases) {
     EXPECT_EQ(readFile(okFile), QByteArray("OK\r\n"));
 }
 
+// An empty file in a rebuild would empty the table: it is refused and changes nothing. Where
+// nothing is removed first it is a run without PLUs.
 TEST_F(ImportEngineTest, EmptyFileWritesTheMarkerAndCountsNothing) {
     env.setParams({{"PLU_REFRESH", 0}});
     env.sql({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU) VALUES (0, 1, 1)"});
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("\r\n  \r\n"), QByteArray("\x1a")}) {
+        auto r = env.run(env.writeFile("empty.txt", bytes));
+        EXPECT_EQ(r.status, Status::Failed);
+        EXPECT_EQ(r.message, env.folder() +
+                                 "empty.txt : import dosyası boş ! PLU'lar silinmedi, "
+                                 "hiçbir şey değişmedi.");
+        EXPECT_TRUE(r.began);
+        EXPECT_EQ(readFile(env.folder() + "ImportOK.txt"), QByteArray("<missing>"));
+        EXPECT_EQ(env.count("PLUTABLE"), 1);
+    }
+    env.setParams({{"PLU_REFRESH", 1}});
     const auto r = env.run(env.writeFile("empty.txt", QByteArray()));
     EXPECT_EQ(r.status, Status::Completed);
     EXPECT_EQ(r.lines, 0);
-    EXPECT_TRUE(r.began);
     EXPECT_EQ(readFile(env.folder() + "ImportOK.txt"), QByteArray("OK\r\n"));
-    EXPECT_EQ(env.count("PLUTABLE"), 0);  // rebuild mode emptied it, in the open transaction
-    env.dm().rollback();
     EXPECT_EQ(env.count("PLUTABLE"), 1);
 }
 
@@ -522,10 +552,17 @@ TEST_F(ImportEngineTest, UnreadableCodeMattersOnlyForCountedRows) {
     EXPECT_EQ(r.status, Status::Failed);
     EXPECT_EQ(r.message,
               QStringLiteral("Satır 3, alan 16 (On haneli kod): '12AB' geçerli bir sayı değil !"));
+    // Lines 1 and 2 went through (a weighed line needs no field 16) and were rolled back with
+    // the run.
+    EXPECT_EQ(r.lines, 2);
     EXPECT_EQ(env.plu(2, "POSBARKOD"), "6");
+    EXPECT_EQ(env.plu(2, "PLUISMI"), "null");
+    EXPECT_EQ(env.plu(3, "POSBARKOD"), "");
+    EXPECT_EQ(env.plu(1, "PLUISMI"), "null");
+    const auto ok = env.run(env.writeLines("u2.txt", {line("2"), line("3")}));
+    EXPECT_EQ(ok.status, Status::Completed);
     EXPECT_EQ(env.plu(2, "PLUISMI"), "N");
     EXPECT_EQ(env.plu(3, "POSBARKOD"), "null");
-    EXPECT_EQ(env.plu(1, "PLUISMI"), "null");
 }
 
 // In a rebuild a PLU met twice is overwritten by its second line, and one deleted in between is
@@ -550,7 +587,7 @@ TEST_F(ImportEngineTest, RebuildWithRepeatedAndDeletedPlus) {
 }
 
 // A row the database refuses stops the run on its own line, also when rows of a rebuild are
-// written several at a time: the rows of the lines before it stay, none after it.
+// written several at a time; the whole run is rolled back.
 TEST_F(ImportEngineTest, DatabaseErrorNamesItsLineInARebuild) {
     // The barcode reaches into the name columns, so a long name makes it too long for ITEMKOD.
     env.setParams({{"PLU_REFRESH", 0}, {"START02", kStart[8]}, {"STOP02", 40}, {"STOP09", 3}});
@@ -561,8 +598,7 @@ TEST_F(ImportEngineTest, DatabaseErrorNamesItsLineInARebuild) {
         EXPECT_TRUE(r.message.startsWith(QStringLiteral("Satır %1: ").arg(bad)))
             << qPrintable(r.message);
         EXPECT_EQ(r.lines, bad - 1);
-        EXPECT_EQ(env.count("PLUTABLE"), bad - 1);
-        EXPECT_EQ(env.count("PLUTABLE", QStringLiteral("PLUKODU >= %1").arg(bad)), 0);
+        EXPECT_EQ(env.count("PLUTABLE"), 0);
         env.dm().rollback();
     }
 }
@@ -628,8 +664,8 @@ TEST_F(ImportEngineTest, DatabaseErrorNamesItsLineInAnUpdate) {
         EXPECT_TRUE(r.message.startsWith(QStringLiteral("Satır %1: ").arg(bad)))
             << qPrintable(r.message);
         EXPECT_EQ(r.lines, bad - 1);
-        EXPECT_EQ(env.count("PLUTABLE", "SELECTED = 777"), bad - 1);
-        EXPECT_EQ(env.count("PLUTABLE"), 10 + (bad - 1) / 2);
+        EXPECT_EQ(env.count("PLUTABLE", "SELECTED = 777"), 0);
+        EXPECT_EQ(env.count("PLUTABLE"), 10);
         env.dm().rollback();
     }
 }
@@ -646,5 +682,122 @@ TEST_F(ImportEngineTest, LargePricesAreExact) {
         EXPECT_EQ(env.plu(1, "PRICE"), "12345678901234.5678");
         EXPECT_EQ(env.plu(9, "PRICE"), "12345678901234.5678");
         env.dm().commit();
+    }
+}
+
+// A negative price, fixed weight or tare stops the run with its line and field; nothing stays.
+TEST_F(ImportEngineTest, NegativePriceWeightAndTareAreRefused) {
+    env.sql({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (0, 1, 1, 'OLD')"});
+    const QStringList before = env.dump("PLUTABLE");
+    const struct {
+        QStringList fields;
+        const char* message;
+    } cases[] = {
+        {{"1", "", "-1250", "1", "0"}, "Satır 2, alan 3 (Fiat): '-1250' eksi bir değer olamaz !"},
+        {{"1", "", "1", "1", "0", "-5"},
+         "Satır 2, alan 6 (Sabit ağırlık): '-5' eksi bir değer olamaz !"},
+        {{"1", "", "1", "1", "0", "", "", "", "", "", "", "", "-2"},
+         "Satır 2, alan 13 (Dara): '-2' eksi bir değer olamaz !"},
+    };
+    for (const int refresh : {1, 2}) {
+        env.setParams({{"PLU_REFRESH", refresh}});
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.message);
+            // In refresh mode 2 an existing row takes only the price from the line.
+            if (refresh == 2 && c.fields.value(2) != "-1250") continue;
+            const QString f = env.writeLines(
+                "neg.txt",
+                {hostLine({"2", "", "1", "1", "0", "", "", "", "NEW"}), hostLine(c.fields)});
+            const auto r = env.run(f);
+            EXPECT_EQ(r.status, Status::Failed);
+            EXPECT_EQ(r.message, QString::fromUtf8(c.message));
+            EXPECT_EQ(env.dump("PLUTABLE"), before);
+        }
+    }
+}
+
+// A UTF-8 file reads as Windows Turkish without an error of the code page, but garbled; its
+// Turkish letters give it away and the run stops on the line, saying what is wrong.
+TEST_F(ImportEngineTest, Utf8TextIsRefusedWithItsLine) {
+    const QString f = env.writeLines(
+        "utf8.txt", {hostLine({"1", "", "1", "1", "0", "", "", "", "Elma"}),
+                     hostLine({"2", "", "1", "1", "0"})
+                         .replace(41, 10, QString("Üzüm çekirdeksiz").toUtf8().left(10))});
+    const auto r = env.run(f);
+    EXPECT_EQ(r.status, Status::Failed);
+    EXPECT_EQ(r.message, QStringLiteral("Satır 2, alan 9 (Tanımı): metin Windows-1254 / MS-DOS "
+                                        "Türkçe kod sayfasında değil (UTF-8 dosya mı?) !"));
+    EXPECT_EQ(env.count("PLUTABLE"), 0);
+    // The same letters in Windows Turkish are taken.
+    const QString w = env.writeLines(
+        "w.txt", {hostLine({"2", "", "1", "1", "0", "", "", "", "Üzüm çekirdeksiz Ğ Ş"})});
+    ASSERT_EQ(env.run(w).status, Status::Completed);
+    EXPECT_EQ(env.plu(2, "PLUISMI"), QStringLiteral("Üzüm çekirdeksiz Ğ Ş"));
+}
+
+// Field 14 deletes only when it reads as the number 0: a blank field is an ordinary line.
+TEST_F(ImportEngineTest, BlankCancelFieldKeepsThePlu) {
+    env.setParams({{"START14", 90}, {"STOP14", 1}});
+    env.sql({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (0, 1, 1, 'ONE')",
+             "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (0, 1, 2, 'TWO')",
+             "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (0, 1, 3, 'THREE')"});
+    const auto line = [](const char* plu, const char* name, const char* cancel) {
+        return hostLine({plu, "", "1", "1", "0", "", "", "", name, "", "", "", "", cancel});
+    };
+    const auto r = env.run(env.writeLines(
+        "c.txt", {line("1", "ONE NEW", ""), line("2", "", "0"), line("3", "THREE NEW", "1"),
+                  line("4", "FOUR", ""), line("5", "FIVE", "X")}));
+    ASSERT_EQ(r.status, Status::Completed) << qPrintable(r.message);
+    EXPECT_EQ(env.plu(1, "PLUISMI"), "ONE NEW");
+    EXPECT_EQ(env.plu(2, "PLUISMI"), "");
+    EXPECT_EQ(env.plu(3, "PLUISMI"), "THREE NEW");
+    EXPECT_EQ(env.plu(4, "PLUISMI"), "FOUR");
+    EXPECT_EQ(env.plu(5, "PLUISMI"), "FIVE");
+    EXPECT_EQ(env.dump("DELETEDPLU"), QStringList{"PLUNO=2 | DEPKOD=1 | SUBENO=0"});
+}
+
+// Lines too short for the layout are skipped as before, and counted: the count and the first
+// such line go into Status.log of the program folder.
+TEST_F(ImportEngineTest, ShortLinesAreCountedInTheLog) {
+    qputenv("TARVIK_HOME", env.folder().toLocal8Bit());
+    const QByteArray good = hostLine({"1", "", "1", "1", "0", "", "", "", "A"});
+    const auto r = env.run(env.writeLines(
+        "s.txt", {good, "2     ", good, "", "3", hostLine({"4", "", "1", "1", "0"})}));
+    qunsetenv("TARVIK_HOME");
+    ASSERT_EQ(r.status, Status::Completed) << qPrintable(r.message);
+    EXPECT_EQ(r.shortLines, 3);
+    EXPECT_EQ(r.firstShortLine, 2);
+    EXPECT_EQ(env.count("PLUTABLE"), 2);
+    const QString log = cp1254::decode(readFile(env.folder() + "Status.log"));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("Import %1s.txt : 3 satır alan düzeninden kısa, "
+                                            "atlandı (ilk: satır 2)\r\n")
+                                 .arg(env.folder())))
+        << qPrintable(log);
+}
+
+// A file that is not a host file: a NUL byte or a line longer than any layout stops the run on
+// that line; a rebuild whose file has no line to take is refused instead of emptying the table.
+TEST_F(ImportEngineTest, FilesThatAreNotHostFilesChangeNothing) {
+    env.setParams({{"PLU_REFRESH", 0}});
+    env.sql({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (0, 1, 1, 'OLD')"});
+    const QStringList before = env.dump("PLUTABLE");
+    const QByteArray good = hostLine({"2", "", "1", "1", "0"});
+    const struct {
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {good + "\r\n" + QByteArray("ab\0cd", 5) + "\r\n",
+         "Satır 2: satırda ikili veri (00h baytı) var; dosya bir metin dosyası değil !"},
+        {good + "\r\n" + QByteArray(70000, 'X') + "\r\n",
+         "Satır 2: satır 70000 bayt, bir import satırı için fazla uzun; dosya bozuk !"},
+        {"zzz\r\nyyy\r\n", env.folder() + "x.txt : import dosyasında alınacak PLU satırı yok ! "
+                                          "PLU'lar silinmedi, hiçbir şey değişmedi."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        const auto r = env.run(env.writeFile("x.txt", c.bytes));
+        EXPECT_EQ(r.status, Status::Failed);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(env.dump("PLUTABLE"), before);
     }
 }

@@ -87,13 +87,12 @@ TEST_F(ImportKillTest, KilledWhileWriting) {
     EXPECT_EQ(state(), before);
 }
 
-// In multi-file mode the branch's PLUs were removed and committed before the run began; only
-// that stays.
+// In multi-file mode the removal of the branch's PLUs belongs to the run's transaction: a run
+// killed in the middle leaves the branch whole.
 TEST_F(ImportKillTest, MultiFileKeepsOnlyTheBranchRemoval) {
     env.setParams({{"MULTIFILEMODE", 1}});
-    QStringList expected;
-    for (const QString& row : state())
-        if (!row.startsWith("SUBENO=2 |")) expected << row;
+    const QStringList before = state();
+    ASSERT_GT(env.count("PLUTABLE", "SUBENO = 2"), 0);
     ASSERT_EQ(runAndKill(env.db().path(), file, 2, "PAUSED", 30000), "PAUSED");
-    EXPECT_EQ(state(), expected);
+    EXPECT_EQ(state(), before);
 }

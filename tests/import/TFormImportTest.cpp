@@ -106,7 +106,9 @@ TEST_F(TFormImportTest, EmptyFileInRebuildModeAndCancel) {
     w.BtnAktarClick();
     EXPECT_EQ(w.STRecCnt->text(), "0");
     EXPECT_FALSE(w.BtnKaydet->isEnabled());
-    EXPECT_EQ(env.count("PLUTABLE"), 0);
+    // An empty file does not empty the table.
+    EXPECT_EQ(env.count("PLUTABLE"), 1);
+    EXPECT_EQ(msg::shown().size(), 1);
     w.BtnExitClick();
     EXPECT_EQ(env.count("PLUTABLE"), 1);
     env.dm().commit();
@@ -127,12 +129,13 @@ TEST_F(TFormImportTest, MessagesOfTheRunAreShown) {
                            QStringLiteral("Import dosyası adı bulunamadı veya dosya açılamıyor !"),
                            QStringLiteral(
                                "Satır 2, alan 1 (PLU no): '1.2.3' geçerli bir tam sayı değil !")}));
-    // The line before the error stays in the open transaction; Save may keep it.
+    // The run stopped and was rolled back: there is nothing to save, and Save keeps nothing.
     EXPECT_EQ(w.STRecCnt->text(), "1");
-    EXPECT_TRUE(w.BtnKaydet->isEnabled());
+    EXPECT_FALSE(w.BtnKaydet->isEnabled());
     w.BtnKaydetClick();
+    EXPECT_FALSE(w.saved());
     env.dm().rollback();
-    EXPECT_EQ(env.count("PLUTABLE"), 1);
+    EXPECT_EQ(env.count("PLUTABLE"), 0);
 }
 
 TEST_F(TFormImportTest, MultiFileBranchChoice) {
@@ -257,4 +260,16 @@ TEST_F(TFormImportTest, ShownWindowButtonsAndEsc) {
         EXPECT_EQ(w.result(), QDialog::Rejected);
     }
     EXPECT_EQ(env.plu(1, "PLUISMI"), "OLD");
+}
+
+// The message seam keeps the texts only while a test scripts the boxes: a program running for
+// days would keep every message it ever showed.
+TEST_F(TFormImportTest, MessagesAreKeptOnlyWhileScripted) {
+    msg::clearScript();
+    msg::clearShown();
+    msg::show(QStringLiteral("headless, not kept"));
+    EXPECT_TRUE(msg::shown().isEmpty());
+    msg::setScript([](const QString&, msg::Buttons) { return msg::Answer::Ok; });
+    msg::show(QStringLiteral("scripted, kept"));
+    EXPECT_EQ(msg::shown(), QStringList{QStringLiteral("scripted, kept")});
 }
