@@ -1,5 +1,7 @@
 #include "transfer/TTrnAClas.h"
 
+#include "transfer/ScaleEncoding.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +31,7 @@ TTrnAClas::~TTrnAClas() = default;
 bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int block) {
     showCurrentScale();
     const DataSet& d = defs();
-    const QHostAddress target(d.asString("IP").trimmed());
+    const QHostAddress target(enc::ScaleHost(d.asString("IP")));
     if (!udp_) udp_ = std::make_unique<QUdpSocket>();
     const QByteArray data = dataIn.isEmpty() ? QByteArray(1, '\0') : dataIn;
     const bool needsReply = data != QByteArray(1, '\0');
