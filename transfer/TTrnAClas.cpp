@@ -1,7 +1,5 @@
 #include "transfer/TTrnAClas.h"
 
-#include "transfer/ScaleEncoding.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +14,7 @@
 #include "data/VarParam.h"
 #include "transfer/AClasRecords.h"
 #include "transfer/AstraXTRecords.h"
+#include "transfer/ScaleEncoding.h"
 #include "transfer/StagingFile.h"
 #include "ui/Messages.h"
 
