@@ -55,13 +55,10 @@ TEST(SerialSettings, TextAndReading) {
         const char* read;  // the text of what was read, defaults where unreadable
     };
     const Case cases[] = {
-        {"9600 ,N,8,2", true, "9600 ,N,8,2"},
-        {"57600,E,5,1", true, "57600,E,5,1"},
+        {"9600 ,N,8,2", true, "9600 ,N,8,2"},  {"57600,E,5,1", true, "57600,E,5,1"},
         {"9600,N,8,1", false, "2400 ,E,7,1"},  // every part one place off
-        {"4800 ,X,6,1", false, "4800 ,E,6,1"},
-        {"4800 ,O,9,3", false, "4800 ,O,7,1"},
-        {"1200 ,N", false, "1200 ,N,7,1"},
-        {"", false, "2400 ,E,7,1"},
+        {"4800 ,X,6,1", false, "4800 ,E,6,1"}, {"4800 ,O,9,3", false, "4800 ,O,7,1"},
+        {"1200 ,N", false, "1200 ,N,7,1"},     {"", false, "2400 ,E,7,1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -84,14 +81,16 @@ TEST(AdminTree, TextsOfEveryKind) {
         r.depkodu = 0;
         return r;
     };
-    EXPECT_EQ(admintree::groupText(row(6, 0)), "5. Terazi Grubu : [7- AClas LS2] [Şube No : 12 - Dep.:1]");
+    EXPECT_EQ(admintree::groupText(row(6, 0)),
+              "5. Terazi Grubu : [7- AClas LS2] [Şube No : 12 - Dep.:1]");
     EXPECT_EQ(admintree::groupText(row(11, 0)),
               "5. Terazi Grubu : [12- Tanımsız tip] [Şube No : 12 - Dep.:1]");
     MachineRow serial = row(5, 3);
     serial.port = 34;
     serial.ip = "9600 ,N,8,1";
     serial.description = QString(30, 'x');
-    EXPECT_EQ(admintree::machineText(serial), "3. " + QString(30, 'x') + " : [ COM 35 : 9600 ,N,8,1] ");
+    EXPECT_EQ(admintree::machineText(serial),
+              "3. " + QString(30, 'x') + " : [ COM 35 : 9600 ,N,8,1] ");
     MachineRow avery = row(7, 9);
     avery.isno = 1;
     avery.slaveno = 0;
@@ -135,7 +134,8 @@ TEST(NetParamRules, NumberingOnTheTable) {
         "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (0, 0, 5, 0, 3)",
         "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (0, 0, 5, 7, 3)",
         "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (0, 0, 2, 0, 3)",
-        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (0, 0, 2, 999, 3)",
+        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (0, 0, 2, 999, "
+        "3)",
     }));
     auto dm = db.openModule();
     EXPECT_EQ(netparam::GrupNoBul(dm->IBTblDefs), 6);

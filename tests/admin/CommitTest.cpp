@@ -19,15 +19,17 @@ TEST_F(AdminWindowTest, AcceptedWorkSurvivesTheLossOfTheSession) {
     form->FocusBtn->click();
     // What a crash or a power cut does to the session's open transaction.
     form->dataModule()->rollback();
-    EXPECT_EQ(rows("SELECT GRUPKODU, MAKKODU, COALESCE(IP, '-'), COALESCE(NOTWORK, -1) FROM NETPARAM "
-                   "ORDER BY MAKKODU"),
-              (QVector<QVariantList>{{0, 0, "-", -1}, {0, 1, "10.0.0.1", 1}}));
+    EXPECT_EQ(
+        rows("SELECT GRUPKODU, MAKKODU, COALESCE(IP, '-'), COALESCE(NOTWORK, -1) FROM NETPARAM "
+             "ORDER BY MAKKODU"),
+        (QVector<QVariantList>{{0, 0, "-", -1}, {0, 1, "10.0.0.1", 1}}));
 }
 
 TEST_F(AdminWindowTest, LeavingAWindowRollsBackOnlyItsOwnWork) {
     ASSERT_TRUE(db.exec({
         "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (0, 0, 0, 0, 7)",
-        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, ISNO, HOSTNO) "
+        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, ISNO, "
+        "HOSTNO) "
         "VALUES (0, 0, 0, 1, 7, '10.0.0.20', 5001, 0, 0)",
     }));
     open();

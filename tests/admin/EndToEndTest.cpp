@@ -46,9 +46,8 @@ TEST_F(AdminWindowTest, DefinedInTheWindowsServedByTheScaleProgramWhileTheAdminS
     ASSERT_TRUE(astra.start(kScale, 50021));
     open();
 
-    filedlg::setScript([&](const QString&, const QString&, const QString&) {
-        return home + "SUBE1.TXT";
-    });
+    filedlg::setScript(
+        [&](const QString&, const QString&, const QString&) { return home + "SUBE1.TXT"; });
     onModal<TFormSube>([](TFormSube* w) {
         w->BtnEkle->click();
         w->EdtSubeNo->setValue(1);

@@ -1,8 +1,8 @@
 // The four machine dialogs, opened by "Terazi ekle" and "Incele" of the main window.
 #include <QGroupBox>
-#include <QSet>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSet>
 
 #include "admin/TFormACBCTan.h"
 #include "admin/TFormAClasTan.h"
@@ -29,8 +29,9 @@ TEST_F(MachineDialogTest, AddressIsStoredPaddedAndPlainAfterInspection) {
     group(0, 3);
     open();
     newNetworkMachine(0, "192.168.1.10", 5, "Şarküteri");
-    EXPECT_EQ(rows("SELECT IP, TIMEOUT, DESCRIPTION, NOTWORK, PORT FROM NETPARAM WHERE MAKKODU = 1"),
-              (QVector<QVariantList>{{"192.168.001.010", 5, "Şarküteri", 0, 50021}}));
+    EXPECT_EQ(
+        rows("SELECT IP, TIMEOUT, DESCRIPTION, NOTWORK, PORT FROM NETPARAM WHERE MAKKODU = 1"),
+        (QVector<QVariantList>{{"192.168.001.010", 5, "Şarküteri", 0, 50021}}));
     EXPECT_EQ(nodeText(1), "1. Şarküteri                 : [ 192.168.001.010 : 5]");
 
     ASSERT_TRUE(form->selectNode(1));
@@ -56,8 +57,10 @@ TEST_F(MachineDialogTest, AnAddressThatIsNotFourPartsIsRefusedAndTheDialogKeepsT
             d->EdtIPNO->setText(bad);
             d->EdtTimeOut->setValue(9);
             d->BtnTamam->click();
-            states << QString("%1|%2|%3").arg(d->isVisible()).arg(d->EdtIPNO->text()).arg(
-                          d->EdtTimeOut->value());
+            states << QString("%1|%2|%3")
+                          .arg(d->isVisible())
+                          .arg(d->EdtIPNO->text())
+                          .arg(d->EdtTimeOut->value());
         }
         d->EdtIPNO->setText("10.1.2.3");
         d->CheckEprom->setChecked(true);
@@ -66,8 +69,9 @@ TEST_F(MachineDialogTest, AnAddressThatIsNotFourPartsIsRefusedAndTheDialogKeepsT
     form->AddMakBtn->click();
     EXPECT_EQ(states, (QStringList{"1|192.168.1|9", "1|192.168.1.256|9", "1||9", "1|1..2.3|9"}));
     ASSERT_EQ(shown.size(), 4);
-    EXPECT_EQ(shown[1], "\"192.168.1.256\" geçerli bir IP adresi değil !\rAdres 0 ile 255 "
-                        "arasında dört sayıdan oluşmalı (örnek 192.168.001.010).");
+    EXPECT_EQ(shown[1],
+              "\"192.168.1.256\" geçerli bir IP adresi değil !\rAdres 0 ile 255 "
+              "arasında dört sayıdan oluşmalı (örnek 192.168.001.010).");
     EXPECT_EQ(rows("SELECT IP, TIMEOUT, PROD_EPROM, PORT FROM NETPARAM WHERE MAKKODU = 1"),
               (QVector<QVariantList>{{"010.001.002.003", 9, 1, 4031}}));
 }
@@ -91,7 +95,7 @@ TEST_F(MachineDialogTest, DisabledMachineTextAndStatusLine) {
     ASSERT_TRUE(form->selectNode(1));
     form->FocusBtn->click();
     EXPECT_EQ(status, "Son iletişimde bilgi gönderilemedi !");  // read from a fresh snapshot
-    EXPECT_FALSE(epromEnabled);                                  // BC 4000
+    EXPECT_FALSE(epromEnabled);                                 // BC 4000
     EXPECT_EQ(nodeText(1), "1. Terazi : [ 10.0.0.1 : 4]");
     EXPECT_EQ(count("SELECT NOTWORK FROM NETPARAM WHERE MAKKODU = 1"), 0);
 }
@@ -145,9 +149,10 @@ TEST_F(MachineDialogTest, SerialMachineSettingsAreStoredAsTheLineText) {
     ASSERT_TRUE(form->selectNode(1));
     QString seen;
     onModal<TFormACBCTan>([&](TFormACBCTan* d) {
-        seen = QString("%1|%2|%3|%4|%5").arg(d->ComboPort->currentText(), d->ComboBaud->currentText(),
-                                             d->RadParityOdd->isChecked() ? "O" : "?",
-                                             d->ComboCL->currentText(), d->ComboSB->currentText());
+        seen = QString("%1|%2|%3|%4|%5")
+                   .arg(d->ComboPort->currentText(), d->ComboBaud->currentText(),
+                        d->RadParityOdd->isChecked() ? "O" : "?", d->ComboCL->currentText(),
+                        d->ComboSB->currentText());
         d->ComboPort->setCurrentIndex(0);
         d->BtnKaydet->click();
     });
@@ -162,8 +167,8 @@ TEST_F(MachineDialogTest, NewSerialMachinesOpenWithTheirTypesLine) {
         int type;
         const char* line;
     };
-    for (const Case& c : {Case{2, "38400|8|No| 1"}, Case{4, "  2400|7|Even| 1"},
-                          Case{5, "  2400|7|Even| 1"}}) {
+    for (const Case& c :
+         {Case{2, "38400|8|No| 1"}, Case{4, "  2400|7|Even| 1"}, Case{5, "  2400|7|Even| 1"}}) {
         SCOPED_TRACE(c.type);
         ASSERT_TRUE(db.exec({"DELETE FROM NETPARAM"}));
         group(0, c.type);
@@ -171,11 +176,12 @@ TEST_F(MachineDialogTest, NewSerialMachinesOpenWithTheirTypesLine) {
         ASSERT_TRUE(form->selectNode(0));
         QString seen;
         onModal<TFormACBCTan>([&](TFormACBCTan* d) {
-            const QString parity = d->RadParityNo->isChecked()    ? "No"
+            const QString parity = d->RadParityNo->isChecked()     ? "No"
                                    : d->RadParityEven->isChecked() ? "Even"
                                                                    : "Odd";
-            seen = QString("%1|%2|%3|%4").arg(d->ComboBaud->currentText(), d->ComboCL->currentText(),
-                                              parity, d->ComboSB->currentText());
+            seen = QString("%1|%2|%3|%4")
+                       .arg(d->ComboBaud->currentText(), d->ComboCL->currentText(), parity,
+                            d->ComboSB->currentText());
             d->BtnKaydet->click();
         });
         form->AddMakBtn->click();
@@ -204,14 +210,16 @@ TEST_F(MachineDialogTest, LeavingANewSerialMachinesDialogLeavesNoRow) {
 
 TEST_F(MachineDialogTest, AnUnreadableLineTextIsReportedAndTheRestShown) {
     group(0, 4);
-    ASSERT_TRUE(db.exec({"INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, "
-                         "PORT, DESCRIPTION) VALUES (4, 1, 0, 1, 4, '4800 ,E,x', 6, 'Eski')"}));
+    ASSERT_TRUE(
+        db.exec({"INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, "
+                 "PORT, DESCRIPTION) VALUES (4, 1, 0, 1, 4, '4800 ,E,x', 6, 'Eski')"}));
     open();
     ASSERT_TRUE(form->selectNode(1));
     QString seen;
     onModal<TFormACBCTan>([&](TFormACBCTan* d) {
-        seen = QString("%1|%2|%3").arg(d->ComboPort->currentIndex()).arg(d->ComboBaud->currentText(),
-                                                                           d->EdtTanim->text());
+        seen = QString("%1|%2|%3")
+                   .arg(d->ComboPort->currentIndex())
+                   .arg(d->ComboBaud->currentText(), d->EdtTanim->text());
         d->BtnExit->click();
     });
     form->FocusBtn->click();
@@ -251,7 +259,8 @@ TEST_F(MachineDialogTest, AveryBerkelHostAndSlave) {
         });
         form->AddMakBtn->click();
         EXPECT_EQ(rows(QString("SELECT ISNO, HOSTNO, SLAVENO, PORT, IP FROM NETPARAM "
-                               "WHERE MAKKODU = %1").arg(mak)),
+                               "WHERE MAKKODU = %1")
+                           .arg(mak)),
                   QVector<QVariantList>{c.stored});
         EXPECT_EQ(nodeText(mak), c.node);
     }
@@ -269,7 +278,8 @@ TEST_F(MachineDialogTest, AveryBerkelMessagesAndPortRefusal) {
     ASSERT_TRUE(form->selectNode(1));
     QStringList seen;
     onModal<TFormAveryTan>([&](TFormAveryTan* d) {
-        seen << QString::number(d->ComboMesaj->count()) << QString::number(d->position(d->RadProtocol))
+        seen << QString::number(d->ComboMesaj->count())
+             << QString::number(d->position(d->RadProtocol))
              << (d->CheckTrn->isChecked() ? "trn" : "-");
         d->EdtPort->setText("30x1");
         d->BtnKaydet->click();
@@ -286,9 +296,12 @@ TEST_F(MachineDialogTest, AveryBerkelMessagesAndPortRefusal) {
               (QVector<QVariantList>{{3002, 4, "1"}}));
 
     ASSERT_TRUE(db.exec({
-        "INSERT INTO MESAJLAR (TANIMI, MESAJTIP, KODU, MSGFONT, MESAJ) VALUES ('401', 1, 7, 1, 'Hoş geldiniz')",
-        "INSERT INTO MESAJLAR (TANIMI, MESAJTIP, KODU, MSGFONT, MESAJ) VALUES ('401', 2, 8, 1, 'İyi günler')",
-        "INSERT INTO MESAJLAR (TANIMI, MESAJTIP, KODU, MSGFONT, MESAJ) VALUES ('402', 3, 9, 1, 'Başka')",
+        "INSERT INTO MESAJLAR (TANIMI, MESAJTIP, KODU, MSGFONT, MESAJ) VALUES ('401', 1, 7, 1, "
+        "'Hoş geldiniz')",
+        "INSERT INTO MESAJLAR (TANIMI, MESAJTIP, KODU, MSGFONT, MESAJ) VALUES ('401', 2, 8, 1, "
+        "'İyi günler')",
+        "INSERT INTO MESAJLAR (TANIMI, MESAJTIP, KODU, MSGFONT, MESAJ) VALUES ('402', 3, 9, 1, "
+        "'Başka')",
     }));
     QStringList items;
     onModal<TFormAveryTan>([&](TFormAveryTan* d) {
@@ -317,9 +330,10 @@ TEST_F(MachineDialogTest, EveryFieldIsReachableFromItsCaption) {
                 !qobject_cast<QSpinBox*>(w))
                 continue;
             if (qobject_cast<QLineEdit*>(w) && qobject_cast<QSpinBox*>(w->parentWidget())) continue;
-            if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget())) continue;
-            EXPECT_TRUE(buddies.contains(w)) << d->objectName().toStdString() << " "
-                                             << w->objectName().toStdString();
+            if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget()))
+                continue;
+            EXPECT_TRUE(buddies.contains(w))
+                << d->objectName().toStdString() << " " << w->objectName().toStdString();
         }
     }
 }
