@@ -87,8 +87,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     StatusPanel0->setAlignment(Qt::AlignCenter);
     StatusPanel0->setFrameStyle(QFrame::Panel | QFrame::Raised);
     StatusPanel1 =
-        new QLabel(QStringLiteral(" Terazi yönetim paketi  -  Ekin Yazılım   Vers.14.2"), this);
+        new QLabel(QStringLiteral(" Terazi yönetim paketi - Ekin Yazılım  Vers.14.2"), this);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    QFont small = StatusPanel1->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);  // the whole text in the window's width
+    StatusPanel1->setFont(small);
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1, 1);
 
