@@ -61,6 +61,19 @@ TEST_F(AdminWindowTest, DefinedInTheWindowsServedByTheScaleProgramWhileTheAdminS
     newNetworkMachine(0, kScale, 5, "Kasap");
     ASSERT_EQ(rows("SELECT SUBENO, MAKTIPI, IP, PORT, NOTSEND FROM NETPARAM WHERE MAKKODU = 1"),
               (QVector<QVariantList>{{1, 3, "127.000.016.001", 50021, 0}}));
+    // An earlier sending failed; the installer then edits that very machine row. The sending
+    // below must be able to clear the row's mark while the administration program is open.
+    ASSERT_TRUE(db.exec({"UPDATE NETPARAM SET NOTSEND = 1 WHERE MAKKODU = 1"}));
+    ASSERT_TRUE(form->selectNode(1));
+    onModal<TFormAstraTan>([&](TFormAstraTan* d) {
+        EXPECT_EQ(d->LblDurum->text(), "Son iletişimde bilgi gönderilemedi !");
+        d->EdtIPNO->setText("127.000.016.001");  // as the field shows it
+        d->EdtTanim->setText("Kasap 1");
+        d->BtnTamam->click();
+    });
+    form->FocusBtn->click();
+    ASSERT_EQ(rows("SELECT IP, DESCRIPTION, NOTSEND FROM NETPARAM WHERE MAKKODU = 1"),
+              (QVector<QVariantList>{{"127.0.16.1", "Kasap 1", 1}}));
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -85,6 +98,7 @@ TEST_F(AdminWindowTest, DefinedInTheWindowsServedByTheScaleProgramWhileTheAdminS
     onModal<TFormAstraTan>([&](TFormAstraTan* d) {
         status = d->LblDurum->text();
         d->EdtTimeOut->setValue(6);
+        EXPECT_EQ(d->EdtIPNO->text(), "127.000.016.001");
         d->BtnTamam->click();
     });
     form->FocusBtn->click();

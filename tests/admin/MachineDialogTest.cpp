@@ -34,13 +34,20 @@ TEST_F(MachineDialogTest, AddressIsStoredPaddedAndPlainAfterInspection) {
         (QVector<QVariantList>{{"192.168.001.010", 5, "Şarküteri", 0, 50021}}));
     EXPECT_EQ(nodeText(1), "1. Şarküteri                 : [ 192.168.001.010 : 5]");
 
+    // A double click on the node inspects it as "Incele" does.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     ASSERT_TRUE(form->selectNode(1));
+    QApplication::processEvents();
     QString shownAddress;
     onModal<TFormAstraTan>([&](TFormAstraTan* d) {
         shownAddress = d->EdtIPNO->text();
         d->BtnTamam->click();
     });
-    form->FocusBtn->click();
+    const QRect r = form->TerGrupTV->visualItemRect(form->nodeOf(1));
+    ASSERT_FALSE(r.isEmpty());
+    QTest::mouseClick(form->TerGrupTV->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(form->TerGrupTV->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(shownAddress, "192.168.001.010");
     EXPECT_EQ(count("SELECT COUNT(*) FROM NETPARAM WHERE MAKKODU = 1 AND IP = '192.168.1.10'"), 1);
     EXPECT_EQ(nodeText(1), "1. Şarküteri                 : [ 192.168.1.10 : 5]");
