@@ -189,3 +189,21 @@ TEST(AdminProgram, HeadlessStartWithoutDatabaseShowsTheMessageAndFails) {
                              "/Olvado.GDB adlı program bilgi dosyası bulunamadı ! "))
         << err.toStdString();
 }
+
+TEST(AdminProgram, EndsOnSigterm) {
+    TempDatabase db;
+    ASSERT_TRUE(db.ok());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARVIK_HOME", db.dir());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(qEnvironmentVariable("TARVIK_BIN") + "/TarvikAdmin");
+    ASSERT_TRUE(p.waitForStarted());
+    // Running with its database open; it must not end by itself.
+    EXPECT_FALSE(p.waitForFinished(3000));
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(10000)) << "SIGTERM did not end the program";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
