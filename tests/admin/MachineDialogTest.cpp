@@ -288,6 +288,10 @@ TEST_F(MachineDialogTest, AveryBerkelMessagesAndPortRefusal) {
         seen << QString::number(d->ComboMesaj->count())
              << QString::number(d->position(d->RadProtocol))
              << (d->CheckTrn->isChecked() ? "trn" : "-");
+        d->EdtIP->setText("10.0.0");
+        d->BtnKaydet->click();
+        seen << (d->isVisible() ? "open" : "closed") << d->EdtIP->text();
+        d->EdtIP->setText("10.0.0.40");
         d->EdtPort->setText("30x1");
         d->BtnKaydet->click();
         seen << (d->isVisible() ? "open" : "closed") << d->EdtPort->text();
@@ -295,9 +299,11 @@ TEST_F(MachineDialogTest, AveryBerkelMessagesAndPortRefusal) {
         d->BtnKaydet->click();
     });
     form->FocusBtn->click();
-    EXPECT_EQ(seen, (QStringList{"0", "1", "-", "open", "30x1"}));
-    EXPECT_EQ(shown, QStringList{"\"30x1\" geçerli bir port numarası değil !\rPort 0 ile 65535 "
-                                 "arasında bir tam sayı olmalı."});
+    EXPECT_EQ(seen, (QStringList{"0", "1", "-", "open", "10.0.0", "open", "30x1"}));
+    EXPECT_EQ(shown, (QStringList{"\"10.0.0\" geçerli bir IP adresi değil !\rAdres 0 ile 255 "
+                                  "arasında dört sayıdan oluşmalı (örnek 192.168.001.010).",
+                                  "\"30x1\" geçerli bir port numarası değil !\rPort 0 ile 65535 "
+                                  "arasında bir tam sayı olmalı."}));
     // No message to choose: SCROLLKOD keeps its value.
     EXPECT_EQ(rows("SELECT PORT, SCROLLKOD, PROTOKOL FROM NETPARAM WHERE MAKKODU = 1"),
               (QVector<QVariantList>{{3002, 4, "1"}}));
