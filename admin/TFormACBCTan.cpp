@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "admin/MachineRecords.h"
@@ -124,15 +125,29 @@ void TFormACBCTan::FormShow() {
     v.settings.stopBits = ComboSB->currentIndex() + 1;
     QString error;
     const bool ok = machines::readSerial(ds_, &v, &error);
-    if (v.port >= 0 && v.port < ComboPort->count()) ComboPort->setCurrentIndex(v.port);
+    QStringList problems;
+    if (!ok) problems << error;
+    if (v.port >= 0 && v.port < ComboPort->count())
+        ComboPort->setCurrentIndex(v.port);
+    else
+        problems << QStringLiteral(
+                        "Kayıtlı port (COM %1) listede yok; \"&Kaydet\" seçili portu yazar.")
+                        .arg(v.port + 1);
     ComboBaud->setCurrentIndex(v.settings.baudIndex);
     setParity(v.settings.parity);
     ComboCL->setCurrentIndex(v.settings.dataBits - 5);
     ComboSB->setCurrentIndex(v.settings.stopBits - 1);
     CheckEprom->setChecked(v.prodEprom);
     EdtTanim->setText(v.description);
-    if (QAbstractButton* b = bolenGroup_->button(v.fiatBolen)) b->setChecked(true);
-    if (!ok) msg::warning(error);
+    if (QAbstractButton* b = bolenGroup_->button(v.fiatBolen))
+        b->setChecked(true);
+    else
+        problems << QStringLiteral(
+                        "Kayıtlı fiat bölen (%1) listede yok; \"&Kaydet\" seçili değeri "
+                        "yazar.")
+                        .arg(v.fiatBolen);
+    // Nothing stored is changed without the user being told.
+    if (!problems.isEmpty()) msg::warning(problems.join(QLatin1Char('\r')));
 }
 
 void TFormACBCTan::BtnKaydetClick() {

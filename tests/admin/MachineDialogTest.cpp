@@ -219,7 +219,7 @@ TEST_F(MachineDialogTest, AnUnreadableLineTextIsReportedAndTheRestShown) {
     group(0, 4);
     ASSERT_TRUE(
         db.exec({"INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, "
-                 "PORT, DESCRIPTION) VALUES (4, 1, 0, 1, 4, '4800 ,E,x', 6, 'Eski')"}));
+                 "PORT, DESCRIPTION) VALUES (4, 1, 0, 1, 4, '4800 ,E,x', 40, 'Eski')"}));
     open();
     ASSERT_TRUE(form->selectNode(1));
     QString seen;
@@ -230,9 +230,10 @@ TEST_F(MachineDialogTest, AnUnreadableLineTextIsReportedAndTheRestShown) {
         d->BtnExit->click();
     });
     form->FocusBtn->click();
-    EXPECT_EQ(seen, "6|  4800|Eski");
+    EXPECT_EQ(seen, "0|  4800|Eski");
     EXPECT_EQ(shown, QStringList{"\"4800 ,E,x\" seri hat ayarı okunamadı (data bits, stop bits); "
-                                 "okunamayan kısımlar öndeğerinde kaldı."});
+                                 "okunamayan kısımlar öndeğerinde kaldı.\rKayıtlı port (COM 41) "
+                                 "listede yok; \"&Kaydet\" seçili portu yazar."});
     EXPECT_EQ(count("SELECT COUNT(*) FROM NETPARAM WHERE IP = '4800 ,E,x'"), 1);
 }
 
