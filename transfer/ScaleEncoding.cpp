@@ -1,5 +1,7 @@
 #include "transfer/ScaleEncoding.h"
 
+#include <QStringList>
+
 namespace enc {
 
 QByteArray ToBcd(const QByteArray& in) {
@@ -165,6 +167,22 @@ QString DecimalText(const QVariant& v) {
         return v.toString();
     }
     return FieldText(v);
+}
+
+QString ScaleHost(const QString& ip) {
+    const QString t = ip.trimmed();
+    const QStringList parts = t.split(QLatin1Char('.'));
+    if (parts.size() != 4) return t;
+    QStringList out;
+    for (const QString& p : parts) {
+        bool ok = false;
+        const int n = p.toInt(&ok, 10);
+        if (!ok || p.isEmpty() || p.size() > 3 || p.startsWith(QLatin1Char('+')) ||
+            p.startsWith(QLatin1Char('-')) || n > 255)
+            return t;
+        out << QString::number(n);
+    }
+    return out.join(QLatin1Char('.'));
 }
 
 }  // namespace enc

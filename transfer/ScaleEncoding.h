@@ -9,6 +9,12 @@
 // Windows-1254 bytes.
 namespace enc {
 
+// The host to connect to for a stored scale address. The administration program stores an
+// address as its field gives it, every part three digits ("192.168.001.010"); socket libraries
+// would read a part with a leading zero as octal (010 = 8). A text of four dot-separated decimal
+// parts comes back without the leading zeros ("192.168.1.10"); any other text only trimmed.
+QString ScaleHost(const QString& ip);
+
 // Packed BCD, two digits per byte, most significant first. A decimal separator ("," first, else
 // ".") is removed, with a "0" appended when exactly one digit follows it; an odd length gets a
 // leading "0"; a character that is not a digit counts as 0. An empty text gives no bytes.

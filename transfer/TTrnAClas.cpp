@@ -14,6 +14,7 @@
 #include "data/VarParam.h"
 #include "transfer/AClasRecords.h"
 #include "transfer/AstraXTRecords.h"
+#include "transfer/ScaleEncoding.h"
 #include "transfer/StagingFile.h"
 #include "ui/Messages.h"
 
@@ -29,7 +30,7 @@ TTrnAClas::~TTrnAClas() = default;
 bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int block) {
     showCurrentScale();
     const DataSet& d = defs();
-    const QHostAddress target(d.asString("IP").trimmed());
+    const QHostAddress target(enc::ScaleHost(d.asString("IP")));
     if (!udp_) udp_ = std::make_unique<QUdpSocket>();
     const QByteArray data = dataIn.isEmpty() ? QByteArray(1, '\0') : dataIn;
     const bool needsReply = data != QByteArray(1, '\0');

@@ -336,7 +336,8 @@ bool TTrnAstraXT::reportExchange(QTcpSocket& s, const QByteArray& command, bool 
                                  const std::function<void()>& readReply) {
     if (s.state() != QAbstractSocket::ConnectedState) {
         s.abort();
-        s.connectToHost(defs().asString("IP"), static_cast<quint16>(defs().asInt("PORT")));
+        s.connectToHost(enc::ScaleHost(defs().asString("IP")),
+                        static_cast<quint16>(defs().asInt("PORT")));
         if (!s.waitForConnected(first ? clock_->probeConnectMs : clock_->connectMs)) {
             s.abort();
             ShowError(defs().asString("IP") + kTab + descriptionPart() +

@@ -480,7 +480,7 @@ bool TTrnBase::SendFrame(const QByteArray& data, bool open, bool quiet, bool clo
         bool connected = false;
         if (s) {
             s->abort();
-            s->connectToHost(pool_.host(CurrentClient), pool_.port(CurrentClient));
+            s->connectToHost(enc::ScaleHost(pool_.host(CurrentClient)), pool_.port(CurrentClient));
             connected = s->waitForConnected(open ? clock_->probeConnectMs : clock_->connectMs);
             if (connected)
                 s->setSocketOption(QAbstractSocket::LowDelayOption, 1);

@@ -1,0 +1,158 @@
+#include "admin/AdminTree.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "data/DbError.h"
+
+namespace admintree {
+
+Kind kindOf(int t) {
+    switch (t) {
+        case 2:
+        case 4:
+        case 5:
+            return Kind::Serial;
+        case 0:
+        case 1:
+        case 3:
+            return Kind::Network;
+        case 6:
+            return Kind::AClas;
+        case 7:
+            return Kind::Avery;
+        default:
+            return Kind::None;
+    }
+}
+
+QString typeName(int t) {
+    static const char* const names[] = {
+        "1- Ishida Ac4000", "2- Ishida Bc4000", "3- Ishida Astra", "4- Ishida Astra XT",
+        "5- Ishida Ac3000", "6- Ishida Bc3000", "7- AClas LS2",    "8- Avery Berkel",
+    };
+    if (t >= 0 && t < typeCount()) return QString::fromUtf8(names[t]);
+    return QStringLiteral("%1- Tanımsız tip").arg(t + 1);
+}
+
+int typeCount() {
+    return 8;
+}
+
+int defaultPort(int t) {
+    switch (t) {
+        case 0:
+            return 4031;
+        case 1:
+            return 7061;
+        case 3:
+            return 50021;
+        case 6:
+        case 7:
+            return 5001;
+        default:
+            return 0;
+    }
+}
+
+QString groupText(int grupkodu, int makTipi, int subeno, int depkodu) {
+    return QStringLiteral("%1. Terazi Grubu : [%2] [Şube No : %3 - Dep.:%4]")
+        .arg(grupkodu + 1)
+        .arg(typeName(makTipi))
+        .arg(subeno)
+        .arg(depkodu + 1);
+}
+
+QString groupText(const MachineRow& r) {
+    return groupText(r.grupkodu, r.maktipi, r.subeno, r.depkodu);
+}
+
+QString namePart(const QString& description) {
+    if (description.isEmpty()) return QStringLiteral(" Terazi ");
+    return QLatin1Char(' ') + description.leftJustified(25, QLatin1Char(' ')) + QLatin1Char(' ');
+}
+
+QString machineText(const MachineRow& r) {
+    const QString head = QString::number(r.makkodu) + QLatin1Char('.') + namePart(r.description);
+    switch (kindOf(r.maktipi)) {
+        case Kind::Serial:
+            return head + QStringLiteral(": [ COM %1 : %2] ").arg(r.port + 1).arg(r.ip);
+        case Kind::Network:
+        case Kind::AClas:
+            return head + QStringLiteral(": [ %1 : %2").arg(r.ip).arg(r.timeout) +
+                   (r.notwork == 1 ? QStringLiteral("]    DEVRE DIŞI !  ") : QStringLiteral("]"));
+        case Kind::Avery: {
+            const QString role = r.isno == 0 ? QStringLiteral("Host %1").arg(r.hostno + 1)
+                                             : QStringLiteral("Slave %1").arg(r.slaveno);
+            return head + QStringLiteral(": [ %1 ] [%2 : %3 ] ").arg(role, r.ip).arg(r.port);
+        }
+        case Kind::None:
+            break;
+    }
+    return QString();
+}
+
+std::vector<Node> build(const std::vector<MachineRow>& rows) {
+    std::vector<Node> top;
+    top.reserve(64);
+    int lastGroup = -1;
+    for (const MachineRow& r : rows) {
+        if (r.makkodu == 0) {
+            Node g;
+            g.key = r.grupkodu * 1000;
+            g.text = groupText(r);
+            top.push_back(std::move(g));
+            lastGroup = static_cast<int>(top.size()) - 1;
+            continue;
+        }
+        QString text = machineText(r);
+        if (text.isEmpty()) continue;
+        Node m;
+        m.key = r.grupkodu * 1000 + r.makkodu;
+        m.image = 1;
+        m.text = std::move(text);
+        if (lastGroup < 0)
+            top.push_back(std::move(m));
+        else
+            top[lastGroup].children.push_back(std::move(m));
+    }
+    return top;
+}
+
+std::vector<MachineRow> readRows(const QString& connectionName) {
+    QSqlQuery q(QSqlDatabase::database(connectionName));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select * from NETPARAM ORDER BY GRUPKODU,MAKKODU")))
+        throw DbError(q.lastError().databaseText());
+    const QSqlRecord rec = q.record();
+    const int cSube = rec.indexOf("SUBENO"), cDep = rec.indexOf("DEPKODU"),
+              cGrup = rec.indexOf("GRUPKODU"), cMak = rec.indexOf("MAKKODU"),
+              cTip = rec.indexOf("MAKTIPI"), cIp = rec.indexOf("IP"), cPort = rec.indexOf("PORT"),
+              cTime = rec.indexOf("TIMEOUT"), cNot = rec.indexOf("NOTWORK"),
+              cIs = rec.indexOf("ISNO"), cHost = rec.indexOf("HOSTNO"),
+              cSlave = rec.indexOf("SLAVENO"), cDesc = rec.indexOf("DESCRIPTION");
+    std::vector<MachineRow> rows;
+    auto i = [&](int c) { return q.value(c).toInt(); };
+    while (q.next()) {
+        MachineRow r;
+        r.subeno = i(cSube);
+        r.depkodu = i(cDep);
+        r.grupkodu = i(cGrup);
+        r.makkodu = i(cMak);
+        r.maktipi = i(cTip);
+        r.ip = q.value(cIp).toString();
+        r.port = i(cPort);
+        r.timeout = i(cTime);
+        r.notwork = i(cNot);
+        r.isno = i(cIs);
+        r.hostno = i(cHost);
+        r.slaveno = i(cSlave);
+        r.description = q.value(cDesc).toString();
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+}  // namespace admintree

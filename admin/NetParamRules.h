@@ -1,0 +1,18 @@
+#pragma once
+
+class DataSet;
+
+// Numbering and finding of groups and machines on the data module's NETPARAM data set.
+namespace netparam {
+
+// GrupNoBul: one more than the greatest GRUPKODU of all rows; 0 for an empty table.
+int GrupNoBul(DataSet& netparam);
+// MakNoBul: one more than the greatest MAKKODU among the rows of the group; 1 for a group
+// without machines. A number freed by deletion comes back only when it was the greatest.
+int MakNoBul(DataSet& netparam, int grupkodu);
+// Moves to the first row whose GRUPKODU is key div 1000 and MAKKODU key mod 1000.
+bool locateNode(DataSet& netparam, int key);
+// Whether any row of the group is a machine (MAKKODU > 0).
+bool groupHasMachines(DataSet& netparam, int grupkodu);
+
+}  // namespace netparam

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <initializer_list>
+
+class QBoxLayout;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// Small builders the administration windows share.
+namespace winsupport {
+
+// A button of a window's tool row.
+QPushButton* toolButton(QWidget* parent, const char* name, const QString& caption);
+QBoxLayout* toolRow(std::initializer_list<QPushButton*> buttons);
+QComboBox* combo(QWidget* parent, const char* name);
+// maxLength: the width of the column the edit is stored in (0: no limit), so that nothing is cut.
+QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0);
+void centreOnDesktop(QWidget* w);
+void centreOn(QWidget* w, const QWidget* over);
+
+}  // namespace winsupport
