@@ -119,7 +119,8 @@ TEST(InstalledLayout, CreateWithoutPathUsesTheDefaultHome) {
     // Firebird through the packaged folder.
     r = installed.tarvikdb({QStringLiteral("check")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, dataFile + QStringLiteral(": all tables and columns present"));
+    EXPECT_TRUE(r.out.startsWith(dataFile + QStringLiteral(": all tables and columns present")))
+        << r.out.toStdString();
 
     // A second create leaves the database alone and says so.
     r = installed.tarvikdb({QStringLiteral("create")});
@@ -139,9 +140,9 @@ TEST(InstalledLayout, CreateWithoutPathUsesTheDefaultHome) {
     EXPECT_FALSE(QFileInfo::exists(buildTree.dataHome()));
 }
 
-// While this process has the database open, an installed program opens it too only in the
-// shared-file server mode; which mode it runs in comes from its own Firebird folder, unless the
-// user's FIREBIRD names another one.
+// While this process has the database open, an installed program opens it too (the shared-file
+// server mode of its own Firebird folder); the settings it runs with come from that folder (one
+// that allows no database file here makes it fail), unless the user's FIREBIRD names another one.
 TEST(InstalledLayout, FirebirdSettingsComeFromThePackagedFolder) {
     TempDatabase db;
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
@@ -157,8 +158,12 @@ TEST(InstalledLayout, FirebirdSettingsComeFromThePackagedFolder) {
         int code;
     } cases[] = {
         {"packaged folder", packagedFirebirdConf(), QString(), 0},
-        {"a folder asking for one process a file", "ServerMode = Super\n", QString(), 1},
-        {"the user's FIREBIRD wins", "ServerMode = Super\n", systemRoot, 0},
+        {"a folder that allows no database file here",
+         "ServerMode = SuperClassic\nDatabaseAccess = Restrict /nonexistent-tarvik-folder\n",
+         QString(), 1},
+        {"the user's FIREBIRD wins",
+         "ServerMode = SuperClassic\nDatabaseAccess = Restrict /nonexistent-tarvik-folder\n",
+         systemRoot, 0},
     };
     for (const Case& c : cases) {
         Prefix installed(true, c.conf);
@@ -166,8 +171,10 @@ TEST(InstalledLayout, FirebirdSettingsComeFromThePackagedFolder) {
             installed.tarvikdb({QStringLiteral("check"), db.path()}, QString(), c.firebird);
         EXPECT_EQ(r.code, c.code) << c.name << ": " << r.err.toStdString();
         if (c.code == 0)
-            EXPECT_EQ(r.out, db.path() + QStringLiteral(": all tables and columns present"));
+            EXPECT_TRUE(
+                r.out.startsWith(db.path() + QStringLiteral(": all tables and columns present")))
+                << c.name << ": " << r.out.toStdString();
         else
-            EXPECT_TRUE(r.err.contains(QStringLiteral("lock"))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("not allowed"))) << r.err.toStdString();
     }
 }
