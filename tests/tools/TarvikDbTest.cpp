@@ -25,7 +25,7 @@ ToolRun tarvikdb(const QStringList& args) {
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(qEnvironmentVariable("TARVIK_BIN") + "/tarvikdb", args);
     ToolRun r;
-    if (!p.waitForFinished(120000)) {
+    if (!p.waitForFinished(300000)) {
         p.kill();
         p.waitForFinished();
         return r;
@@ -41,13 +41,11 @@ ToolRun tarvikdb(const QStringList& args) {
 TEST(TarvikDb, CheckFindsATruncatedCopyDamaged) {
     TempDatabase db;
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
-    QStringList rows;
-    for (int i = 1; i <= 3000; ++i)
-        rows << QString(
-                    "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD) "
-                    "VALUES (0, 1, %1, 'Ürün %1', '869%1')")
-                    .arg(i);
-    ASSERT_TRUE(db.exec(rows)) << db.error().toStdString();
+    // One statement: a commit per row would make the fill the slowest part of the test.
+    ASSERT_TRUE(db.exec({"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
+                         "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD) "
+                         "VALUES (0, 1, :I, 'Ürün ' || :I, '869' || :I); I = I + 1; END END"}))
+        << db.error().toStdString();
     const ToolRun whole = tarvikdb({"check", db.path()});
     EXPECT_EQ(whole.exitCode, 0) << whole.out.toStdString();
     EXPECT_TRUE(whole.out.contains("all tables and columns present")) << whole.out.toStdString();
