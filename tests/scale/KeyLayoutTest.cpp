@@ -186,7 +186,7 @@ TEST_F(KeyLayoutTest, WorkbookOfEveryFamilyWithAndWithoutTemplate) {
          {{1, 12}, {12, 999}, {176, 7}},
          {{{2, 2}, "12      Kuzu incik"},
           {{4, 2}, "999    bulunamadı "},
-          {{33, 22}, "7          Elma"}},
+          {{32, 22}, "7          Elma"}},
          "Olvado.xlsx",
          "OlvadoTus.xlsx"},
         {Family::Ac4000, {{11, 345}}, {{{2, 22}, "345   Peynir"}}, "Olvado.xlsx", "OlvadoTus.xlsx"},
