@@ -205,14 +205,14 @@ bool KeyLayout::taken(const DataSet& ds) const {
 void KeyLayout::load(int table) {
     table_ = info(family_).tables ? table : 0;
     slots_.fill(0);
-    lastKey_ = 0;
+    loaded_.clear();
     DataSet& ds = dm_.IBPreDefs;
     if (!ds.active()) ds.open();
     for (ds.first(); !ds.eof(); ds.next()) {
         if (!taken(ds)) continue;
         const int k = ds.asInt("KEYNUM");
         slots_[k] = ds.asInt("KEYCONT");
-        if (slots_[k] > 0) lastKey_ = k;
+        if (slots_[k] > 0) loaded_.append(k);
     }
 }
 

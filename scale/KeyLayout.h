@@ -19,7 +19,7 @@ struct FamilyInfo {
     Family family;
     const char* editor;  // class name of the editor window
     QString caption;
-    int keyCount;             // key slots 1..keyCount
+    int keyCount;          // key slots 1..keyCount
     bool tables;           // key tables 0-14 chosen in the editor
     bool numberField;      // EdtPLUKodu
     bool askDeleteAll;     // "Bütün tanımları sil" asks first
@@ -76,7 +76,9 @@ public:
     void setSlot(int key, int plu);
     const QVector<int>& keySlots() const { return slots_; }
     // The last non-empty key after loading; 0 when none.
-    int lastLoadedKey() const { return lastKey_; }
+    int lastLoadedKey() const { return loaded_.isEmpty() ? 0 : loaded_.last(); }
+    // The non-empty keys in the order loading met them.
+    const QVector<int>& loadedKeys() const { return loaded_; }
 
 private:
     bool taken(const DataSet& ds) const;
@@ -88,7 +90,7 @@ private:
     int makTipi_;
     int table_ = 0;
     QVector<int> slots_;
-    int lastKey_ = 0;
+    QVector<int> loaded_;
 };
 
 }  // namespace keys

@@ -222,9 +222,13 @@ void TFormTusEditor::loadKeys() {
         tiles_[k]->setText(keys::tileCaption(family_, k, layout_.slot(k), lookup(layout_.slot(k))));
     }
     selected_ = 0;
-    // The tile of the last stored key ends up selected.
-    if (layout_.lastLoadedKey() > 0 && tile(layout_.lastLoadedKey()))
-        Tus1Click(layout_.lastLoadedKey());
+    // The tile of the last stored key that has one ends up selected.
+    const QVector<int>& loaded = layout_.loadedKeys();
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it)
+        if (tile(*it)) {
+            Tus1Click(*it);
+            break;
+        }
 }
 
 void TFormTusEditor::showKey(int key) {
