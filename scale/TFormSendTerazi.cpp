@@ -58,8 +58,7 @@ TFormSendTerazi::TFormSendTerazi(QWidget* parent, SendTargets* targets)
     auto* sec = new QVBoxLayout(PanelSec);
     CheckDel = new QCheckBox(QStringLiteral("Terazide kayıtlı bütün PLU ları sil !"), PanelSec);
     CheckMes = new QCheckBox(QStringLiteral("Ekstra mesaj tanımlarını gönder"), PanelSec);
-    CheckMag =
-        new QCheckBox(QStringLiteral("Mağaza ad ve Reklam (ACLAS) tanımlarını gönder"), PanelSec);
+    CheckMag = new QCheckBox(QStringLiteral("Mağaza ad ve Reklam (ACLAS) tanımlarını gönder"), PanelSec);
     sec->addWidget(CheckDel);
     sec->addWidget(CheckMes);
     sec->addWidget(CheckMag);
@@ -141,8 +140,7 @@ SendRun::Choices TFormSendTerazi::choices() const {
     SendRun::Choices c;
     c.oneBranch = RadSubeOne->isChecked();
     c.branchIndex = ComboSube->currentIndex();
-    c.branchCode =
-        c.branchIndex >= 0 && c.branchIndex < branches_.size() ? branches_[c.branchIndex].code : 0;
+    c.branchCode = c.branchIndex >= 0 && c.branchIndex < branches_.size() ? branches_[c.branchIndex].code : 0;
     c.oneDepartment = RadDepOne->isChecked();
     c.departmentIndex = ComboDep->currentIndex();
     c.departmentCode = c.departmentIndex >= 0 && c.departmentIndex < departments_.size()
