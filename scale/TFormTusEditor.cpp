@@ -118,6 +118,7 @@ TFormTusEditor::TFormTusEditor(TKoraDM& dm, keys::Family family, int group, int 
         connect(clear, &QShortcut::activated, this, [this] { EdtPLUKodChange(0); });
     }
     pluCaption->setBuddy(EdtPLUKod);
+    EdtPluIsmi->setAccessibleName(QStringLiteral("PLU ismi"));
     form->addWidget(EdtPLUKod, 1, 1);
     form->addWidget(EdtPluIsmi, 1, 2);
     if (fi.numberField) {
