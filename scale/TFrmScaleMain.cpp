@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,8 @@
 #include "import/TFormImport.h"
 #include "scale/StopSignals.h"
 #include "scale/TFormSendTerazi.h"
+#include "scale/TSatRaporFrm.h"
+#include "scale/TreeButtons.h"
 #include "ui/Messages.h"
 
 namespace {
@@ -179,6 +182,14 @@ void TFrmScaleMain::buildActions() {
     plu->addAction(import);
     QMenu* view = menuBar()->addMenu(QStringLiteral("Görünüm"));
     view->addAction(terTuslar);
+    QAction* raporBilgial =
+        make("RaporBilgial", QStringLiteral("Gün sonu rapor çekme islemleri"), QKeySequence());
+    connect(raporBilgial, &QAction::triggered, this, &TFrmScaleMain::RaporBilgialClick);
+    QAction* satRaporlar = make("Satraporlar1", QStringLiteral("Satis raporlari"), QKeySequence());
+    connect(satRaporlar, &QAction::triggered, this, &TFrmScaleMain::Satraporlar1Click);
+    QMenu* rapor = menuBar()->addMenu(QStringLiteral("Rapor"));
+    rapor->addAction(raporBilgial);
+    rapor->addAction(satRaporlar);
     QMenu* program = menuBar()->addMenu(QStringLiteral("Program"));
     program->addAction(about);
     program->addAction(exitAction);
@@ -202,6 +213,23 @@ void TFrmScaleMain::buildViews() {
     layout->addWidget(TerGrupTV);
     connect(TerGrupTV, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TerGrupTVChange(current); });
+    connect(TerGrupTV, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item, int) { TerGrupTVDblClick(item); });
+    auto* treeButtons = new QHBoxLayout;
+    auto treeButton = [&](const char* name, const QString& text, void (TFrmScaleMain::*slot)()) {
+        auto* b = new QPushButton(text, scaleView_);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setEnabled(false);
+        connect(b, &QPushButton::clicked, this, slot);
+        treeButtons->addWidget(b);
+        return b;
+    };
+    BtnTerTus =
+        treeButton("BtnTerTus", QStringLiteral("Tus ta&nimlari"), &TFrmScaleMain::BtnTerTusClick);
+    BtnTusSend = treeButton("BtnTusSend", QStringLiteral("&Teraziye gönder"),
+                            &TFrmScaleMain::BtnTusSendClick);
+    BtnRapor = treeButton("BtnRapor", QStringLiteral("&Rapor al"), &TFrmScaleMain::BtnRaporClick);
+    layout->addLayout(treeButtons);
     views_->addWidget(scaleView_);
     setCentralWidget(views_);
     views_->setCurrentWidget(scaleView_);
@@ -252,6 +280,9 @@ void TFrmScaleMain::TerGrupTVChange(QTreeWidgetItem* item) {
         }
     }
     buttons_ = scaletree::buttonsFor(machine, type);
+    BtnTerTus->setEnabled(buttons_.terTus);
+    BtnTusSend->setEnabled(buttons_.tusSend);
+    BtnRapor->setEnabled(buttons_.rapor);
     item->setExpanded(true);
 }
 
@@ -472,4 +503,39 @@ void TFrmScaleMain::AAboutExecute() {
     connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
     box.exec();
+}
+
+void TFrmScaleMain::TerGrupTVDblClick(QTreeWidgetItem* item) {
+    if (!item || item->data(0, Qt::UserRole + 1).toInt() != 1) return;
+    pauseTimer();
+    treebuttons::openKeyEditor(*dm_, item->data(0, Qt::UserRole).toInt(), MX100_Path, this);
+    resumeTimer();
+}
+
+void TFrmScaleMain::BtnTerTusClick() {
+    TerGrupTVDblClick(TerGrupTV->currentItem());
+}
+
+void TFrmScaleMain::BtnTusSendClick() {
+    QTreeWidgetItem* item = TerGrupTV->currentItem();
+    if (!item || item->data(0, Qt::UserRole + 1).toInt() != 1) return;
+    pauseTimer();
+    treebuttons::sendKeys(*dm_, item->data(0, Qt::UserRole).toInt());
+    resumeTimer();
+}
+
+void TFrmScaleMain::BtnRaporClick() {
+    QTreeWidgetItem* item = TerGrupTV->currentItem();
+    const bool machine = item && item->data(0, Qt::UserRole + 1).toInt() == 1;
+    pauseTimer();
+    treebuttons::readTotals(*dm_, machine, machine ? item->data(0, Qt::UserRole).toInt() : 0,
+                            QDateTime::currentDateTime());
+    resumeTimer();
+}
+
+void TFrmScaleMain::Satraporlar1Click() {
+    pauseTimer();
+    TSatRaporFrm report(*dm_, app::DBPath(), this);
+    report.exec();
+    resumeTimer();
 }

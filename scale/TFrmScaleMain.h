@@ -12,6 +12,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -73,6 +74,13 @@ public:
     void resumeTimer();
     void ATeraziExportExecute();
     void ADosyadanAlExecute();
+    // Key layouts and sales totals of the selected machine; the sales report window.
+    void TerGrupTVDblClick(QTreeWidgetItem* item);
+    void BtnTerTusClick();
+    void BtnTusSendClick();
+    void BtnRaporClick();
+    void RaporBilgialClick() { BtnRaporClick(); }
+    void Satraporlar1Click();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -105,6 +113,9 @@ private:
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
     QLineEdit* LinkField = nullptr;
+    QPushButton* BtnTerTus = nullptr;
+    QPushButton* BtnTusSend = nullptr;
+    QPushButton* BtnRapor = nullptr;
     std::vector<QAction*> actions_;
 
     SendTargets* targets_ = nullptr;

@@ -1,0 +1,135 @@
+#include "scale/TreeButtons.h"
+
+#include "comfiles/KoraComFiles.h"
+#include "data/DbError.h"
+#include "data/TKoraDM.h"
+#include "scale/KeyLayout.h"
+#include "scale/ScaleTree.h"
+#include "scale/TFormTusEditor.h"
+#include "transfer/TTrnAClas.h"
+#include "transfer/TTrnAcBc4000.h"
+#include "transfer/TTrnAstraXT.h"
+#include "transfer/TransferError.h"
+#include "transfer/TransferWindow.h"
+#include "ui/Messages.h"
+
+namespace treebuttons {
+namespace {
+
+// Positions NETPARAM on the machine; false (with the error shown) when it cannot.
+bool position(TKoraDM& dm, int nodeNumber) {
+    try {
+        return scaletree::positionNetParam(dm.IBTblDefs, nodeNumber);
+    } catch (const DbError& e) {
+        msg::error(e.message());
+        return false;
+    }
+}
+
+template <class Transfer, class Run>
+void runTransfer(TKoraDM& dm, int nodeNumber, TransferClock* clock, const QDateTime& date,
+                 Run run) {
+    try {
+        TransferWindow window;
+        Transfer t(&window, clock);
+        window.attach(&t);
+        t.GroupCode = nodeNumber / 1000;
+        t.MachineCode = nodeNumber % 1000;
+        t.MachineDescription = dm.IBTblDefs.asString("DESCRIPTION");
+        t.DateToSend = date;
+        window.show();
+        t.FormShow();
+        run(t);
+    } catch (const TransferError& e) {
+        msg::error(e.message());
+    } catch (const DbError& e) {
+        msg::error(e.message());
+    }
+}
+
+}  // namespace
+
+void openKeyEditor(TKoraDM& dm, int nodeNumber, const QString& commsFolder, QWidget* parent) {
+    if (!position(dm, nodeNumber)) return;
+    keys::Family family;
+    const int type = dm.IBTblDefs.asInt("MAKTIPI");
+    if (!keys::familyForType(type, &family)) return;
+    TFormTusEditor editor(dm, family, nodeNumber / 1000, nodeNumber % 1000, type, commsFolder,
+                          parent);
+    editor.exec();
+}
+
+void sendKeys(TKoraDM& dm, int nodeNumber, TransferClock* clock) {
+    if (!position(dm, nodeNumber)) return;
+    DataSet& m = dm.IBTblDefs;
+    if (m.asInt("NOTWORK") == 1) {
+        msg::info(QStringLiteral("Terazi devre dışı !"));
+        return;
+    }
+    if (msg::show(QStringLiteral("Tuş bilgilerini teraziye göndermek istediğinizden \r             "
+                                 "     emin misiniz?"),
+                  msg::Kind::Information, msg::Buttons::YesNo) != msg::Answer::Yes)
+        return;
+    const int type = m.asInt("MAKTIPI");
+    const int group = nodeNumber / 1000, machine = nodeNumber % 1000;
+    const QDateTime now = QDateTime::currentDateTime();
+    switch (type) {
+        case 0:
+        case 1:
+            runTransfer<TTrnAcBc4000>(dm, nodeNumber, clock, now,
+                                      [type](TTrnAcBc4000& t) { t.SendKeys(type == 0); });
+            break;
+        case 3:
+            runTransfer<TTrnAstraXT>(dm, nodeNumber, clock, now,
+                                     [](TTrnAstraXT& t) { t.SendKeys(); });
+            break;
+        case 6:
+        case 7:
+            runTransfer<TTrnAClas>(dm, nodeNumber, clock, now, [](TTrnAClas& t) { t.SendKeys(); });
+            break;
+        case 4:
+        case 5: {
+            const int dep = m.asInt("DEPKODU");
+            if (CreNetworkDef_Olvado(-1, dep) && CrePresetDef_AcBc(group, machine)) CallOlvado();
+            break;
+        }
+        case 2: {
+            const int dep = m.asInt("DEPKODU");
+            if (CreSysCfg() && CreFileDef() && CreGeneralDef() && CreNetworkDef_Olvado(-1, dep) &&
+                CreDefault() && CreInputDef() && CrePresetDef_Astra(group, machine))
+                CallOlvado();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void readTotals(TKoraDM& dm, bool machineNode, int nodeNumber, const QDateTime& date,
+                TransferClock* clock) {
+    if (!machineNode) {
+        msg::show(QStringLiteral("Rapor almak için terazi seçimi yapmalısınız !"),
+                  msg::Kind::Information, msg::Buttons::Ok);
+        return;
+    }
+    if (!position(dm, nodeNumber)) return;
+    DataSet& m = dm.IBTblDefs;
+    if (m.asInt("NOTWORK") == 1) {
+        msg::info(QStringLiteral("Terazi devre dışı !"));
+        return;
+    }
+    if (msg::show(
+            QStringLiteral(
+                "Teraziden Rapor bilgisini almak istediğinizden \r                  emin misiniz?"),
+            msg::Kind::Information, msg::Buttons::YesNo) != msg::Answer::Yes)
+        return;
+    const int type = m.asInt("MAKTIPI");
+    if (type == 0 || type == 1 || type == 3) {
+        runTransfer<TTrnAstraXT>(dm, nodeNumber, clock, date,
+                                 [type](TTrnAstraXT& t) { t.GetReport(type); });
+        return;
+    }
+    if (CreTotalsDef()) CallOlvado();
+}
+
+}  // namespace treebuttons
