@@ -11,7 +11,7 @@ class DataSet;
 namespace gridrows {
 
 struct Row {
-    QVariantList key;         // the key columns as loaded; empty for a row added in the window
+    QVariantList key;          // the key columns as loaded; empty for a row added in the window
     QVector<QVariant> values;  // one per shown column
 };
 

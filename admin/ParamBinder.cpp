@@ -8,24 +8,31 @@
 #include "admin/ParamRow.h"
 
 void ParamBinder::flag(const QString& column, QCheckBox* box) {
-    items_.push_back({column, [box] { return QVariant(box->isChecked() ? 1 : 0); },
+    items_.push_back({column,
+                      [box] { return QVariant(box->isChecked() ? 1 : 0); },
                       [box](const QVariant& v) { box->setChecked(!v.isNull() && v.toInt() == 1); },
                       {}});
 }
 
 void ParamBinder::number(const QString& column, QSpinBox* spin) {
-    items_.push_back({column, [spin] { return QVariant(spin->value()); },
-                      [spin](const QVariant& v) { spin->setValue(v.toInt()); }, {}});
+    items_.push_back({column,
+                      [spin] { return QVariant(spin->value()); },
+                      [spin](const QVariant& v) { spin->setValue(v.toInt()); },
+                      {}});
 }
 
 void ParamBinder::number(const QString& column, QDoubleSpinBox* spin) {
-    items_.push_back({column, [spin] { return QVariant(spin->value()); },
-                      [spin](const QVariant& v) { spin->setValue(v.toDouble()); }, {}});
+    items_.push_back({column,
+                      [spin] { return QVariant(spin->value()); },
+                      [spin](const QVariant& v) { spin->setValue(v.toDouble()); },
+                      {}});
 }
 
 void ParamBinder::text(const QString& column, QLineEdit* edit) {
-    items_.push_back({column, [edit] { return QVariant(edit->text()); },
-                      [edit](const QVariant& v) { edit->setText(v.toString()); }, {}});
+    items_.push_back({column,
+                      [edit] { return QVariant(edit->text()); },
+                      [edit](const QVariant& v) { edit->setText(v.toString()); },
+                      {}});
 }
 
 void ParamBinder::custom(const QString& column, std::function<QVariant()> get,

@@ -48,10 +48,9 @@ QVariantMap SisParCombos::columns() const {
 
 const QStringList& sisParColumns() {
     static const QStringList cols = {
-        "OTO_TRANS",    "TIME_INTV",     "OTO_GONDER",   "OTORESEND",    "OTORESENDTIME",
-        "MAGADI",       "MAGADRES",      "FIATCHANGE",   "XTTARBARKTIPI", "XTWGTPOSCODE",
-        "XTCNTPOSCODE", "FUT_INT1",      "FUT_INT2",     "PLUGONTIPI",   "SUBEKULLAN_FL",
-        "DEPKULLAN_FL", "PLUFORDEPT",    "PLUFONT",      "EXTRA1FONT",   "EXTRA2FONT",
-        "EXTRA3FONT",   "MAGAZAFONT",    "XTONEORALL"};
+        "OTO_TRANS",  "TIME_INTV",  "OTO_GONDER",    "OTORESEND",    "OTORESENDTIME", "MAGADI",
+        "MAGADRES",   "FIATCHANGE", "XTTARBARKTIPI", "XTWGTPOSCODE", "XTCNTPOSCODE",  "FUT_INT1",
+        "FUT_INT2",   "PLUGONTIPI", "SUBEKULLAN_FL", "DEPKULLAN_FL", "PLUFORDEPT",    "PLUFONT",
+        "EXTRA1FONT", "EXTRA2FONT", "EXTRA3FONT",    "MAGAZAFONT",   "XTONEORALL"};
     return cols;
 }

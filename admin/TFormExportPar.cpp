@@ -37,7 +37,8 @@ TFormExportPar::TFormExportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
     auto* top = new QVBoxLayout(this);
     auto* frame = new QGroupBox(QStringLiteral("Export parametreleri"), this);
     auto* col = new QVBoxLayout(frame);
-    QCheckBox** boxes[] = {&ChkAD2, &ChkAd3, &ChkMes1, &ChkMes2, &ChkUrnOmur, &ChkDara, &ChkSabitDara};
+    QCheckBox** boxes[] = {&ChkAD2,     &ChkAd3,  &ChkMes1,     &ChkMes2,
+                           &ChkUrnOmur, &ChkDara, &ChkSabitDara};
     for (int i = 0; i < 7; ++i) {
         auto* c = new QCheckBox(QString::fromUtf8(kFlags[i].caption), frame);
         c->setObjectName(QString::fromLatin1(kFlags[i].name));
@@ -56,7 +57,8 @@ TFormExportPar::TFormExportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
     try {
         dm_.commit();
         for (int i = 0; i < 7; ++i) {
-            const QVariant v = paramrow::read(dm_.IBTblParam, QString::fromLatin1(kFlags[i].column));
+            const QVariant v =
+                paramrow::read(dm_.IBTblParam, QString::fromLatin1(kFlags[i].column));
             (*boxes[i])->setChecked(!v.isNull() && v.toInt() == 1);
         }
     } catch (const DbError& e) {
@@ -65,7 +67,8 @@ TFormExportPar::TFormExportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
 }
 
 void TFormExportPar::BtnKaydetClick() {
-    const QCheckBox* boxes[] = {ChkAD2, ChkAd3, ChkMes1, ChkMes2, ChkUrnOmur, ChkDara, ChkSabitDara};
+    const QCheckBox* boxes[] = {ChkAD2,     ChkAd3,  ChkMes1,     ChkMes2,
+                                ChkUrnOmur, ChkDara, ChkSabitDara};
     QVariantMap values;
     for (int i = 0; i < 7; ++i)
         values.insert(QString::fromLatin1(kFlags[i].column), boxes[i]->isChecked() ? 1 : 0);

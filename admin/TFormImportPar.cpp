@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -180,8 +181,10 @@ TFormImportPar::TFormImportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
                          QStringLiteral("Ms-Dos /Windows Türkçe ASCII kod dönüşümünü etkinleştir"));
     filesLayout->addRow(ChkAsciiConv);
     genelLayout->addWidget(files);
-    RGRefresh = radioGroup(genel, "RGRefresh", QStringLiteral("PLU Listesi"), lists::pluRefreshModes());
-    RGPLUAuto = radioGroup(genel, "RGPLUAuto", QStringLiteral("PLU numarası"), lists::pluNumbering());
+    RGRefresh =
+        radioGroup(genel, "RGRefresh", QStringLiteral("PLU Listesi"), lists::pluRefreshModes());
+    RGPLUAuto =
+        radioGroup(genel, "RGPLUAuto", QStringLiteral("PLU numarası"), lists::pluNumbering());
     genelLayout->addWidget(RGRefresh);
     genelLayout->addWidget(RGPLUAuto);
     genelLayout->addStretch(1);
@@ -271,7 +274,8 @@ TFormImportPar::TFormImportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
     adetRow->addWidget(EdtAdetFlag);
     adetRow->addWidget(buddyLabel(QStringLiteral("birden fazla ise :"), EdtAdetFlagStr, alan2));
     adetRow->addWidget(EdtAdetFlagStr);
-    flags->addRow(buddyLabel(QStringLiteral("A&detli ürün bayrağı  :"), EdtAdetFlag, alan2), adetRow);
+    flags->addRow(buddyLabel(QStringLiteral("A&detli ürün bayrağı  :"), EdtAdetFlag, alan2),
+                  adetRow);
     EdtTartiFlag = spin(alan2, QStringLiteral("EdtTartiFlag"));
     CmbPluFont = winsupport::combo(alan2, "CmbPluFont");
     CmbPluFont->setMaxVisibleItems(12);
@@ -313,9 +317,9 @@ TFormImportPar::TFormImportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
     GridDepBagla->verticalHeader()->setVisible(false);
     GridDepBagla->setAccessibleName(QStringLiteral("Departman kod karşılığı listesi"));
     depLayout->addWidget(GridDepBagla, 0, 1, 3, 1);
-    RGIshidaFormat = radioGroup(depPage, "RGIshidaFormat",
-                                QStringLiteral("AC 3000 barkod formatı çevirimi"),
-                                lists::ishidaFormatModes());
+    RGIshidaFormat =
+        radioGroup(depPage, "RGIshidaFormat", QStringLiteral("AC 3000 barkod formatı çevirimi"),
+                   lists::ishidaFormatModes());
     depLayout->addWidget(RGIshidaFormat, 2, 0);
     auto* acForm = new QFormLayout;
     CmbIshidaTarti = winsupport::combo(depPage, "CmbIshidaTarti");
@@ -383,7 +387,9 @@ TFormImportPar::TFormImportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
     binder_.number(QStringLiteral("TARTI_FLAG"), EdtTartiFlag);
     binder_.custom(
         QStringLiteral("PLUNAMEFONT"), [this] { return CmbPluFont->currentData(); },
-        [this](const QVariant& v) { CmbPluFont->setCurrentIndex(v.isNull() ? -1 : CmbPluFont->findData(v.toInt())); });
+        [this](const QVariant& v) {
+            CmbPluFont->setCurrentIndex(v.isNull() ? -1 : CmbPluFont->findData(v.toInt()));
+        });
     binder_.number(QStringLiteral("MESAJ1"), EdtMesaj1);
     binder_.number(QStringLiteral("MESAJ2"), EdtMesaj2);
     binder_.number(QStringLiteral("DEP_SABIT"), EdtDepSabit);
@@ -419,7 +425,10 @@ void TFormImportPar::FormOpen() {
             CmbPluFont->addItem(
                 QStringLiteral("%1  %2").arg(fonts.asString("FONTTIPI")).arg(fonts.asInt("KODU")),
                 fonts.asInt("KODU"));
-        binder_.load(dm_.IBTblParam);
+        {
+            const QSignalBlocker quiet(ImportDosya);  // the file is loaded once, below
+            binder_.load(dm_.IBTblParam);
+        }
         loadChoices();
         loadDepBagla();
         loading_ = false;
@@ -446,7 +455,8 @@ void TFormImportPar::loadChoices() {
 }
 
 void TFormImportPar::loadDepBagla() {
-    const auto rows = gridrows::load(dm_.IBDEPBAGLA, {QStringLiteral("DEPKODU"), QStringLiteral("TRNDEPKODU")}, {});
+    const auto rows = gridrows::load(dm_.IBDEPBAGLA,
+                                     {QStringLiteral("DEPKODU"), QStringLiteral("TRNDEPKODU")}, {});
     GridDepBagla->setRowCount(rows.size() + 1);  // a free row to type a new pair into
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < 2; ++c) {
@@ -464,9 +474,9 @@ void TFormImportPar::ChkMultiFileClick() {
 
 void TFormImportPar::BtnDosyaClick() {
     const QString current = ImportDosya->text();
-    const QString chosen = filedlg::open(this, QStringLiteral("Import dosyası"),
-                                         current.isEmpty() ? QDir::rootPath() : current,
-                                         QStringLiteral("*.txt"));
+    const QString chosen =
+        filedlg::open(this, QStringLiteral("Import dosyası"),
+                      current.isEmpty() ? QDir::rootPath() : current, QStringLiteral("*.txt"));
     if (!chosen.isEmpty()) ImportDosya->setText(QDir::toNativeSeparators(chosen));
 }
 
@@ -476,6 +486,9 @@ void TFormImportPar::BtnInceleClick() {
 
 void TFormImportPar::ImportDosyaChange() {
     lines_.clear();
+    // Loading is not marking: the readout waits for the user.
+    const bool wasLoading = loading_;
+    loading_ = true;
     FileMemo->clear();
     const QString name = ImportDosya->text();
     if (!name.isEmpty() && QFileInfo(name).isFile()) {
@@ -485,6 +498,7 @@ void TFormImportPar::ImportDosyaChange() {
         else
             msg::error(error);
     }
+    loading_ = wasLoading;
     RefreshLabels();
 }
 
@@ -506,19 +520,20 @@ void TFormImportPar::RefreshLabels() {
     const struct {
         QLabel* label;
         int field;
-    } cuts[] = {{LblPLU, 1}, {LblBar, 2},     {LblFiat, 3}, {LblDep, 4},
-                {LblSat, 5}, {LblAd1, 9},     {Lbl10Hane, 16}, {LblIptal, 14}};
+    } cuts[] = {{LblPLU, 1}, {LblBar, 2}, {LblFiat, 3},    {LblDep, 4},
+                {LblSat, 5}, {LblAd1, 9}, {Lbl10Hane, 16}, {LblIptal, 14}};
     for (const auto& c : cuts)
         c.label->setText(importlayout::fieldText(line, start_[c.field - 1]->value(),
                                                  stop_[c.field - 1]->value()));
 }
 
 void TFormImportPar::UpdateReadout() {
+    if (loading_) return;
     const QTextCursor cur = FileMemo->textCursor();
     const QTextBlock first = FileMemo->document()->findBlock(cur.selectionStart());
     const QTextBlock last = FileMemo->document()->findBlock(cur.selectionEnd());
-    const int from =
-        importlayout::caretInFile(lines_, first.blockNumber(), cur.selectionStart() - first.position());
+    const int from = importlayout::caretInFile(lines_, first.blockNumber(),
+                                               cur.selectionStart() - first.position());
     const int to =
         importlayout::caretInFile(lines_, last.blockNumber(), cur.selectionEnd() - last.position());
     const importlayout::Readout r = importlayout::readout(lines_, from, to - from);
@@ -539,8 +554,8 @@ bool TFormImportPar::eventFilter(QObject* watched, QEvent* e) {
     } else if (watched == EdtRafOmru && e->type() == QEvent::FocusOut) {
         const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
         if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && !EdtRafOmruExit())
-            QMetaObject::invokeMethod(EdtRafOmru, [this] { EdtRafOmru->setFocus(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                EdtRafOmru, [this] { EdtRafOmru->setFocus(); }, Qt::QueuedConnection);
     }
     return QDialog::eventFilter(watched, e);
 }

@@ -59,8 +59,8 @@ TFormSatisRapPar::TFormSatisRapPar(TKoraDM& dm, QWidget* parent) : QDialog(paren
     auto* amountCol = new QVBoxLayout(amount);
     RadTutar0 = new QRadioButton(QStringLiteral("Teraziden gelen tutarı kullan"), amount);
     RadTutar0->setObjectName(QStringLiteral("RadTutar0"));
-    RadTutar1 = new QRadioButton(
-        QStringLiteral("PLU fiatı ile satış miktarı kulllanarak hesapla"), amount);
+    RadTutar1 =
+        new QRadioButton(QStringLiteral("PLU fiatı ile satış miktarı kulllanarak hesapla"), amount);
     RadTutar1->setObjectName(QStringLiteral("RadTutar1"));
     amountCol->addWidget(RadTutar0);
     amountCol->addWidget(RadTutar1);

@@ -94,14 +94,15 @@ TFormSisPar::TFormSisPar(TKoraDM& dm, int firstPage, QWidget* parent) : QDialog(
     auto* programLayout = new QVBoxLayout(program);
     auto* oto = new QGroupBox(QStringLiteral("Otomatik veri "), program);
     auto* otoLayout = new QFormLayout(oto);
-    otoLayout->addRow(note(oto,
-                           {QStringLiteral("  Otomatik veri alma yıi etkinleştirirseniz, gösterdiğiniz "
-                                           "zaman aralıkları ile import dosyası "),
-                            QStringLiteral("kontrol edilerek değişiklikler aktarılır. Eğer veri "
-                                           "gönderimi de etkinleştirilirse ,"),
-                            QStringLiteral("(dosyadan aktarım olursa) verilerinizde otomatik olarak "
-                                           "terazilere gönderilecektir.")},
-                           true));
+    otoLayout->addRow(
+        note(oto,
+             {QStringLiteral("  Otomatik veri alma yıi etkinleştirirseniz, gösterdiğiniz "
+                             "zaman aralıkları ile import dosyası "),
+              QStringLiteral("kontrol edilerek değişiklikler aktarılır. Eğer veri "
+                             "gönderimi de etkinleştirilirse ,"),
+              QStringLiteral("(dosyadan aktarım olursa) verilerinizde otomatik olarak "
+                             "terazilere gönderilecektir.")},
+             true));
     CheckOto = check(oto, "CheckOto", QStringLiteral("Otomatik veri almayı etkinleştir"));
     otoLayout->addRow(CheckOto);
     ComboBoxTime = listCombo(oto, "ComboBoxTime", lists::intervals());
@@ -112,12 +113,13 @@ TFormSisPar::TFormSisPar(TKoraDM& dm, int firstPage, QWidget* parent) : QDialog(
     programLayout->addWidget(oto);
     auto* ter = new QGroupBox(QStringLiteral("Terazi hata gönderim kontrolü "), program);
     auto* terLayout = new QFormLayout(ter);
-    terLayout->addRow(note(ter,
-                           {QStringLiteral("  İstediğiniz zaman aralıkları ile teraziler kontrol "
-                                           "edilerek, bilgi gönderimi yapılmış ama bu bilgileri "),
-                            QStringLiteral("almamış terazi(ler) kontrol edilerek hazır duruma gelmiş "
-                                           "olanlara PLU bilgileri gönderilir.")},
-                           false));
+    terLayout->addRow(
+        note(ter,
+             {QStringLiteral("  İstediğiniz zaman aralıkları ile teraziler kontrol "
+                             "edilerek, bilgi gönderimi yapılmış ama bu bilgileri "),
+              QStringLiteral("almamış terazi(ler) kontrol edilerek hazır duruma gelmiş "
+                             "olanlara PLU bilgileri gönderilir.")},
+             false));
     CheckOtoBalance =
         check(ter, "CheckOtoBalance", QStringLiteral("Otomatik terazi kontrolünü etkinleştir"));
     terLayout->addRow(CheckOtoBalance);
@@ -148,8 +150,10 @@ TFormSisPar::TFormSisPar(TKoraDM& dm, int firstPage, QWidget* parent) : QDialog(
     barkLabel->setBuddy(ComboTarBarkTipi);
     paramsLayout->addWidget(barkLabel, 1, 0);
     paramsLayout->addWidget(ComboTarBarkTipi, 1, 1);
-    paramsLayout->addWidget(new QLabel(QStringLiteral("Tartılı PLU larda Pos code  :"), params), 2, 1);
-    paramsLayout->addWidget(new QLabel(QStringLiteral("Adetli PLU larda Pos code  :"), params), 2, 2);
+    paramsLayout->addWidget(new QLabel(QStringLiteral("Tartılı PLU larda Pos code  :"), params), 2,
+                            1);
+    paramsLayout->addWidget(new QLabel(QStringLiteral("Adetli PLU larda Pos code  :"), params), 2,
+                            2);
     CmbWGTPosCode = listCombo(params, "CmbWGTPosCode", lists::ishidaNetFormats());
     CmbCNTPosCode = listCombo(params, "CmbCNTPosCode", lists::ishidaNetFormats());
     CmbWGTPLUPosCode = listCombo(params, "CmbWGTPLUPosCode", lists::aclasFormats());
@@ -417,9 +421,12 @@ bool TFormSisPar::saveParams(bool combos) {
 
 TFormSisPar::GridPage* TFormSisPar::activeGrid() {
     switch (PageControl->currentIndex()) {
-        case PageDepartman: return &dep_;
-        case PageMesaj: return &mes_;
-        default: return nullptr;
+        case PageDepartman:
+            return &dep_;
+        case PageMesaj:
+            return &mes_;
+        default:
+            return nullptr;
     }
 }
 
@@ -491,8 +498,8 @@ void TFormSisPar::BtnSilClick() {
     if (!g) return;
     const int row = g->grid->currentRow();
     if (row < 0) return;
-    if (msg::show(QStringLiteral("Kayıdı silmek istediğinizden emin misiniz ?"), msg::Kind::Question,
-                  msg::Buttons::OkCancel) != msg::Answer::Ok)
+    if (msg::show(QStringLiteral("Kayıdı silmek istediğinizden emin misiniz ?"),
+                  msg::Kind::Question, msg::Buttons::OkCancel) != msg::Answer::Ok)
         return;
     if (const QTableWidgetItem* it = g->grid->item(row, 0)) {
         const QVariantList key = it->data(Qt::UserRole).toList();

@@ -122,8 +122,8 @@ void TMainForm::buildActions() {
     QAction* onlinePar =
         make("AOnlinePar", QStringLiteral("Terazi parametreleri"), QStyle::SP_DriveNetIcon);
     connect(onlinePar, &QAction::triggered, this, &TMainForm::AOnlineParExecute);
-    QAction* importPar =
-        make("AImportPar", QStringLiteral("Import parametreleri"), QStyle::SP_FileDialogContentsView);
+    QAction* importPar = make("AImportPar", QStringLiteral("Import parametreleri"),
+                              QStyle::SP_FileDialogContentsView);
     connect(importPar, &QAction::triggered, this, &TMainForm::AImportParExecute);
     QAction* exportPar =
         make("AExportPar", QStringLiteral("Export parametreleri"), QStyle::SP_ArrowRight);

@@ -19,7 +19,7 @@ bool VersionUpdate::run(TKoraDM& dm, const QStringList& lines,
         for (DataSet* ds : {&dm.IBPLU, &dm.IBFormat, &dm.IBDepartman, &dm.IBDara, &dm.IBMesaj,
                             &dm.IBFont, &dm.IBTblParam, &dm.IBDEPBAGLA, &dm.IBTblDefs,
                             &dm.IBPreDefs, &dm.IBTblDel, &dm.IBSube, &dm.IBTrans})
-            ds->close();
+            ds->forgetLayout();  // the update may add columns
     } catch (const DbError& e) {
         if (error) *error = e.message();
         return false;

@@ -92,8 +92,8 @@ bool execute(const QString& path, const app::DbSettings& settings, const QString
 }
 
 bool executeEach(const QString& path, const app::DbSettings& settings, const QStringList& lines,
-                 const std::function<void(int line)>& progress,
-                 QVector<StatementFailure>* failures, QString* error) {
+                 const std::function<void(int line)>& progress, QVector<StatementFailure>* failures,
+                 QString* error) {
     Connection c(path, settings);
     if (!c.open(error)) return false;
     QSqlDatabase d = c.db();

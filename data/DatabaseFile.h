@@ -45,7 +45,7 @@ struct StatementFailure {
 // goes on after a failing one. `progress` (may be empty) is told each line number before it runs.
 // False when the database cannot be opened (error set, nothing ran).
 bool executeEach(const QString& path, const app::DbSettings& settings, const QStringList& lines,
-                 const std::function<void(int line)>& progress,
-                 QVector<StatementFailure>* failures, QString* error);
+                 const std::function<void(int line)>& progress, QVector<StatementFailure>* failures,
+                 QString* error);
 
 }  // namespace dbfile
