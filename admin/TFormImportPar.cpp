@@ -361,6 +361,8 @@ TFormImportPar::TFormImportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
     LblRuler->setTextFormat(Qt::PlainText);
     LblRuler->setStyleSheet(QStringLiteral("QLabel { background: #ccffcc; }"));
     LblRuler->setIndent(FileMemo->frameWidth());
+    LblRuler->setSizePolicy(QSizePolicy::Ignored,
+                            QSizePolicy::Fixed);  // the window keeps its width
     top->addWidget(LblRuler);
     top->addWidget(FileMemo, 1);
     // The ruler scrolls with the preview's columns.

@@ -5,13 +5,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QToolBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBlock>
+#include <QToolBar>
 
 #include "admin/TFormDelete.h"
 #include "admin/TFormExportPar.h"
@@ -21,6 +21,7 @@
 #include "admin/TFormUpdVersion.h"
 #include "admin/VersionUpdate.h"
 #include "data/Schema.h"
+#include "import/TFormImport.h"
 #include "tests/admin/AdminTestSupport.h"
 #include "ui/DesktopOpen.h"
 
@@ -346,6 +347,19 @@ TEST_F(ImportParTest, DosyaInceleHandsTheFileToTheDesktop) {
     open();
     inWindow([](TFormImportPar* w) { w->BtnIncele->click(); });
     EXPECT_EQ(desk::opened(), QStringList{"/veri/PLU.TXT"});
+}
+
+TEST_F(ImportParTest, DosyadanImportOpensTheImportWindow) {
+    open();
+    bool seen = false;
+    inWindow([&](TFormImportPar* w) {
+        onModal<TFormImport>([&](TFormImport* d) {
+            seen = true;
+            d->BtnExit->click();
+        });
+        w->BtnImport->click();
+    });
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(ImportParTest, AnUnreadableFileIsNamedInAMessage) {
