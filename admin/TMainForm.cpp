@@ -23,8 +23,14 @@
 #include "admin/TFormAbout.h"
 #include "admin/TFormAstraTan.h"
 #include "admin/TFormAveryTan.h"
+#include "admin/TFormDelete.h"
+#include "admin/TFormExportPar.h"
 #include "admin/TFormGrupTan.h"
+#include "admin/TFormImportPar.h"
+#include "admin/TFormSatisRapPar.h"
+#include "admin/TFormSisPar.h"
 #include "admin/TFormSube.h"
+#include "admin/TFormUpdVersion.h"
 #include "admin/WindowSupport.h"
 #include "comfiles/KoraComFiles.h"
 #include "data/DataSet.h"
@@ -110,6 +116,27 @@ void TMainForm::buildActions() {
         actions_.push_back(a);
         return a;
     };
+    QAction* sisPar =
+        make("ASisPar", QStringLiteral("Sistem parametreleri"), QStyle::SP_ComputerIcon);
+    connect(sisPar, &QAction::triggered, this, &TMainForm::ASisParExecute);
+    QAction* onlinePar =
+        make("AOnlinePar", QStringLiteral("Terazi parametreleri"), QStyle::SP_DriveNetIcon);
+    connect(onlinePar, &QAction::triggered, this, &TMainForm::AOnlineParExecute);
+    QAction* importPar = make("AImportPar", QStringLiteral("Import parametreleri"),
+                              QStyle::SP_FileDialogContentsView);
+    connect(importPar, &QAction::triggered, this, &TMainForm::AImportParExecute);
+    QAction* exportPar =
+        make("AExportPar", QStringLiteral("Export parametreleri"), QStyle::SP_ArrowRight);
+    connect(exportPar, &QAction::triggered, this, &TMainForm::AExportParExecute);
+    QAction* raporPar =
+        make("ARaporPar", QStringLiteral("Rapor parametreleri"), QStyle::SP_FileDialogDetailedView);
+    connect(raporPar, &QAction::triggered, this, &TMainForm::ARaporParExecute);
+    QAction* dataDel =
+        make("ADataDel", QStringLiteral("Veri tabani temizle"), QStyle::SP_TrashIcon);
+    connect(dataDel, &QAction::triggered, this, &TMainForm::ADataDelExecute);
+    QAction* updVers =
+        make("AUpdVers", QStringLiteral("Versiyon yenileme"), QStyle::SP_BrowserReload);
+    connect(updVers, &QAction::triggered, this, &TMainForm::AUpdVersExecute);
     QAction* sube = make("ASubeTan", QStringLiteral("Sube tanimlari"), QStyle::SP_DirHomeIcon);
     connect(sube, &QAction::triggered, this, &TMainForm::ASubeTanExecute);
     QAction* about =
@@ -120,7 +147,17 @@ void TMainForm::buildActions() {
 
     QMenu* params = menuBar()->addMenu(QStringLiteral("&Parametreler"));
     params->setObjectName(QStringLiteral("MenuParametreler"));
+    params->addAction(sisPar);
+    params->addSeparator();
+    params->addAction(importPar);
+    params->addAction(exportPar);
+    params->addAction(raporPar);
+    params->addSeparator();
     params->addAction(sube);
+    params->addSeparator();
+    params->addAction(dataDel);
+    params->addSeparator();
+    params->addAction(updVers);
     QMenu* program = menuBar()->addMenu(QStringLiteral("P&rogram"));
     program->setObjectName(QStringLiteral("MenuProgram"));
     program->addAction(about);
@@ -132,6 +169,9 @@ void TMainForm::buildActions() {
     bar->setMovable(false);
     bar->setIconSize(QSize(32, 32));
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->addAction(sisPar);
+    bar->addAction(importPar);
+    bar->addAction(onlinePar);
     bar->addAction(sube);
     bar->addAction(about);
 }
@@ -455,6 +495,48 @@ void TMainForm::DelBtnClick() {
 void TMainForm::ASubeTanExecute() {
     if (!dm_) return;
     TFormSube w(*dm_, this);
+    w.exec();
+}
+
+void TMainForm::ASisParExecute() {
+    if (!dm_) return;
+    TFormSisPar w(*dm_, TFormSisPar::PageProgram, this);
+    if (w.opened()) w.exec();
+}
+
+void TMainForm::AOnlineParExecute() {
+    if (!dm_) return;
+    TFormSisPar w(*dm_, TFormSisPar::PageMagaza, this);
+    if (w.opened()) w.exec();
+}
+
+void TMainForm::AImportParExecute() {
+    if (!dm_) return;
+    TFormImportPar w(*dm_, this);
+    w.exec();
+}
+
+void TMainForm::AExportParExecute() {
+    if (!dm_) return;
+    TFormExportPar w(*dm_, this);
+    w.exec();
+}
+
+void TMainForm::ARaporParExecute() {
+    if (!dm_) return;
+    TFormSatisRapPar w(*dm_, this);
+    w.exec();
+}
+
+void TMainForm::ADataDelExecute() {
+    if (!dm_) return;
+    TFormDelete w(*dm_, this);
+    w.exec();
+}
+
+void TMainForm::AUpdVersExecute() {
+    if (!dm_) return;
+    TFormUpdVersion w(*dm_, this);
     w.exec();
 }
 

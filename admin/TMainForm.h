@@ -52,7 +52,14 @@ public:
     void AddMakBtnClick();
     void FocusBtnClick();
     void DelBtnClick();
+    void ASisParExecute();
+    void AOnlineParExecute();
+    void AImportParExecute();
+    void AExportParExecute();
+    void ARaporParExecute();
     void ASubeTanExecute();
+    void ADataDelExecute();
+    void AUpdVersExecute();
     void AAboutExecute();
 
 protected:

@@ -38,6 +38,9 @@ public:
 
     void open();
     void close();
+    // Reads the table's columns again at the next open: for a closed data set after a change of
+    // the table's layout (the version update).
+    void forgetLayout();
     void refresh();  // re-reads the rows; the cursor goes to the first row
     bool active() const { return state_ != State::Inactive; }
     State state() const { return state_; }

@@ -91,6 +91,36 @@ bool execute(const QString& path, const app::DbSettings& settings, const QString
     return true;
 }
 
+bool executeEach(const QString& path, const app::DbSettings& settings, const QStringList& lines,
+                 const std::function<void(int line)>& progress, QVector<StatementFailure>* failures,
+                 QString* error) {
+    Connection c(path, settings);
+    if (!c.open(error)) return false;
+    QSqlDatabase d = c.db();
+    for (int i = 0; i < lines.size(); ++i) {
+        if (progress) progress(i + 1);
+        const QString sql = lines[i].trimmed();
+        if (sql.isEmpty()) continue;
+        d.transaction();
+        QSqlQuery q(d);
+        QString failed;
+        if (!q.exec(sql)) {
+            failed = q.lastError().databaseText().trimmed();
+            if (failed.isEmpty()) failed = q.lastError().text().trimmed();
+        }
+        q.finish();
+        if (failed.isEmpty() && !d.commit()) {
+            failed = d.lastError().databaseText().trimmed();
+            if (failed.isEmpty()) failed = d.lastError().text().trimmed();
+        }
+        if (!failed.isEmpty()) {
+            d.rollback();
+            failures->push_back({i + 1, sql, failed});
+        }
+    }
+    return true;
+}
+
 bool create(const QString& path, const app::DbSettings& settings, QString* error,
             bool olderLayout) {
     const QString target = app::connectionString(settings, path);

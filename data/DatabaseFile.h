@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
+#include <functional>
 
 #include "data/AppSettings.h"
 
@@ -31,5 +33,19 @@ bool readAll(const QString& path, const app::DbSettings& settings, QStringList* 
 // Runs statements one by one on a fresh connection, committing after each.
 bool execute(const QString& path, const app::DbSettings& settings, const QStringList& statements,
              QString* error);
+
+// One statement of a list that failed: its 1-based line and the database's words.
+struct StatementFailure {
+    int line = 0;
+    QString statement;
+    QString error;
+};
+
+// Runs every non-empty line as one statement on a fresh connection, committing after each, and
+// goes on after a failing one. `progress` (may be empty) is told each line number before it runs.
+// False when the database cannot be opened (error set, nothing ran).
+bool executeEach(const QString& path, const app::DbSettings& settings, const QStringList& lines,
+                 const std::function<void(int line)>& progress, QVector<StatementFailure>* failures,
+                 QString* error);
 
 }  // namespace dbfile

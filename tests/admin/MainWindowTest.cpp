@@ -151,13 +151,16 @@ TEST_F(AdminWindowTest, MenusToolBarStatusBarAndAbout) {
         menus << m->text() + ": " + entries.join(", ");
     }
     // Only the commands whose windows exist: no dead entries.
-    EXPECT_EQ(menus, (QStringList{"&Parametreler: Sube tanimlari",
+    EXPECT_EQ(menus, (QStringList{"&Parametreler: Sistem parametreleri, -, Import parametreleri, "
+                                  "Export parametreleri, Rapor parametreleri, -, Sube tanimlari, "
+                                  "-, Veri tabani temizle, -, Versiyon yenileme",
                                   "P&rogram: Program hakkinda, -, Çikis"}));
     auto* bar = form->findChild<QToolBar*>("ToolBar");
     ASSERT_NE(bar, nullptr);
     QStringList tools;
     for (QAction* a : bar->actions()) tools << a->text();
-    EXPECT_EQ(tools, (QStringList{"Sube tanimlari", "Program hakkinda"}));
+    EXPECT_EQ(tools, (QStringList{"Sistem parametreleri", "Import parametreleri",
+                                  "Terazi parametreleri", "Sube tanimlari", "Program hakkinda"}));
     EXPECT_EQ(form->StatusPanel0->width(), 280);
     EXPECT_TRUE(form->StatusPanel1->text().contains("Terazi yönetim paketi"));
     EXPECT_TRUE(form->StatusPanel1->text().contains("Vers.14.2"));
