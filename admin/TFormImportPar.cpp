@@ -483,6 +483,7 @@ void TFormImportPar::BtnDosyaClick() {
 }
 
 void TFormImportPar::BtnInceleClick() {
+    if (ImportDosya->text().trimmed().isEmpty()) return;  // no file named: nothing to open
     desk::open(ImportDosya->text());
 }
 

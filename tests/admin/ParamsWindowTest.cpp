@@ -316,6 +316,21 @@ TEST_F(ImportParTest, AShelfLifeOfFiveDigitsIsRefused) {
     EXPECT_EQ(count("SELECT RAF_OMRU FROM VARPARAM"), 30);
 }
 
+TEST_F(ImportParTest, TheShelfLifeEditCannotBeLeftWithFiveDigits) {
+    open();
+    inWindow([this](TFormImportPar* w) {
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w)) GTEST_SKIP() << "no active window on this platform";
+        w->PageControl->setCurrentIndex(2);
+        w->EdtRafOmru->setFocus();
+        QTest::keyClicks(w->EdtRafOmru, "12345");
+        w->EdtDara->setFocus();
+        QTest::qWait(50);
+        EXPECT_TRUE(w->EdtRafOmru->hasFocus());
+        EXPECT_EQ(shown, QStringList{"Ürün ömrü 4 (Dört) haneden büyük olamaz !"});
+    });
+}
+
 TEST_F(ImportParTest, KaydetStoresTheChoicesAndTheDepartmentTable) {
     ASSERT_TRUE(db.exec({"INSERT INTO DEPBAGLA (DEPKODU, TRNDEPKODU) VALUES (99, 1)"}));
     open();
