@@ -10,7 +10,14 @@
 #include "scale/ScaleTree.h"
 
 class QAction;
+class QGroupBox;
 class QLabel;
+class QPushButton;
+class PluListModel;
+class TLogView;
+class TMesajView;
+class TPluEditView;
+class TPluListView;
 class QLineEdit;
 class QStackedWidget;
 class QTreeWidget;
@@ -74,6 +81,25 @@ public:
     void ATeraziExportExecute();
     void ADosyadanAlExecute();
 
+    // The PLU list and editor, the message and log views, the list outputs, the date button.
+    void APLUEkranExecute();
+    void APLUEditExecute();
+    void AMsgTanExecute();
+    void ALogPreviewExecute();
+    void ATrnPreviewExecute() {}
+    void ADosyayaAktarExecute();
+    void APrintPLUExecute();
+    void APrintPreExecute();
+    void APLUExcelExecute();
+    void BtnDateSendClick();
+    TPluListView* pluList() const { return listView_; }
+    TPluEditView* pluEdit() const { return editView_; }
+    TMesajView* mesajView() const { return mesajView_; }
+    TLogView* logView() const { return logView_; }
+    QWidget* scaleView() const { return scaleView_; }
+    QWidget* currentView() const;
+    QPushButton* dateButton() const { return BtnDateSend; }
+
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -83,6 +109,9 @@ private:
     void buildActions();
     void buildViews();
     void buildTree();
+    void buildPluViews();
+    void showView(QWidget* view);
+    bool leaveEditor();
     void TerGrupTVChange(QTreeWidgetItem* item);
     void ATerTuslarExecute();
     void AAboutExecute();
@@ -106,6 +135,14 @@ private:
     QLabel* StatusPanel1 = nullptr;
     QLineEdit* LinkField = nullptr;
     std::vector<QAction*> actions_;
+    PluListModel* pluModel_ = nullptr;
+    TPluListView* listView_ = nullptr;
+    TPluEditView* editView_ = nullptr;
+    TMesajView* mesajView_ = nullptr;
+    TLogView* logView_ = nullptr;
+    QGroupBox* GrpDateFont = nullptr;
+    QPushButton* BtnDateSend = nullptr;
+    bool listStale_ = true;
 
     SendTargets* targets_ = nullptr;
     AutoRun auto_;
