@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "import/Workbook.h"
+
 namespace pluexport {
 
 const FormatInfo& info(Format f) {
@@ -28,7 +30,14 @@ Table fromModel(QAbstractItemModel& model, const std::vector<int>& columns) {
     if (cols.empty())
         for (int c = 0; c < model.columnCount(); ++c) cols.push_back(c);
     Table t;
-    for (int c : cols) t.headers << model.headerData(c, Qt::Horizontal).toString();
+    for (int c : cols) {
+        t.headers << model.headerData(c, Qt::Horizontal).toString();
+        const QVariant a = model.index(0, c).data(Qt::TextAlignmentRole);
+        t.alignments.push_back(a.isValid() ? Qt::Alignment(a.toInt()) : Qt::AlignLeft);
+        // The name takes the room the numbers leave.
+        static const double widths[] = {0.6, 0.6, 1.0, 3.2, 0.9, 1.7, 1.3, 0.8};
+        t.widths.push_back(c >= 0 && c < 8 ? widths[c] : 1.0);
+    }
     const int n = model.rowCount();
     t.rows.reserve(n);
     for (int r = 0; r < n; ++r) {

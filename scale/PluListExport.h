@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <Qt>
 #include <vector>
+
+#include "ui/ReportLayout.h"
 
 class QAbstractItemModel;
 
@@ -23,6 +26,8 @@ const FormatInfo& info(Format f);
 
 struct Table {
     QStringList headers;
+    std::vector<Qt::Alignment> alignments;  // of each column's cells
+    std::vector<double> widths;             // share of the printed width of each column
     std::vector<QStringList> rows;
 };
 // Every row of the model (fetched whole first) with the given columns (all when empty).
@@ -34,6 +39,8 @@ Table fromModel(QAbstractItemModel& model, const std::vector<int>& columns = {})
 QByteArray delimited(const Table& t, QChar separator);
 QByteArray html(const Table& t, const QString& title);
 QByteArray xml(const Table& t);
+// The list as a printed report: title, date, headers and page number on every page.
+report::Document document(const Table& t, const QString& title, const QString& dateText);
 
 // The name with the format's extension when it has none.
 QString withExtension(const QString& path, Format f);

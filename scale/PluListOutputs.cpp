@@ -1,8 +1,11 @@
 #include "scale/PluListOutputs.h"
 
-#include <cstdio>
+#include <QDateTime>
+#include <QLocale>
 
 #include "scale/PluListModel.h"
+#include "ui/DesktopOpen.h"
+#include "ui/Printing.h"
 
 namespace pluoutputs {
 
@@ -14,14 +17,18 @@ bool writeList(PluListModel& model, const std::vector<int>& columns, pluexport::
 
 void printList(PluListModel& model, const std::vector<int>& columns, QWidget* parent,
                bool preview) {
-    Q_UNUSED(model);
-    Q_UNUSED(columns);
-    Q_UNUSED(parent);
-    Q_UNUSED(preview);
+    model.fetchAll();
+    const report::Document doc = pluexport::document(
+        pluexport::fromModel(model, columns), QStringLiteral("PLU listesi"),
+        QLocale().toString(QDateTime::currentDateTime(), QStringLiteral("dd.MM.yyyy HH:mm")));
+    if (preview)
+        printing::preview(doc, parent);
+    else
+        printing::print(doc, parent);
 }
 
 void openFile(const QString& path) {
-    std::fprintf(stderr, "OPEN: %s\n", path.toLocal8Bit().constData());
+    desk::open(path);
 }
 
 }  // namespace pluoutputs
