@@ -137,11 +137,37 @@ bool write(const Table& t, Format f, const QString& path, QString* error) {
             return writeBytes(path, delimited(t, QLatin1Char(';')), error);
         case Format::Tsv:
             return writeBytes(path, delimited(t, QLatin1Char('\t')), error);
-        case Format::Workbook:
-            break;
+        case Format::Workbook: {
+            workbook::Sheet sheet;
+            sheet.name = QStringLiteral("PLU");
+            for (int c = 0; c < t.headers.size(); ++c) {
+                sheet.cells.push_back({0, c, t.headers[c], QString(), true});
+                sheet.columnWidths[c] = c < int(t.widths.size()) ? 6 * t.widths[c] + 4 : 12;
+            }
+            for (size_t r = 0; r < t.rows.size(); ++r)
+                for (int c = 0; c < t.rows[r].size(); ++c)
+                    sheet.cells.push_back({int(r) + 1, c, t.rows[r][c], QString(), false});
+            return workbook::writeNew(path, sheet, error);
+        }
     }
-    if (error) *error = QStringLiteral("Çalışma kitabı yazılamadı");
     return false;
+}
+
+report::Document document(const Table& t, const QString& title, const QString& dateText) {
+    report::Document d;
+    d.title = title;
+    d.dateText = dateText;
+    for (int c = 0; c < t.headers.size(); ++c) {
+        report::Column col;
+        col.header = t.headers[c];
+        col.width = c < int(t.widths.size()) ? t.widths[c] : 1.0;
+        const Qt::Alignment a = c < int(t.alignments.size()) ? t.alignments[c] : Qt::AlignLeft;
+        col.align = a & Qt::AlignHorizontal_Mask;
+        d.columns.push_back(col);
+    }
+    d.rows.reserve(int(t.rows.size()));
+    for (const QStringList& r : t.rows) d.rows.push_back({report::Row::Data, r});
+    return d;
 }
 
 }  // namespace pluexport
