@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "data/DbError.h"
 #include "data/TKoraDM.h"
@@ -316,12 +317,13 @@ void TPluEditView::fillPickCombos() {
 }
 
 void TPluEditView::readPickCombos() {
-    // A list showing nothing keeps the row's value: a number outside the list is not lost.
+    // A structure list showing nothing keeps the row's value: a number outside it is not lost.
     auto get = [](QComboBox* c, int& v) {
         if (c->currentIndex() >= 0) v = c->currentIndex();
     };
-    get(ComboMes1, picks_.mes1);
-    get(ComboMes2, picks_.mes2);
+    // The message lists store what they show: nothing shown is no message.
+    picks_.mes1 = std::max(0, ComboMes1->currentIndex());
+    picks_.mes2 = std::max(0, ComboMes2->currentIndex());
     get(ComboXTEtFormat, picks_.xt);
     get(ComboACLASEtFormat, picks_.aclas);
     get(CmbBarkodTipi, picks_.barType);
