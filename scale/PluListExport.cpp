@@ -146,7 +146,8 @@ bool write(const Table& t, Format f, const QString& path, QString* error) {
             }
             for (size_t r = 0; r < t.rows.size(); ++r)
                 for (int c = 0; c < t.rows[r].size(); ++c)
-                    sheet.cells.push_back({int(r) + 1, c, t.rows[r][c], QString(), false});
+                    if (!t.rows[r][c].isEmpty())
+                        sheet.cells.push_back({int(r) + 1, c, t.rows[r][c], QString(), false});
             return workbook::writeNew(path, sheet, error);
         }
     }

@@ -130,7 +130,9 @@ void PluListModel::fetchMore(const QModelIndex& parent) {
 }
 
 QString PluListModel::priceText(double price, bool tlFormat) {
-    const QLocale l;
+    QLocale l;
+    // Thousands are always grouped, whatever the locale's default.
+    l.setNumberOptions(l.numberOptions() & ~QLocale::OmitGroupSeparator);
     if (tlFormat) {
         const QString s = l.toString(std::abs(price), 'f', 2);
         return (price < 0 ? QStringLiteral("-") : QString()) + s + QStringLiteral(" TL");

@@ -78,18 +78,20 @@ TEST_F(PluExportTest, DelimitedTextQuotesWhatNeedsIt) {
     TFrmScaleMain w;
     ASSERT_FALSE(w.failed());
     exportAs(w, pluexport::Format::Csv, out.filePath("liste.csv"), false);
-    EXPECT_EQ(readAll(out.filePath("liste.csv")),
-              QByteArray("\xEF\xBB\xBF") + kHeader +
-                  QString("0;1;7;\"Şeker; \"\"Küp\"\" <1kg> & tuz\";Adetli;8690001;1,234.50 TL;Evet\r\n"
-                          "0;1;8;Çay\tİnce;Tartılı;;2.00 TL;\r\n")
-                      .toUtf8());
+    EXPECT_EQ(
+        readAll(out.filePath("liste.csv")),
+        QByteArray("\xEF\xBB\xBF") + kHeader +
+            QString("0;1;7;\"Şeker; \"\"Küp\"\" <1kg> & tuz\";Adetli;8690001;1,234.50 TL;Evet\r\n"
+                    "0;1;8;Çay\tİnce;Tartılı;;2.00 TL;\r\n")
+                .toUtf8());
     // A name without extension gets the format's.
     QString proposed;
     exportAs(w, pluexport::Format::Tsv, out.filePath("liste"), false, &proposed);
     EXPECT_EQ(proposed, db.dir() + "PLU_List.tsv");
     EXPECT_EQ(readAll(out.filePath("liste.tsv")),
               QByteArray("\xEF\xBB\xBF") + QByteArray(kHeader).replace(';', '\t') +
-                  QString("0\t1\t7\tŞeker; \"\"\"Küp\"\" <1kg> & tuz\"\tAdetli\t8690001\t1,234.50 TL\tEvet\r\n"
+                  QString("0\t1\t7\t\"Şeker; \"\"Küp\"\" <1kg> & tuz\"\tAdetli\t8690001\t1,234.50 "
+                          "TL\tEvet\r\n"
                           "0\t1\t8\t\"Çay\tİnce\"\tTartılı\t\t2.00 TL\t\r\n")
                       .toUtf8());
     EXPECT_TRUE(desk::opened().isEmpty());
@@ -101,16 +103,17 @@ TEST_F(PluExportTest, HtmlAndXmlEscapeMarkup) {
     // The grid's order: sorted by number, highest first.
     w.pluList()->model()->sort(PluListModel::PluKodu, Qt::DescendingOrder);
     exportAs(w, pluexport::Format::Html, out.filePath("liste.htm"), true);
-    EXPECT_EQ(QString::fromUtf8(readAll(out.filePath("liste.htm"))),
-              "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>PLU listesi</title>\n"
-              "</head>\n<body>\n<table border=\"1\">\n"
-              "<tr><th>Sube</th><th>Dept.</th><th>PLU kodu</th><th>Tanimi</th><th>Birimi</th>"
-              "<th>Barkod</th><th>Fiyat</th><th>Degisti?</th></tr>\n"
-              "<tr><td>0</td><td>1</td><td>8</td><td>Çay\tİnce</td><td>Tartılı</td><td></td>"
-              "<td>2.00 TL</td><td></td></tr>\n"
-              "<tr><td>0</td><td>1</td><td>7</td><td>Şeker; &quot;Küp&quot; &lt;1kg&gt; &amp; tuz</td>"
-              "<td>Adetli</td><td>8690001</td><td>1,234.50 TL</td><td>Evet</td></tr>\n"
-              "</table>\n</body>\n</html>\n");
+    EXPECT_EQ(
+        QString::fromUtf8(readAll(out.filePath("liste.htm"))),
+        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>PLU listesi</title>\n"
+        "</head>\n<body>\n<table border=\"1\">\n"
+        "<tr><th>Sube</th><th>Dept.</th><th>PLU kodu</th><th>Tanimi</th><th>Birimi</th>"
+        "<th>Barkod</th><th>Fiyat</th><th>Degisti?</th></tr>\n"
+        "<tr><td>0</td><td>1</td><td>8</td><td>Çay\tİnce</td><td>Tartılı</td><td></td>"
+        "<td>2.00 TL</td><td></td></tr>\n"
+        "<tr><td>0</td><td>1</td><td>7</td><td>Şeker; &quot;Küp&quot; &lt;1kg&gt; &amp; tuz</td>"
+        "<td>Adetli</td><td>8690001</td><td>1,234.50 TL</td><td>Evet</td></tr>\n"
+        "</table>\n</body>\n</html>\n");
     EXPECT_EQ(desk::opened(), QStringList{out.filePath("liste.htm")});
 
     w.pluList()->model()->sort(PluListModel::PluKodu, Qt::AscendingOrder);
@@ -154,7 +157,8 @@ TEST_F(PluExportTest, WorkbooksReadBack) {
     // "PLU'lari excel'e aktar": KoraPLU.xlsx in the program folder, then opened.
     w.action("APLUExcel")->trigger();
     workbook::CellTexts kora;
-    ASSERT_TRUE(workbook::readCells(db.dir() + "KoraPLU.xlsx", &kora, &error)) << error.toStdString();
+    ASSERT_TRUE(workbook::readCells(db.dir() + "KoraPLU.xlsx", &kora, &error))
+        << error.toStdString();
     EXPECT_EQ(kora, cells);
     EXPECT_EQ(desk::opened(), QStringList{db.dir() + "KoraPLU.xlsx"});
 }
@@ -182,12 +186,10 @@ TEST_F(PluExportTest, CancelledSaveDialogStillOpensTheProposedName) {
 }
 
 TEST_F(PluExportTest, PrintedListHasAPageForEveryScreenfulOfRows) {
-    QStringList s;
-    for (int i = 100; i < 3100; ++i)
-        s << QString("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, PRICE) VALUES (1, 2, "
-                     "%1, 'Ürün %1', 3)")
-                 .arg(i);
-    ASSERT_TRUE(db.exec(s));
+    ASSERT_TRUE(
+        db.exec({"EXECUTE BLOCK AS DECLARE i INTEGER = 100; BEGIN WHILE (i < 3100) DO BEGIN "
+                 "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, PRICE) VALUES (1, 2, "
+                 ":i, 'Ürün ' || :i, 3); i = i + 1; END END"}));
     TFrmScaleMain w;
     ASSERT_FALSE(w.failed());
     printing::setPdfPath(out.filePath("liste.pdf"));

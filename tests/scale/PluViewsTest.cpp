@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,8 +40,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(db.ok()) << db.error().toStdString();
         qputenv("TARVIK_HOME", db.dir().toLocal8Bit());
-        ASSERT_TRUE(db.exec({"INSERT INTO VARPARAM (XTCNTPOSCODE, XTWGTPOSCODE, FUT_INT1, FUT_INT2, "
-                             "WORKYTL) VALUES (7, 2, 3, 4, 0)"}));
+        ASSERT_TRUE(
+            db.exec({"INSERT INTO VARPARAM (XTCNTPOSCODE, XTWGTPOSCODE, FUT_INT1, FUT_INT2, "
+                     "WORKYTL) VALUES (7, 2, 3, 4, 0)"}));
         answer = msg::Answer::Yes;
         msg::clearShown();
         msg::setScript([this](const QString&, msg::Buttons b) {
@@ -56,18 +59,19 @@ protected:
     // PLU rows: branch, department, number, name, weight mode, RECCHANGED.
     void plu(int sube, int dep, int no, const QString& name, int mode = 0, int rec = 0,
              const QString& extra = QString()) {
-        ASSERT_TRUE(db.exec({QString("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, "
-                                     "WEIGHT_MODE, RECCHANGED, PRICE, ITEMKOD, FUTPLU_INT1, "
-                                     "SALESMES1, POSCODE, BARTYPE, TARIHTIPI%6) VALUES (%1, %2, %3, "
-                                     "'%4', %5, %7, 12.5, '869', 1, 0, 1, 1, 1%8)")
-                                 .arg(sube)
-                                 .arg(dep)
-                                 .arg(no)
-                                 .arg(name)
-                                 .arg(mode)
-                                 .arg(extra.isEmpty() ? QString() : ", " + extra.section('=', 0, 0))
-                                 .arg(rec)
-                                 .arg(extra.isEmpty() ? QString() : ", " + extra.section('=', 1))}));
+        ASSERT_TRUE(
+            db.exec({QString("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, "
+                             "WEIGHT_MODE, RECCHANGED, PRICE, ITEMKOD, FUTPLU_INT1, "
+                             "SALESMES1, POSCODE, BARTYPE, TARIHTIPI%6) VALUES (%1, %2, %3, "
+                             "'%4', %5, %7, 12.5, '869', 1, 0, 1, 1, 1%8)")
+                         .arg(sube)
+                         .arg(dep)
+                         .arg(no)
+                         .arg(name)
+                         .arg(mode)
+                         .arg(extra.isEmpty() ? QString() : ", " + extra.section('=', 0, 0))
+                         .arg(rec)
+                         .arg(extra.isEmpty() ? QString() : ", " + extra.section('=', 1))}));
     }
     std::unique_ptr<TFrmScaleMain> window() {
         auto w = std::make_unique<TFrmScaleMain>();
@@ -81,7 +85,9 @@ protected:
         EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
         return q.next() ? q.value(0) : QVariant();
     }
-    void trigger(TFrmScaleMain& w, const char* name) { w.action(QString::fromLatin1(name))->trigger(); }
+    void trigger(TFrmScaleMain& w, const char* name) {
+        w.action(QString::fromLatin1(name))->trigger();
+    }
     void triggerEdit(TFrmScaleMain& w, const char* name) {
         w.pluEdit()->action(QString::fromLatin1(name))->trigger();
     }
@@ -111,14 +117,15 @@ TEST_F(PluViewsTest, ListShowsEveryRowWithItsTexts) {
     ASSERT_EQ(w->currentView(), w->pluList());
     PluListModel* m = w->pluList()->model();
     QStringList captions;
-    for (int c = 0; c < m->columnCount(); ++c) captions << m->headerData(c, Qt::Horizontal).toString();
+    for (int c = 0; c < m->columnCount(); ++c)
+        captions << m->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(captions, QStringList({"Sube", "Dept.", "PLU kodu", "Tanimi", "Birimi", "Barkod",
                                      "Fiyat", "Degisti?"}));
     ASSERT_EQ(m->rowCount(), 3);
     // In the order branch, department, number; WORKYTL 0 gives the TL price format.
     const QLocale l;
-    EXPECT_EQ(QStringList({m->text(0, 0), m->text(0, 1), m->text(0, 2), m->text(0, 3), m->text(0, 4),
-                           m->text(0, 5), m->text(0, 6), m->text(0, 7)}),
+    EXPECT_EQ(QStringList({m->text(0, 0), m->text(0, 1), m->text(0, 2), m->text(0, 3),
+                           m->text(0, 4), m->text(0, 5), m->text(0, 6), m->text(0, 7)}),
               QStringList({"0", "1", "9", "Armut", "Tartılı", "869",
                            l.toString(12.5, 'f', 2) + " TL", "Evet"}));
     EXPECT_EQ(m->text(2, 4), "Adetli");
@@ -138,7 +145,11 @@ TEST_F(PluViewsTest, ListShowsEveryRowWithItsTexts) {
     // Typing searches the current column.
     TPluListGrid* g = w->pluList()->grid();
     g->setCurrentIndex(m->index(0, PluListModel::Tanimi));
-    QTest::keyClicks(g, "çi");
+    for (const QChar ch : QString("çi")) {
+        // Typed letters outside ASCII, as a keyboard sends them.
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(g, &press);
+    }
     EXPECT_EQ(m->text(g->currentIndex().row(), 3), "Çilek");
 
     // A double click on a row opens the editor on it.
@@ -148,13 +159,10 @@ TEST_F(PluViewsTest, ListShowsEveryRowWithItsTexts) {
 }
 
 TEST_F(PluViewsTest, ListLoadsInChunksAndSearchReachesTheLastRows) {
-    QStringList s;
-    for (int i = 1; i <= 1200; ++i)
-        s << QString("INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (0, 1, %1, "
-                     "'Ürün %2')")
-                 .arg(i)
-                 .arg(i, 4, 10, QChar('0'));
-    ASSERT_TRUE(db.exec(s));
+    ASSERT_TRUE(
+        db.exec({"EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 1200) DO BEGIN "
+                 "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (0, 1, :i, "
+                 "'Ürün ' || LPAD(:i, 4, '0')); i = i + 1; END END"}));
     auto w = window();
     PluListModel* m = w->pluList()->model();
     EXPECT_LT(m->rowCount(), 1200);  // the first chunk only
@@ -204,7 +212,7 @@ TEST_F(PluViewsTest, MovingToAPluWithoutAclasStructureFillsTheDefault) {
     EXPECT_EQ(w->pluEdit()->EdtPluNo->text(), "2");
     EXPECT_EQ(KoraDM->IBPLU.state(), DataSet::State::Edit);
     EXPECT_EQ(w->pluEdit()->ComboACLASEtFormat->currentIndex(), 4);  // FUT_INT2: weighed
-    triggerEdit(*w, "AOnceki");  // the move posts it
+    triggerEdit(*w, "AOnceki");                                      // the move posts it
     EXPECT_EQ(value("SELECT FUTPLU_INT1 FROM PLUTABLE WHERE PLUKODU = 2").toInt(), 4);
 }
 
@@ -223,7 +231,8 @@ TEST_F(PluViewsTest, DeletingPlu15OfBranch2TwiceKeepsOneDeletionRecord) {
         w->pluEdit()->CmbDepartman->setCurrentIndex(-1);
         KoraDM->IBPLU.setValue("DEPKODU", 3);
         triggerEdit(*w, "AKaydet");
-        ASSERT_EQ(value("SELECT COUNT(*) FROM PLUTABLE WHERE PLUKODU = 15 AND SUBENO = 2").toInt(), 1)
+        ASSERT_EQ(value("SELECT COUNT(*) FROM PLUTABLE WHERE PLUKODU = 15 AND SUBENO = 2").toInt(),
+                  1)
             << msg::shown().join("|").toStdString();
     }
     EXPECT_EQ(value("SELECT COUNT(*) FROM DELETEDPLU").toInt(), 1);
@@ -269,18 +278,18 @@ TEST_F(PluViewsTest, FieldAvailabilityFollowsTheScales) {
     for (const Case& c : cases) {
         ASSERT_TRUE(db.exec({"DELETE FROM NETPARAM"}));
         for (const QString& t : c.types) {
-            ASSERT_TRUE(db.exec({QString("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, "
-                                         "MAKTIPI) VALUES (0, 0, %1, 1, %2)")
-                                     .arg(grp++)
-                                     .arg(t)}));
+            ASSERT_TRUE(
+                db.exec({QString("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, "
+                                 "MAKTIPI) VALUES (0, 0, %1, 1, %2)")
+                             .arg(grp++)
+                             .arg(t)}));
         }
         auto w = window();
         TPluEditView* e = w->pluEdit();
-        for (QWidget* f : std::initializer_list<QWidget*>{e->EdtAltLimit, e->EdtUstLimit, e->CmbTarTipi,
-                                                          e->EdtKasaMiktar, e->EdtUrunMiktar,
-                                                          e->EdtAraToplam, e->ComboMes2,
-                                                          e->ComboXTEtFormat, e->EdtPosBarkod,
-                                                          e->CmbBarkodTipi})
+        for (QWidget* f : std::initializer_list<QWidget*>{
+                 e->EdtAltLimit, e->EdtUstLimit, e->CmbTarTipi, e->EdtKasaMiktar, e->EdtUrunMiktar,
+                 e->EdtAraToplam, e->ComboMes2, e->ComboXTEtFormat, e->EdtPosBarkod,
+                 e->CmbBarkodTipi})
             EXPECT_EQ(f->isEnabled(), c.producer) << f->objectName().toStdString();
         EXPECT_EQ(e->ComboACLASEtFormat->isEnabled(), c.aclas);
         EXPECT_EQ(e->ComboAcBc->isEnabled(), c.acbc3000);
@@ -357,12 +366,14 @@ TEST_F(PluViewsTest, APluNumberTakenInTheBranchAndDepartmentIsRefused) {
     msg::clearShown();
     triggerEdit(*w, "AKaydet");
     ASSERT_EQ(msg::shown().size(), 1);
-    EXPECT_TRUE(msg::shown()[0].startsWith("1 numaralı PLU bu şube (0) ve departmanda (1) zaten var"))
+    EXPECT_TRUE(
+        msg::shown()[0].startsWith("1 numaralı PLU bu şube (0) ve departmanda (1) zaten var"))
         << msg::shown()[0].toStdString();
     EXPECT_EQ(e->EdtPluNo->text(), "1");
     EXPECT_EQ(e->EdtAdi->text(), "Yeni ad");
     EXPECT_EQ(KoraDM->IBPLU.state(), DataSet::State::Edit);
-    EXPECT_EQ(value("SELECT PLUISMI FROM PLUTABLE WHERE SUBENO = 0 AND PLUKODU = 2").toString(), "Iki");
+    EXPECT_EQ(value("SELECT PLUISMI FROM PLUTABLE WHERE SUBENO = 0 AND PLUKODU = 2").toString(),
+              "Iki");
     // Moving on is refused the same way.
     triggerEdit(*w, "ASonraki");
     EXPECT_EQ(e->EdtPluNo->text(), "1");
@@ -402,8 +413,9 @@ TEST_F(PluViewsTest, NewMessageOfType0IsStoredAs2AndListedAfterTheNextShow) {
 
 TEST_F(PluViewsTest, DeletedType3MessageStaysListedUntilTheNextSave) {
     plu(0, 1, 5, "Elma");
-    ASSERT_TRUE(db.exec({"INSERT INTO MESAJLAR (MESAJTIP, KODU, MSGFONT, MESAJ) VALUES (3, 2, 1, 'Eski')",
-                         "INSERT INTO MESAJLAR (MESAJTIP, KODU, MSGFONT, MESAJ) VALUES (2, 1, 1, 'Kalan')"}));
+    ASSERT_TRUE(db.exec(
+        {"INSERT INTO MESAJLAR (MESAJTIP, KODU, MSGFONT, MESAJ) VALUES (3, 2, 1, 'Eski')",
+         "INSERT INTO MESAJLAR (MESAJTIP, KODU, MSGFONT, MESAJ) VALUES (2, 1, 1, 'Kalan')"}));
     auto w = window();
     edit(*w, 0, 1, 5);
     EXPECT_EQ(w->pluEdit()->ComboMes2->itemText(2), "2) Eski");
@@ -424,10 +436,13 @@ TEST_F(PluViewsTest, DeletedType3MessageStaysListedUntilTheNextSave) {
 TEST_F(PluViewsTest, DateButton) {
     ASSERT_TRUE(db.exec({
         "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (0, 0, 0, 0, 0)",
-        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP) VALUES (0, 0, 0, 1, 0, '127.0.0.9')",
+        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP) VALUES (0, 0, 0, "
+        "1, 0, '127.0.0.9')",
         "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (0, 0, 1, 0, 3)",
-        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, NOTWORK) VALUES (0, 0, 1, 1, 3, '127.0.0.9', 1)",
-        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP) VALUES (0, 0, 1, 2, 3, '127.0.0.9')",
+        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, NOTWORK) VALUES "
+        "(0, 0, 1, 1, 3, '127.0.0.9', 1)",
+        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP) VALUES (0, 0, 1, "
+        "2, 3, '127.0.0.9')",
     }));
     auto w = window();
     trigger(*w, "ATerTuslar");
@@ -462,8 +477,9 @@ TEST_F(PluViewsTest, LogViewShowsAndClearsTheStatusLogOfTheCommsFolder) {
     const Case cases[] = {{false, db.dir()}, {true, db.dir() + "MX100/"}};
     for (const Case& c : cases) {
         if (c.avery)
-            ASSERT_TRUE(db.exec({"INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) "
-                                 "VALUES (0, 0, 0, 0, 7)"}));
+            ASSERT_TRUE(
+                db.exec({"INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) "
+                         "VALUES (0, 0, 0, 1, 7)"}));
         QDir().mkpath(c.folder);
         QFile f(c.folder + "Status.log");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -519,11 +535,10 @@ TEST_F(PluViewsTest, ActionsKeysAndCaptions) {
     }
     // Every editor control can be reached from its caption.
     TPluEditView* e = w->pluEdit();
-    for (QWidget* f : std::initializer_list<QWidget*>{e->EdtPluNo, e->EdtFiyat, e->EdtAdi, e->CmbBarkodTipi,
-                                                      e->EdtDara, e->ComboMes1, e->ComboMes2,
-                                                      e->EdtOmur, e->EdtPosFlag, e->ComboXTEtFormat,
-                                                      e->ComboACLASEtFormat, e->EdtPosBarkod,
-                                                      e->EdtAltLimit, e->CmbTarTipi, e->CmbDepartman})
+    for (QWidget* f : std::initializer_list<QWidget*>{
+             e->EdtPluNo, e->EdtFiyat, e->EdtAdi, e->CmbBarkodTipi, e->EdtDara, e->ComboMes1,
+             e->ComboMes2, e->EdtOmur, e->EdtPosFlag, e->ComboXTEtFormat, e->ComboACLASEtFormat,
+             e->EdtPosBarkod, e->EdtAltLimit, e->CmbTarTipi, e->CmbDepartman})
         EXPECT_FALSE(f->accessibleName().isEmpty()) << f->objectName().toStdString();
     EXPECT_EQ(e->EdtFiyat->accessibleName(), "Fiyati :");
 }
