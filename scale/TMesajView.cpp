@@ -118,12 +118,9 @@ bool TMesajView::position(int row) {
     DataSet& m = dm_.IBMesaj;
     try {
         if (m.state() == DataSet::State::Insert || m.state() == DataSet::State::Edit) {
-            // Moving posts the pending row; the grid is read again in its order.
+            // Moving posts the pending row; the grid is read again in the table's order.
             m.post();
-            const QVariant tip = m.value("MESAJTIP"), kodu = m.value("KODU");
             showRows();
-            Q_UNUSED(tip);
-            Q_UNUSED(kodu);
             return false;
         }
         m.first();
