@@ -82,7 +82,7 @@ private:
     std::vector<Row> rows_;
     std::vector<int> order_;  // shown position -> index in rows_
     bool tlFormat_ = false;
-    int chunk_ = 5000;
+    int chunk_ = 20000;
     int firstChunk_ = 500;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;

@@ -67,14 +67,25 @@ int main(int argc, char** argv) {
     plainFetch(conn, &plainRows);  // the file's pages in the cache, as for the list
     const double plain = plainFetch(conn, &plainRows);
 
+    double alone = 0;
+    {
+        PluListModel m(conn);
+        QElapsedTimer a;
+        a.start();
+        m.reload();
+        m.fetchAll();
+        alone = a.nsecsElapsed() / 1e6;
+    }
     PluListModel model(conn);
     TPluListView view(&model);
     view.resize(800, 500);
     view.show();
+    TPluListGrid* grid = view.grid();
+    QApplication::processEvents();
     QElapsedTimer t;
     t.start();
     view.reload();
-    QApplication::processEvents();  // painted
+    grid->viewport()->repaint();  // the first rows on the screen
     const double first = t.nsecsElapsed() / 1e6;
     while (model.canFetchMore(QModelIndex())) QApplication::processEvents();
     const double all = t.nsecsElapsed() / 1e6;
@@ -86,7 +97,6 @@ int main(int argc, char** argv) {
     const double sort = t.nsecsElapsed() / 1e6;
 
     // Typing the name of a PLU near the end of the name order, a key at a time.
-    TPluListGrid* grid = view.grid();
     grid->setCurrentIndex(model.index(0, PluListModel::Tanimi));
     const QString target = QStringLiteral("ürün 99998 ç");
     double worst = 0, total = 0;
@@ -99,6 +109,11 @@ int main(int argc, char** argv) {
         total += step;
     }
     const QString found = model.text(grid->currentIndex().row(), PluListModel::Tanimi);
+    // Opening the editor on that row: the data set moves to it.
+    const PluListModel::Row& r = model.row(grid->currentIndex().row());
+    t.restart();
+    dm.IBPLU.locate({"SUBENO", "DEPKODU", "PLUKODU"}, {r.sube, r.dept, r.plu});
+    const double locate = t.nsecsElapsed() / 1e6;
     const double peakMb = peakRssKb() / 1024.0;
 
     std::printf("rows: %d (plain fetch %d)\n", loaded, plainRows);
@@ -107,10 +122,12 @@ int main(int argc, char** argv) {
                 first / plain);
     std::printf("every row loaded:          %8.1f ms  (%.3f x plain, target <= 1.5)\n", all,
                 all / plain);
+    std::printf("  (the rows alone, no view: %8.1f ms)\n", alone);
     std::printf("re-sort by name:           %8.1f ms\n", sort);
     std::printf("search \"%s\": %d steps, worst %.1f ms, total %.1f ms (target < 50 per step)\n",
                 target.toUtf8().constData(), int(target.size()), worst, total);
     std::printf("found: %s\n", found.toUtf8().constData());
+    std::printf("editor moved to it:        %8.1f ms\n", locate);
     std::printf("peak memory:               %8.1f MB  (target < 200)\n", peakMb);
     const bool ok = first <= 0.2 * plain && all <= 1.5 * plain && worst < 50 && peakMb < 200 &&
                     loaded == plainRows;
