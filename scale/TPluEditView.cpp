@@ -55,6 +55,10 @@ TPluEditView::TPluEditView(TKoraDM& dm, QWidget* parent) : QWidget(parent), dm_(
         auto* a = new QAction(caption, this);
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, slot);
+        // The underlined letter works as Alt+letter anywhere in the view.
+        a->setShortcut(QKeySequence::mnemonic(caption));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
         bar->addAction(a);
         actions_.push_back(a);
         return a;

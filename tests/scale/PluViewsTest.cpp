@@ -542,3 +542,36 @@ TEST_F(PluViewsTest, ActionsKeysAndCaptions) {
         EXPECT_FALSE(f->accessibleName().isEmpty()) << f->objectName().toStdString();
     EXPECT_EQ(e->EdtFiyat->accessibleName(), "Fiyati :");
 }
+
+TEST_F(PluViewsTest, TheEditorIsWorkedFromTheKeyboard) {
+    plu(0, 1, 5, "Elma");
+    auto w = window();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    edit(*w, 0, 1, 5);
+    TPluEditView* e = w->pluEdit();
+    ASSERT_EQ(QApplication::focusWidget(), e->EdtPluNo);
+    // Enter moves on in the order of the form, like Tab.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), e->EdtBarkod);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), e->EdtFiyat);
+    QTest::keyClicks(e->EdtFiyat, "3,75");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), e->EdtAdi);
+    // The save key of the tool bar.
+    QTest::keyClick(w.get(), Qt::Key_K, Qt::AltModifier);
+    EXPECT_EQ(value("SELECT PRICE FROM PLUTABLE").toDouble(), 3.75);
+    // A refused length keeps the focus in its editor.
+    e->EdtOmur->setFocus();
+    QTest::keyClicks(e->EdtOmur, "12345");
+    QTest::keyClick(e->EdtOmur, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), e->EdtOmur);
+    // F3 goes back to the list.
+    e->EdtOmur->clear();
+    e->EdtOmur->setModified(false);
+    KoraDM->IBPLU.cancel();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+    EXPECT_EQ(w->currentView(), w->pluList());
+}
