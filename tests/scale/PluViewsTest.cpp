@@ -30,6 +30,8 @@
 #include "scale/TPluEditView.h"
 #include "scale/TPluListView.h"
 #include "tests/support/TempDatabase.h"
+#include "tools/scalesim/SimAstraXT.h"
+#include "transfer/AstraXTRecords.h"
 #include "ui/Messages.h"
 
 namespace {
@@ -574,4 +576,33 @@ TEST_F(PluViewsTest, TheEditorIsWorkedFromTheKeyboard) {
     KoraDM->IBPLU.cancel();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
     EXPECT_EQ(w->currentView(), w->pluList());
+}
+
+TEST_F(PluViewsTest, DateButtonSendsTheDateToAnAstraXTScale) {
+    // The Astra XT port is fixed: a loopback address of this test's own.
+    scalesim::SimAstraXT sim;
+    ASSERT_TRUE(sim.start("127.0.0.214", astraxt::kPort));
+    ASSERT_TRUE(db.exec(
+        {"INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (0, 0, 0, 0, "
+         "3)",
+         QString("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, "
+                 "TIMEOUT, DESCRIPTION) VALUES (0, 0, 0, 1, 3, '127.0.0.214', %1, 2, 'Kasap')")
+             .arg(sim.port())}));
+    auto w = window();
+    trigger(*w, "ATerTuslar");
+    ASSERT_TRUE(w->selectNode(1));
+    answer = msg::Answer::Yes;
+    QTest::mouseClick(w->dateButton(), Qt::LeftButton);
+    // The frame of the date, as the transfer builds it (its bytes are the transfer's tests').
+    QFile golden(qEnvironmentVariable("TARVIK_TEST_DATA") + "/transfer/date_frame.hex");
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    QByteArray hex;
+    for (const QByteArray& line : golden.readAll().split('\n'))
+        if (!line.startsWith('#')) hex += line;
+    const QByteArray frame = QByteArray::fromHex(hex.replace(' ', ""));
+    ASSERT_EQ(frame.size(), 16);
+    const QList<QByteArray> conns = sim.connections();
+    ASSERT_EQ(conns.size(), 2);
+    EXPECT_EQ(conns[1].size(), frame.size());
+    EXPECT_EQ(conns[1].left(4), frame.left(4));
 }
