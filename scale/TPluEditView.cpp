@@ -85,6 +85,7 @@ TPluEditView::TPluEditView(TKoraDM& dm, QWidget* parent) : QWidget(parent), dm_(
     auto* columns = new QHBoxLayout(GrpPLUEdit);
     auto* leftBox = new QWidget(GrpPLUEdit);
     auto* left = new QFormLayout(leftBox);
+    left->setVerticalSpacing(4);
     columns->addWidget(leftBox, 1);
     auto* right = new QVBoxLayout;
     columns->addLayout(right, 1);
@@ -135,16 +136,18 @@ TPluEditView::TPluEditView(TKoraDM& dm, QWidget* parent) : QWidget(parent), dm_(
     EdtAdi->setMaxLength(60);
     EdtBarkod->setMaxLength(25);
 
-    DBRadioGroup1 = new QGroupBox(QStringLiteral("Satis sekli "), leftBox);
+    DBRadioGroup1 = new QWidget(leftBox);
     DBRadioGroup1->setObjectName(QStringLiteral("DBRadioGroup1"));
     auto* radios = new QHBoxLayout(DBRadioGroup1);
+    radios->setContentsMargins(0, 0, 0, 0);
     RadTartilan = new QRadioButton(QStringLiteral("Tartilan ürün"), DBRadioGroup1);
     RadTartilan->setObjectName(QStringLiteral("RadTartilan"));
     RadAdetli = new QRadioButton(QStringLiteral("Adetli ürün"), DBRadioGroup1);
     RadAdetli->setObjectName(QStringLiteral("RadAdetli"));
     radios->addWidget(RadTartilan);
     radios->addWidget(RadAdetli);
-    left->addRow(DBRadioGroup1);
+    radios->addStretch(1);
+    addRow(left, QStringLiteral("Satis sekli "), DBRadioGroup1)->setBuddy(RadTartilan);
     for (QRadioButton* r : {RadTartilan, RadAdetli})
         connect(r, &QRadioButton::clicked, this, [this] {
             if (filling_) return;

@@ -84,7 +84,7 @@ public:
     QLineEdit* EdtBarkod = nullptr;
     QLineEdit* EdtFiyat = nullptr;
     QLineEdit* EdtAdi = nullptr;
-    QGroupBox* DBRadioGroup1 = nullptr;
+    QWidget* DBRadioGroup1 = nullptr;  // the sale type: weighed or counted
     QRadioButton* RadTartilan = nullptr;
     QRadioButton* RadAdetli = nullptr;
     QComboBox* CmbBarkodTipi = nullptr;

@@ -74,7 +74,9 @@ TPluListView::TPluListView(PluListModel* model, QWidget* parent) : QWidget(paren
     RepGrid = new TPluListGrid(this);
     RepGrid->setModel(model_);
     layout->addWidget(RepGrid);
-    RepGrid->setColumnWidth(PluListModel::Tanimi, 220);
+    // Every column within the window's width.
+    const int widths[PluListModel::ColumnCount] = {50, 50, 80, 250, 70, 120, 110, 66};
+    for (int c = 0; c < PluListModel::ColumnCount; ++c) RepGrid->setColumnWidth(c, widths[c]);
     connect(RepGrid, &QAbstractItemView::doubleClicked, this, [this] { emit editRequested(); });
     // The rest of the rows come while the window thread has nothing else to do.
     loader_ = new QTimer(this);
