@@ -55,7 +55,10 @@ int PluListModel::readRows(int max, std::vector<Row>* out) {
     int n = 0;
     while (query_ && n < max) {
         if (!query_->next()) {
+            // A commit in between closes the cursor: that is no end of the table.
+            const QSqlError e = query_->lastError();
             query_.reset();
+            if (e.isValid()) throw DbError(e.text());
             break;
         }
         Row r;

@@ -413,6 +413,7 @@ void TFrmScaleMain::AutoImportAndSend() {
         autoExitCode_ = 0;
     if (end == AutoRun::End::Error && stoprequest::requested()) interrupted_ = true;
     countdowns_.setControlLeft(control);
+    refreshList();
     resumeTimer();
     if (taken) homeLock_->release();
     --busy_;
@@ -432,6 +433,7 @@ void TFrmScaleMain::AutoControlAndSend() {
         msg::error(e.message());
     }
     countdowns_.setImportLeft(import);
+    refreshList();
     resumeTimer();
     if (taken) homeLock_->release();
     --busy_;
@@ -461,6 +463,7 @@ void TFrmScaleMain::ATeraziExportExecute() {
         TFormSendTerazi d(this, targets_);
         d.exec();
     }
+    refreshList();
     resumeTimer();
 }
 
@@ -470,6 +473,7 @@ void TFrmScaleMain::ADosyadanAlExecute() {
         TFormImport w(this);
         w.exec();
     }
+    refreshList();
     resumeTimer();
 }
 

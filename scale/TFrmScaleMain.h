@@ -111,6 +111,8 @@ private:
     void buildTree();
     void buildPluViews();
     void showView(QWidget* view);
+    // The PLU table changed outside the views (import, sending): the list reads it again.
+    void refreshList();
     bool leaveEditor();
     void TerGrupTVChange(QTreeWidgetItem* item);
     void ATerTuslarExecute();

@@ -44,7 +44,10 @@ void TFrmScaleMain::buildPluViews() {
         APLUEkranExecute();
     });
     connect(editView_, &TPluEditView::rowsChanged, this, [this] { listStale_ = true; });
-    mesajView_->onSaved = [this] { editView_->core().markMessagesStale(); };
+    mesajView_->onSaved = [this] {
+        editView_->core().markMessagesStale();
+        listStale_ = true;  // the commit ended the list's reading
+    };
 
     GrpDateFont = new QGroupBox(QStringLiteral(" Tarih "), scaleView_);
     GrpDateFont->setObjectName(QStringLiteral("GrpDateFont"));
@@ -77,6 +80,14 @@ void TFrmScaleMain::buildPluViews() {
     views_->setCurrentWidget(listView_);
     listView_->reload();
     listStale_ = false;
+}
+
+void TFrmScaleMain::refreshList() {
+    listStale_ = true;
+    if (listView_ && views_->currentWidget() == listView_) {
+        listStale_ = false;
+        listView_->reload();
+    }
 }
 
 QWidget* TFrmScaleMain::currentView() const {

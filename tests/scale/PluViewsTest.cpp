@@ -21,6 +21,7 @@
 #include "comfiles/KoraComFiles.h"
 #include "data/AppSettings.h"
 #include "data/Cp1254.h"
+#include "data/DbError.h"
 #include "data/TKoraDM.h"
 #include "scale/PluEditorCore.h"
 #include "scale/PluListModel.h"
@@ -605,4 +606,23 @@ TEST_F(PluViewsTest, DateButtonSendsTheDateToAnAstraXTScale) {
     ASSERT_EQ(conns.size(), 2);
     EXPECT_EQ(conns[1].size(), frame.size());
     EXPECT_EQ(conns[1].left(4), frame.left(4));
+}
+
+TEST_F(PluViewsTest, ACommitWhileTheListLoadsIsNoEndOfTheTable) {
+    for (int i = 1; i <= 5; ++i) plu(0, 1, i, "P");
+    auto dm = db.openModule();
+    PluListModel m(dm->transParamConnection());
+    m.setFirstChunkSize(2);
+    m.setChunkSize(2);
+    m.reload();
+    ASSERT_EQ(m.rowCount(), 2);
+    dm->commit();
+    // Either the rest comes or the failure is told; the list never ends short in silence.
+    bool failed = false;
+    try {
+        m.fetchAll();
+    } catch (const DbError&) {
+        failed = true;
+    }
+    EXPECT_TRUE(failed || m.rowCount() == 5) << m.rowCount();
 }
