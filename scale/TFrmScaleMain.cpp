@@ -175,13 +175,48 @@ void TFrmScaleMain::buildActions() {
     QAction* import =
         make("ADosyadanAl", QStringLiteral("Dosyadan I&mport"), QKeySequence(Qt::Key_F5));
     connect(import, &QAction::triggered, this, &TFrmScaleMain::ADosyadanAlExecute);
+    auto plain = [&](const char* name, const QString& caption, const QKeySequence& key,
+                     void (TFrmScaleMain::*slot)()) {
+        QAction* a = make(name, caption, key);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    QAction* pluEkran = plain("APLUEkran", QStringLiteral("PLU &tablosu"), QKeySequence(Qt::Key_F3),
+                              &TFrmScaleMain::APLUEkranExecute);
+    QAction* pluEdit = plain("APLUEdit", QStringLiteral("&PLU tanitimi"), QKeySequence(),
+                             &TFrmScaleMain::APLUEditExecute);
+    QAction* exportFile = plain("ADosyayaAktar", QStringLiteral("Dosyaya &export"),
+                                QKeySequence(Qt::Key_F6), &TFrmScaleMain::ADosyayaAktarExecute);
+    QAction* logs = plain("ALogPreview", QStringLiteral("Log izleme"), QKeySequence(Qt::Key_F9),
+                          &TFrmScaleMain::ALogPreviewExecute);
+    plain("ATrnPreview", QStringLiteral("Iletisim izleme"), QKeySequence(Qt::Key_F10),
+          &TFrmScaleMain::ATrnPreviewExecute);
+    QAction* messages = plain("AMsgTan", QStringLiteral("Mesaj tanimlari"),
+                              QKeySequence(Qt::Key_F12), &TFrmScaleMain::AMsgTanExecute);
+    QAction* print = plain("APrintPLU", QStringLiteral("PLU lari yazdir"), QKeySequence(),
+                           &TFrmScaleMain::APrintPLUExecute);
+    QAction* preview = plain("APrintPre", QStringLiteral("Yazici önizleme"), QKeySequence(),
+                             &TFrmScaleMain::APrintPreExecute);
+    QAction* excel = plain("APLUExcel", QStringLiteral("PLU'lari excel'e aktar"), QKeySequence(),
+                           &TFrmScaleMain::APLUExcelExecute);
+    // Window-wide short-cuts: they work in every view.
+    for (QAction* a : actions_) addAction(a);
 
     QMenu* plu = menuBar()->addMenu(QStringLiteral("PLU islemleri"));
     plu->addAction(send);
     plu->addSeparator();
     plu->addAction(import);
+    plu->addAction(exportFile);
+    plu->addSeparator();
+    plu->addAction(print);
+    plu->addAction(preview);
+    plu->addSeparator();
+    plu->addAction(excel);
     QMenu* view = menuBar()->addMenu(QStringLiteral("Görünüm"));
+    view->addAction(pluEkran);
     view->addAction(terTuslar);
+    view->addAction(logs);
+    view->addAction(messages);
     QAction* raporBilgial =
         make("RaporBilgial", QStringLiteral("Gün sonu rapor çekme islemleri"), QKeySequence());
     connect(raporBilgial, &QAction::triggered, this, &TFrmScaleMain::RaporBilgialClick);
@@ -198,7 +233,10 @@ void TFrmScaleMain::buildActions() {
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->addAction(send);
+    bar->addAction(pluEkran);
+    bar->addAction(pluEdit);
     bar->addAction(import);
+    bar->addAction(exportFile);
     bar->addAction(terTuslar);
     bar->addAction(about);
 }
@@ -232,7 +270,7 @@ void TFrmScaleMain::buildViews() {
     layout->addLayout(treeButtons);
     views_->addWidget(scaleView_);
     setCentralWidget(views_);
-    views_->setCurrentWidget(scaleView_);
+    buildPluViews();
 }
 
 void TFrmScaleMain::buildTree() {
@@ -280,6 +318,7 @@ void TFrmScaleMain::TerGrupTVChange(QTreeWidgetItem* item) {
         }
     }
     buttons_ = scaletree::buttonsFor(machine, type);
+    if (BtnDateSend) BtnDateSend->setEnabled(buttons_.dateSend);
     BtnTerTus->setEnabled(buttons_.terTus);
     BtnTusSend->setEnabled(buttons_.tusSend);
     BtnRapor->setEnabled(buttons_.rapor);
@@ -405,6 +444,7 @@ void TFrmScaleMain::AutoImportAndSend() {
         autoExitCode_ = 0;
     if (end == AutoRun::End::Error && stoprequest::requested()) interrupted_ = true;
     countdowns_.setControlLeft(control);
+    refreshList();
     resumeTimer();
     if (taken) homeLock_->release();
     --busy_;
@@ -424,6 +464,7 @@ void TFrmScaleMain::AutoControlAndSend() {
         msg::error(e.message());
     }
     countdowns_.setImportLeft(import);
+    refreshList();
     resumeTimer();
     if (taken) homeLock_->release();
     --busy_;
@@ -453,6 +494,7 @@ void TFrmScaleMain::ATeraziExportExecute() {
         TFormSendTerazi d(this, targets_);
         d.exec();
     }
+    refreshList();
     resumeTimer();
 }
 
@@ -462,6 +504,7 @@ void TFrmScaleMain::ADosyadanAlExecute() {
         TFormImport w(this);
         w.exec();
     }
+    refreshList();
     resumeTimer();
 }
 
@@ -483,7 +526,9 @@ bool TFrmScaleMain::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFrmScaleMain::ATerTuslarExecute() {
-    if (views_->currentWidget() != scaleView_) pauseTimer();
+    if (views_->currentWidget() == scaleView_) return;
+    if (!leaveEditor()) return;
+    pauseTimer();
     views_->setCurrentWidget(scaleView_);
 }
 

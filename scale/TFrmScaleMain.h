@@ -10,7 +10,14 @@
 #include "scale/ScaleTree.h"
 
 class QAction;
+class QGroupBox;
 class QLabel;
+class QPushButton;
+class PluListModel;
+class TLogView;
+class TMesajView;
+class TPluEditView;
+class TPluListView;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -82,6 +89,25 @@ public:
     void RaporBilgialClick() { BtnRaporClick(); }
     void Satraporlar1Click();
 
+    // The PLU list and editor, the message and log views, the list outputs, the date button.
+    void APLUEkranExecute();
+    void APLUEditExecute();
+    void AMsgTanExecute();
+    void ALogPreviewExecute();
+    void ATrnPreviewExecute() {}
+    void ADosyayaAktarExecute();
+    void APrintPLUExecute();
+    void APrintPreExecute();
+    void APLUExcelExecute();
+    void BtnDateSendClick();
+    TPluListView* pluList() const { return listView_; }
+    TPluEditView* pluEdit() const { return editView_; }
+    TMesajView* mesajView() const { return mesajView_; }
+    TLogView* logView() const { return logView_; }
+    QWidget* scaleView() const { return scaleView_; }
+    QWidget* currentView() const;
+    QPushButton* dateButton() const { return BtnDateSend; }
+
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -91,6 +117,11 @@ private:
     void buildActions();
     void buildViews();
     void buildTree();
+    void buildPluViews();
+    void showView(QWidget* view);
+    // The PLU table changed outside the views (import, sending): the list reads it again.
+    void refreshList();
+    bool leaveEditor();
     void TerGrupTVChange(QTreeWidgetItem* item);
     void ATerTuslarExecute();
     void AAboutExecute();
@@ -117,6 +148,14 @@ private:
     QPushButton* BtnTusSend = nullptr;
     QPushButton* BtnRapor = nullptr;
     std::vector<QAction*> actions_;
+    PluListModel* pluModel_ = nullptr;
+    TPluListView* listView_ = nullptr;
+    TPluEditView* editView_ = nullptr;
+    TMesajView* mesajView_ = nullptr;
+    TLogView* logView_ = nullptr;
+    QGroupBox* GrpDateFont = nullptr;
+    QPushButton* BtnDateSend = nullptr;
+    bool listStale_ = true;
 
     SendTargets* targets_ = nullptr;
     AutoRun auto_;

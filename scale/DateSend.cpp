@@ -1,0 +1,59 @@
+#include "scale/DateSend.h"
+
+#include "data/DataSet.h"
+#include "scale/ScaleTree.h"
+#include "transfer/TTrnAClas.h"
+#include "transfer/TTrnAstraXT.h"
+#include "transfer/TransferError.h"
+#include "transfer/TransferWindow.h"
+#include "ui/Messages.h"
+
+namespace datesend {
+
+Outcome BtnDateSendClick(DataSet& netparam, int nodeNumber, const QDateTime& when) {
+    if (nodeNumber % 1000 == 0 || !scaletree::positionNetParam(netparam, nodeNumber))
+        return Outcome::NotMachine;
+    if (netparam.asInt(QStringLiteral("NOTWORK")) == 1) {
+        msg::show(QStringLiteral("Terazi devre dışı !"));
+        return Outcome::Disabled;
+    }
+    const int type = netparam.asInt(QStringLiteral("MAKTIPI"));
+    try {
+        if (type == 3) {
+            if (msg::show(QStringLiteral("Tarih bilgisini teraziye göndermek istediğinizden \r"
+                                         "                  emin misiniz?"),
+                          msg::Kind::Information, msg::Buttons::YesNo) != msg::Answer::Yes)
+                return Outcome::Declined;
+            TransferWindow window;
+            TTrnAstraXT t(&window);
+            window.attach(&t);
+            t.GroupCode = nodeNumber / 1000;
+            t.MachineCode = nodeNumber % 1000;
+            t.MachineDescription = netparam.asString(QStringLiteral("DESCRIPTION"));
+            t.DateToSend = when;
+            window.show();
+            t.FormShow();
+            t.SendDate();
+            return t.ErrorFlag ? Outcome::Failed : Outcome::Sent;
+        }
+        if (type == 6) {
+            if (msg::show(QStringLiteral("Türkçe fontları teraziye göndermek istediğinizden \r"
+                                         "               emin misiniz?"),
+                          msg::Kind::Information, msg::Buttons::YesNo) != msg::Answer::Yes)
+                return Outcome::Declined;
+            TransferWindow window;
+            TTrnAClas t(&window);
+            window.attach(&t);
+            window.show();
+            t.FormShow();
+            t.SendFonts();
+            return t.ErrorFlag ? Outcome::Failed : Outcome::Sent;
+        }
+    } catch (const TransferError& e) {
+        msg::error(e.message());
+        return Outcome::Failed;
+    }
+    return Outcome::Nothing;
+}
+
+}  // namespace datesend

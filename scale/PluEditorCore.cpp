@@ -1,0 +1,194 @@
+#include "scale/PluEditorCore.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "data/DbError.h"
+#include "data/TKoraDM.h"
+#include "data/VarParam.h"
+
+PluEditorCore::PluEditorCore(TKoraDM& dm) : dm_(dm) {}
+
+void PluEditorCore::addMessage(QStringList& mes1, QStringList& mes2, int tip, int kodu,
+                               const QString& text) {
+    QStringList* list = nullptr;
+    if (tip == 2 && kodu <= 199)
+        list = &mes1;
+    else if (tip == 3)
+        list = &mes2;
+    if (!list || kodu < 0) return;
+    while (list->size() <= kodu) list->append(QString::number(list->size()) + QStringLiteral(") "));
+    (*list)[kodu] = QString::number(kodu) + QStringLiteral(") ") + text;
+}
+
+void PluEditorCore::rebuildMessageLists() {
+    stale_ = false;
+    mes1_ = {QStringLiteral("0) Yok ")};
+    mes2_ = {QStringLiteral("0) Yok ")};
+    // Read in the editing transaction: a message saved a moment ago is there.
+    QSqlQuery q(QSqlDatabase::database(dm_.transParamConnection(), false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM MESAJLAR ORDER BY MESAJTIP,KODU")))
+        throw DbError(q.lastError().text());
+    while (q.next())
+        addMessage(mes1_, mes2_, q.value("MESAJTIP").toInt(), q.value("KODU").toInt(),
+                   q.value("MESAJ").toString());
+}
+
+PluEditorCore::Picks PluEditorCore::load() {
+    DataSet& p = dm_.IBPLU;
+    Picks r;
+    r.mes1 = p.asInt("SALESMES1");
+    r.mes2 = p.asInt("SALESMES2");
+    r.xt = p.asInt("POSCODE");
+    r.aclas = p.asInt("FUTPLU_INT1");
+    r.barType = p.asInt("BARTYPE");
+    r.tarih = p.asInt("TARIHTIPI");
+    haveKey_ = p.state() == DataSet::State::Browse && !p.isEmpty();
+    key_ = {p.value("SUBENO"), p.value("DEPKODU"), p.value("PLUKODU")};
+    return r;
+}
+
+void PluEditorCore::ensureEditing() {
+    DataSet& p = dm_.IBPLU;
+    if (p.state() == DataSet::State::Browse) p.edit();
+}
+
+bool PluEditorCore::fillAclasDefault(Picks& r) {
+    if (r.aclas != 0 || dm_.IBPLU.isEmpty()) return false;
+    ensureEditing();
+    VarParam v(dm_.IBTblParam);
+    const int value =
+        dm_.IBPLU.asInt("WEIGHT_MODE") != 0 ? v.asInt("FUT_INT1") : v.asInt("FUT_INT2");
+    dm_.IBPLU.setValue("FUTPLU_INT1", value);
+    r.aclas = value;
+    return true;
+}
+
+QString PluEditorCore::keyProblem() const {
+    const DataSet& p = dm_.IBPLU;
+    if (p.state() != DataSet::State::Edit && p.state() != DataSet::State::Insert) return {};
+    const QVariant plu = p.value("PLUKODU");
+    if (plu.isNull()) return QStringLiteral("PLU numarası boş olamaz !\rKayıt edilmedi.");
+    const QVariantList key = {p.value("SUBENO"), p.value("DEPKODU"), plu};
+    if (p.state() == DataSet::State::Edit && haveKey_ && key[0].toInt() == key_[0].toInt() &&
+        key[1].toInt() == key_[1].toInt() && key[2].toInt() == key_[2].toInt())
+        return {};
+    QSqlQuery q(QSqlDatabase::database(dm_.transParamConnection(), false));
+    q.prepare(QStringLiteral(
+        "SELECT COUNT(*) FROM PLUTABLE WHERE SUBENO = ? AND DEPKODU = ? AND PLUKODU = ?"));
+    for (int i = 0; i < 3; ++i) q.addBindValue(key[i].toInt());
+    if (!q.exec() || !q.next()) throw DbError(q.lastError().text());
+    if (q.value(0).toInt() == 0) return {};
+    return QStringLiteral(
+               "%1 numaralı PLU bu şube (%2) ve departmanda (%3) zaten var !\r"
+               "Kayıt edilmedi.")
+        .arg(key[2].toInt())
+        .arg(key[0].toInt())
+        .arg(key[1].toInt());
+}
+
+QString PluEditorCore::save(const Picks& r) {
+    DataSet& p = dm_.IBPLU;
+    if (p.state() != DataSet::State::Edit && p.state() != DataSet::State::Insert) return {};
+    const QString problem = keyProblem();
+    if (!problem.isEmpty()) return problem;
+    p.setValue("RECCHANGED", 1);
+    p.setValue("SALESMES1", r.mes1 > 0 ? r.mes1 : 0);
+    p.setValue("SALESMES2", r.mes2 > 0 ? r.mes2 : 0);
+    p.setValue("POSCODE", r.xt);
+    p.setValue("FUTPLU_INT1", r.aclas);
+    p.setValue("BARTYPE", r.barType);
+    p.setValue("TARIHTIPI", r.tarih);
+    p.post();
+    load();
+    return {};
+}
+
+QString PluEditorCore::postPending() {
+    DataSet& p = dm_.IBPLU;
+    if (p.state() != DataSet::State::Edit && p.state() != DataSet::State::Insert) return {};
+    const QString problem = keyProblem();
+    if (!problem.isEmpty()) return problem;
+    p.post();
+    return {};
+}
+
+void PluEditorCore::picksChanged(const Picks& r) {
+    if (dm_.IBPLU.isEmpty() && dm_.IBPLU.state() == DataSet::State::Browse) return;
+    ensureEditing();
+    DataSet& p = dm_.IBPLU;
+    p.setValue("SALESMES1", r.mes1);
+    p.setValue("SALESMES2", r.mes2);
+    p.setValue("POSCODE", r.xt);
+    p.setValue("FUTPLU_INT1", r.aclas);
+    p.setValue("BARTYPE", r.barType);
+    p.setValue("TARIHTIPI", r.tarih);
+}
+
+void PluEditorCore::saleTypeChanged(int weightMode, Picks& r) {
+    if (!dm_.IBTblParam.active()) return;
+    if (dm_.IBPLU.isEmpty() && dm_.IBPLU.state() == DataSet::State::Browse) return;
+    ensureEditing();
+    VarParam v(dm_.IBTblParam);
+    DataSet& p = dm_.IBPLU;
+    if (weightMode != 0) {
+        p.setValue("POSCODE", v.asInt("XTCNTPOSCODE"));
+        p.setValue("FUTPLU_INT1", v.asInt("FUT_INT1"));
+    } else {
+        p.setValue("POSCODE", v.asInt("XTWGTPOSCODE"));
+        p.setValue("FUTPLU_INT1", v.asInt("FUT_INT2"));
+    }
+    r.xt = p.asInt("POSCODE");
+    r.aclas = p.asInt("FUTPLU_INT1");
+}
+
+bool PluEditorCore::deleteCurrent() {
+    DataSet& p = dm_.IBPLU;
+    if (p.state() == DataSet::State::Insert) {
+        p.cancel();
+        return !p.isEmpty();
+    }
+    if (p.isEmpty()) return false;
+    p.post();
+    const QString plu = QString::number(p.asInt("PLUKODU"));
+    const int sube = p.asInt("SUBENO");
+    DataSet& del = dm_.IBTblDel;
+    del.setFilter(QStringLiteral("PLUNO = %1 AND SUBENO = %2").arg(plu).arg(sube));
+    del.setFiltered(true);
+    try {
+        del.first();
+        if (del.eof()) {
+            del.insert();
+            del.setValue("PLUNO", plu);
+            del.setValue("SUBENO", sube);
+            del.setValue("DEPKOD", QStringLiteral("1"));
+            del.post();
+        }
+    } catch (...) {
+        del.setFiltered(false);
+        throw;
+    }
+    del.setFiltered(false);
+    p.remove();
+    return true;
+}
+
+QString PluEditorCore::lengthError(Field f, const QString& text) {
+    switch (f) {
+        case Field::Price:
+            return text.size() > 8 ? QStringLiteral("Fiyat 8 (Sekiz) haneden büyük olamaz !")
+                                   : QString();
+        case Field::ShelfLife:
+            return text.size() > 4 ? QStringLiteral("Ürün ömrü 4 (Dört) haneden büyük olamaz !")
+                                   : QString();
+        case Field::PosBarkod:
+            return text.size() > 10 ? QStringLiteral("Barkod 10 (On) haneden büyük olamaz !")
+                                    : QString();
+        case Field::PosFlag:
+            return text.size() > 4 ? QStringLiteral("Pos Flag 4 (Dört) haneden büyük olamaz !")
+                                   : QString();
+    }
+    return {};
+}

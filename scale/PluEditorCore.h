@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class TKoraDM;
+
+// The rules of the PLU editor over the PLU data set of the data module: the message pick lists,
+// the six pick lists that are copies of columns of the current row, save, delete with its
+// record of the deleted PLU, the sale type defaults, the key check and the length checks. The
+// window only wires its controls to these.
+class PluEditorCore {
+public:
+    explicit PluEditorCore(TKoraDM& dm);
+
+    // Positions of the six unbound pick lists (the position is the stored number).
+    struct Picks {
+        int mes1 = 0;     // ComboMes1: SALESMES1
+        int mes2 = 0;     // ComboMes2: SALESMES2
+        int xt = 0;       // ComboXTEtFormat: POSCODE
+        int aclas = 0;    // ComboACLASEtFormat: FUTPLU_INT1
+        int barType = 0;  // CmbBarkodTipi: BARTYPE
+        int tarih = 0;    // CmbTarTipi: TARIHTIPI
+        bool operator==(const Picks& o) const {
+            return mes1 == o.mes1 && mes2 == o.mes2 && xt == o.xt && aclas == o.aclas &&
+                   barType == o.barType && tarih == o.tarih;
+        }
+    };
+
+    // Message lists: "0) Yok ", then message k at position k, fillers "k) " between.
+    bool messagesStale() const { return stale_; }
+    void markMessagesStale() { stale_ = true; }
+    void rebuildMessageLists();  // throws DbError
+    const QStringList& mes1() const { return mes1_; }
+    const QStringList& mes2() const { return mes2_; }
+    static void addMessage(QStringList& mes1, QStringList& mes2, int tip, int kodu,
+                           const QString& text);
+
+    // The pick lists from the current row; remembers the row's key for the key check.
+    Picks load();
+    // After add, delete, previous and next: an ACLAS structure 0 gets the default of the sale
+    // type and the row goes into edit state. True when it did.
+    bool fillAclasDefault(Picks& p);
+    // Save (only in edit or insert state): RECCHANGED 1, the pick lists, post. Refuses a row
+    // that breaks a key: returns its message and leaves the row as it is.
+    QString save(const Picks& p);
+    // Posts a pending edit as it is (a move or the question on leaving the editor), with the
+    // same key check as save.
+    QString postPending();
+    // Whether the current row, if posted, would break a key: the message to show, or empty.
+    QString keyProblem() const;
+    // Every pick-list change writes the six positions as they are.
+    void picksChanged(const Picks& p);
+    // Sale type change: the XT and ACLAS structures of the type, shown in `p`.
+    void saleTypeChanged(int weightMode, Picks& p);
+    // Delete steps after the question: false when the table was empty (the message shown by
+    // the caller). Records the PLU in DELETEDPLU once per branch.
+    bool deleteCurrent();
+
+    enum class Field { Price, ShelfLife, PosBarkod, PosFlag };
+    // The error text of a text the field refuses, or empty.
+    static QString lengthError(Field f, const QString& text);
+
+private:
+    void ensureEditing();
+    TKoraDM& dm_;
+    bool stale_ = true;
+    QStringList mes1_, mes2_;
+    bool haveKey_ = false;
+    QVariantList key_;
+};
