@@ -1,5 +1,6 @@
-# tarvik_refuse_widgets(TARGET): stops the configuration when a core library reaches Qt Widgets
-# through any library it links, so that unattended runs and tools never need a display.
+# tarvik_refuse_widgets(TARGET): marks TARGET as a core library and stops the configuration when
+# it reaches Qt Widgets (or Gui, PrintSupport) or a windows library of the suite through any
+# library it links, directly or not, so that unattended runs and tools never need a display.
 function(_tarvik_collect_links target out)
   set(seen ${${out}})
   if(NOT TARGET ${target})
@@ -27,11 +28,23 @@ function(_tarvik_collect_links target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
+# The check waits for the end of the configuration, so that links added later and libraries
+# declared in later folders are seen too.
 function(tarvik_refuse_widgets target)
+  set_property(GLOBAL APPEND PROPERTY TARVIK_CORE_LIBRARIES ${target})
+  # A deferred call reads its arguments when it runs: the name is written into it now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _tarvik_check_core [[${target}]])")
+endfunction()
+
+function(_tarvik_check_core target)
   set(links "")
   _tarvik_collect_links(${target} links)
+  get_property(cores GLOBAL PROPERTY TARVIK_CORE_LIBRARIES)
   foreach(lib ${links})
-    if(lib MATCHES "Widgets|PrintSupport|Gui$" OR lib STREQUAL "tarvik_ui")
+    # Qt's window modules, and any library of the suite that is not itself a core library.
+    if(lib MATCHES "Widgets|PrintSupport|Gui$"
+       OR (lib MATCHES "^tarvik_" AND NOT lib IN_LIST cores AND NOT lib STREQUAL "tarvik_settings"))
       message(FATAL_ERROR "${target} is a core library and must not link ${lib}")
     endif()
   endforeach()

@@ -4,12 +4,19 @@
 #include "data/StopRequest.h"
 #include "scale/StopSignals.h"
 #include "scale/TFrmScaleMain.h"
+#include "ui/MessageBoxes.h"
 #include "ui/Messages.h"
+#include "ui/PlatformChoice.h"
 
 int main(int argc, char** argv) {
+    // The unattended run shows nothing and needs no screen: a scheduler starts it on machines
+    // without one. Its messages go to standard error.
+    if (argc > 1 && QByteArray(argv[1]).toLower() == "auto")
+        platformchoice::chooseOffscreenWhenHeadless(true);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvik terazi programı"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvik terazi programı"));
+    msg::BoxReporter::install();
     // From the start (a signal while waiting for the home lock ends the wait), and again once
     // the database is open.
     StopSignals::install();
