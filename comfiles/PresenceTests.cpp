@@ -25,8 +25,7 @@ bool findMachine(DataSet& ds, std::initializer_list<int> types, bool needsProduc
 
 // A walk of its own over the machines in the data module's transaction: the shared NETPARAM
 // cursor stays where its window left it.
-template <class Test>
-bool onOwnCursor(Test test) {
+bool onOwnCursor(bool (*test)(DataSet&)) {
     DataSet ds(QStringLiteral("NETPARAM presence"), QStringLiteral("NETPARAM"),
                KoraDM->transParamConnection());
     ds.open();
@@ -35,42 +34,23 @@ bool onOwnCursor(Test test) {
 
 }  // namespace
 
-bool AcBc4000_var(DataSet& ds) {
-    return findMachine(ds, {0, 1});
-}
+// One line each: the list reads as a table.
+// clang-format off
+bool AcBc4000_var(DataSet& ds) { return findMachine(ds, {0, 1}); }
 bool Ac4000Urt_var(DataSet& ds) {
     const bool found = findMachine(ds, {0}, true);
     ds.first();
     return found;
 }
-bool ACBCAstra_var(DataSet& ds) {
-    return findMachine(ds, {2, 4, 5});
-}
-bool AstraXT_var(DataSet& ds) {
-    return findMachine(ds, {3});
-}
-bool AClas_var(DataSet& ds) {
-    return findMachine(ds, {6});
-}
-bool Avery_var(DataSet& ds) {
-    return findMachine(ds, {7});
-}
+bool ACBCAstra_var(DataSet& ds) { return findMachine(ds, {2, 4, 5}); }
+bool AstraXT_var(DataSet& ds) { return findMachine(ds, {3}); }
+bool AClas_var(DataSet& ds) { return findMachine(ds, {6}); }
+bool Avery_var(DataSet& ds) { return findMachine(ds, {7}); }
 
-bool AcBc4000_var() {
-    return onOwnCursor([](DataSet& ds) { return AcBc4000_var(ds); });
-}
-bool Ac4000Urt_var() {
-    return onOwnCursor([](DataSet& ds) { return Ac4000Urt_var(ds); });
-}
-bool ACBCAstra_var() {
-    return onOwnCursor([](DataSet& ds) { return ACBCAstra_var(ds); });
-}
-bool AstraXT_var() {
-    return onOwnCursor([](DataSet& ds) { return AstraXT_var(ds); });
-}
-bool AClas_var() {
-    return onOwnCursor([](DataSet& ds) { return AClas_var(ds); });
-}
-bool Avery_var() {
-    return onOwnCursor([](DataSet& ds) { return Avery_var(ds); });
-}
+bool AcBc4000_var() { return onOwnCursor(AcBc4000_var); }
+bool Ac4000Urt_var() { return onOwnCursor(Ac4000Urt_var); }
+bool ACBCAstra_var() { return onOwnCursor(ACBCAstra_var); }
+bool AstraXT_var() { return onOwnCursor(AstraXT_var); }
+bool AClas_var() { return onOwnCursor(AClas_var); }
+bool Avery_var() { return onOwnCursor(Avery_var); }
+// clang-format on

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "comfiles/KoraComFiles.h"
+#include "data/DbError.h"
 #include "data/StopRequest.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
@@ -110,6 +111,15 @@ AutoRun::End AutoRun::AutoImportAndSend() {
         if (sendAll(&sendResult_) == End::Error) return End::Error;
     }
     return End::Completed;
+}
+
+AutoRun::End AutoRun::AutoImportAndSendReported() {
+    try {
+        return AutoImportAndSend();
+    } catch (const DbError& e) {
+        msg::error(e.message());
+        return End::Error;
+    }
 }
 
 void AutoRun::AutoControlAndSend() {

@@ -29,6 +29,8 @@ public:
     // could not be made, a sending that could not run, or a stop request.
     End AutoImportAndSend();
     static const QString kNotImported;  // after the file's name
+    // The same; a database fault is shown and ends it as an error.
+    End AutoImportAndSendReported();
     void AutoControlAndSend();
 
     // The exit code of an unattended run that ended with `end`: 0 completed, 1 error, 2

@@ -350,12 +350,7 @@ void TFrmScaleMain::AutoImportAndSend() {
     ++busy_;
     pauseTimer();
     const int control = countdowns_.controlLeft();
-    AutoRun::End end = AutoRun::End::Error;
-    try {
-        end = auto_.AutoImportAndSend();
-    } catch (const DbError& e) {
-        msg::error(e.message());
-    }
+    const AutoRun::End end = auto_.AutoImportAndSendReported();
     autoExitCode_ = auto_.exitCode(end);
     if (end == AutoRun::End::Error && stoprequest::requested()) interrupted_ = true;
     countdowns_.setControlLeft(control);

@@ -71,13 +71,7 @@ int run() {
     if (!stoprequest::requested()) {
         AutoRun run;
         run.useStoreDefaults();
-        AutoRun::End end = AutoRun::End::Error;
-        try {
-            end = run.AutoImportAndSend();
-        } catch (const DbError& e) {
-            msg::error(e.message());
-        }
-        code = run.exitCode(end);
+        code = run.exitCode(run.AutoImportAndSendReported());
     }
     if (!stoprequest::requested()) {
         readCommsSettings();

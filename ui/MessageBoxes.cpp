@@ -13,48 +13,19 @@ bool BoxReporter::canShow() const {
 }
 
 Answer BoxReporter::show(const QString& text, Kind kind, Buttons buttons, const QString& title) {
-    QMessageBox::Icon icon = QMessageBox::Information;
-    switch (kind) {
-        case Kind::Information:
-            icon = QMessageBox::Information;
-            break;
-        case Kind::Warning:
-            icon = QMessageBox::Warning;
-            break;
-        case Kind::Error:
-            icon = QMessageBox::Critical;
-            break;
-        case Kind::Question:
-            icon = QMessageBox::Question;
-            break;
-    }
-    QMessageBox::StandardButtons sb = QMessageBox::Ok;
-    switch (buttons) {
-        case Buttons::Ok:
-            sb = QMessageBox::Ok;
-            break;
-        case Buttons::OkCancel:
-            sb = QMessageBox::Ok | QMessageBox::Cancel;
-            break;
-        case Buttons::YesNo:
-            sb = QMessageBox::Yes | QMessageBox::No;
-            break;
-        case Buttons::YesNoCancel:
-            sb = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-            break;
-    }
-    QMessageBox box(icon, title.isEmpty() ? QApplication::applicationName() : title, text, sb,
-                    QApplication::activeWindow());
-    switch (box.exec()) {
-        case QMessageBox::Ok:
-            return Answer::Ok;
-        case QMessageBox::Yes:
-            return Answer::Yes;
-        case QMessageBox::No:
-            return Answer::No;
-        default:
-            return Answer::Cancel;
-    }
+    // In the order of the enumerations.
+    static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning,
+                                              QMessageBox::Critical, QMessageBox::Question};
+    static const QMessageBox::StandardButtons sets[] = {
+        QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel};
+    QMessageBox box(icons[int(kind)], title.isEmpty() ? QApplication::applicationName() : title,
+                    text, sets[int(buttons)], QApplication::activeWindow());
+    const int pressed = box.exec();
+    if (pressed == QMessageBox::Ok) return Answer::Ok;
+    if (pressed == QMessageBox::Yes) return Answer::Yes;
+    if (pressed == QMessageBox::No) return Answer::No;
+    return Answer::Cancel;
 }
 
 void BoxReporter::install() {
