@@ -8,8 +8,7 @@
 namespace automode {
 
 QString countdownText(int s) {
-    return QString::number(s / 60).left(2) +
-           (s % 2 ? QStringLiteral("  . ") : QStringLiteral("  : ")) +
+    return QString::number(s / 60).left(2) + (s % 2 ? QStringLiteral("  . ") : QStringLiteral("  : ")) +
            QStringLiteral("%1").arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 

@@ -14,16 +14,13 @@ Link linkOf(int t) {
     switch (t) {
         case 2:
         case 4:
-        case 5:
-            return Link::Serial;
+        case 5: return Link::Serial;
         case 0:
         case 1:
         case 3:
         case 6:
-        case 7:
-            return Link::Network;
-        default:
-            return Link::None;
+        case 7: return Link::Network;
+        default: return Link::None;
     }
 }
 
@@ -33,9 +30,8 @@ QString groupTypeName(const MachineRow& row) {
     if (row.maktipiNull) return lists::groupTypeText(0);
     QString t = lists::groupTypeText(row.maktipi);
     // The scale program has no group text for other types; type 7 groups are Avery Berkel.
-    if (t.isEmpty())
-        t = row.maktipi == 7 ? QStringLiteral("8- Avery Berkel")
-                             : QStringLiteral("%1- Tanımsız tip").arg(row.maktipi + 1);
+    if (t.isEmpty()) t = row.maktipi == 7 ? QStringLiteral("8- Avery Berkel")
+                                          : QStringLiteral("%1- Tanımsız tip").arg(row.maktipi + 1);
     return t;
 }
 
@@ -56,8 +52,7 @@ QString groupText(int counter, const MachineRow& row) {
 
 QString machineText(const MachineRow& row) {
     const Link link = row.maktipiNull ? Link::Network : linkOf(row.maktipi);
-    const QString head =
-        QString::number(row.makkodu) + QLatin1Char('.') + namePart(row.description);
+    const QString head = QString::number(row.makkodu) + QLatin1Char('.') + namePart(row.description);
     if (link == Link::Serial)
         return head + QStringLiteral(": [ COM %1 : %2] ").arg(row.port + 1).arg(row.ip);
     if (link == Link::Network)
