@@ -77,6 +77,14 @@ int run() {
         readCommsSettings();
         reportTimerSettings(*dm);
     }
+    // The run's last changes (the marks of what was sent) are kept here, where a failure can
+    // still be told, not silently when the data module ends.
+    try {
+        dm->commit();
+    } catch (const DbError& e) {
+        msg::error(e.message());
+        code = 1;
+    }
     KoraDM = nullptr;
     return code;
 }

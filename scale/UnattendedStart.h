@@ -13,9 +13,9 @@ void readCommsSettings();
 
 // Waits for the home lock, opens the database, runs the import and the sending, and returns the
 // exit code: 0 after a completed run, 1 when an error or a stop request ended it (or the lock or
-// the database could not be had; the reason is shown), 2 when it completed but the sending did
-// not reach every scale. Call StopSignals::install() first: a signal while waiting for the lock
-// ends the wait.
+// the database could not be had, or the closing commit failed; the reason is shown), 2 when it
+// completed but the sending did not reach every scale. Call StopSignals::install() first: a signal
+// while waiting for the lock ends the wait.
 int run();
 
 }  // namespace unattended
