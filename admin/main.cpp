@@ -2,12 +2,14 @@
 
 #include "admin/QuitOnSignal.h"
 #include "admin/TMainForm.h"
+#include "ui/MessageBoxes.h"
 #include "ui/Messages.h"
 
 int main(int argc, char** argv) {
     blockTerminationSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvik yönetim programı"));
+    msg::BoxReporter::install();
     TMainForm window;
     // A shutdown or a service stop ends the program; every accepted action is committed already.
     quitOnTerminationSignals([&window] {

@@ -41,7 +41,8 @@ bool AstraXT_var(DataSet& netparam);    // MAKTIPI 3
 bool AClas_var(DataSet& netparam);      // MAKTIPI 6
 bool Avery_var(DataSet& netparam);      // MAKTIPI 7
 
-// The same on the data module's NETPARAM (KoraDM->IBTblDefs).
+// The same on the data module's NETPARAM, in its transaction, through a cursor of their own: the
+// position of KoraDM->IBTblDefs does not move.
 bool AcBc4000_var();
 bool Ac4000Urt_var();
 bool ACBCAstra_var();

@@ -23,10 +23,19 @@ bool findMachine(DataSet& ds, std::initializer_list<int> types, bool needsProduc
     return false;
 }
 
-DataSet& defs() { return KoraDM->IBTblDefs; }
+// A walk of its own over the machines in the data module's transaction: the shared NETPARAM
+// cursor stays where its window left it.
+bool onOwnCursor(bool (*test)(DataSet&)) {
+    DataSet ds(QStringLiteral("NETPARAM presence"), QStringLiteral("NETPARAM"),
+               KoraDM->transParamConnection());
+    ds.open();
+    return test(ds);
+}
 
 }  // namespace
 
+// One line each: the list reads as a table.
+// clang-format off
 bool AcBc4000_var(DataSet& ds) { return findMachine(ds, {0, 1}); }
 bool Ac4000Urt_var(DataSet& ds) {
     const bool found = findMachine(ds, {0}, true);
@@ -38,9 +47,10 @@ bool AstraXT_var(DataSet& ds) { return findMachine(ds, {3}); }
 bool AClas_var(DataSet& ds) { return findMachine(ds, {6}); }
 bool Avery_var(DataSet& ds) { return findMachine(ds, {7}); }
 
-bool AcBc4000_var() { return AcBc4000_var(defs()); }
-bool Ac4000Urt_var() { return Ac4000Urt_var(defs()); }
-bool ACBCAstra_var() { return ACBCAstra_var(defs()); }
-bool AstraXT_var() { return AstraXT_var(defs()); }
-bool AClas_var() { return AClas_var(defs()); }
-bool Avery_var() { return Avery_var(defs()); }
+bool AcBc4000_var() { return onOwnCursor(AcBc4000_var); }
+bool Ac4000Urt_var() { return onOwnCursor(Ac4000Urt_var); }
+bool ACBCAstra_var() { return onOwnCursor(ACBCAstra_var); }
+bool AstraXT_var() { return onOwnCursor(AstraXT_var); }
+bool AClas_var() { return onOwnCursor(AClas_var); }
+bool Avery_var() { return onOwnCursor(Avery_var); }
+// clang-format on

@@ -3,19 +3,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRadioButton>
+#include <memory>
 
 #include "comfiles/KoraComFiles.h"
+#include "data/DbError.h"
 #include "data/StopRequest.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
-#include "import/TFormImport.h"
+#include "import/UnattendedImport.h"
 #include "scale/AutoMode.h"
-#include "scale/TFormSendTerazi.h"
+#include "scale/SendRun.h"
+#include "scale/SendTargets.h"
+#include "scale/TransferShow.h"
 #include "transfer/TTrnAcBc4000.h"
 #include "transfer/TTrnAstraXT.h"
 #include "transfer/TransferError.h"
-#include "transfer/TransferWindow.h"
 #include "ui/Messages.h"
 
 const QString AutoRun::kNotImported =
@@ -28,13 +30,12 @@ bool present(const QString& file) {
 }
 
 template <class Transfer>
-void resend() {
+void resend(TransferShow& shown) {
     try {
-        TransferWindow window;
-        Transfer t(&window);
-        window.attach(&t);
+        const std::unique_ptr<TransferView> view = shown.makeView();
+        Transfer t(view.get());
         t.AutoMode = true;
-        window.show();
+        shown.show(*view, t);
         t.FormShow();
         t.ResendUnsent();
     } catch (const TransferError& e) {
@@ -44,30 +45,28 @@ void resend() {
 
 }  // namespace
 
-void AutoRun::useStoreDefaults(SendTargets* targets) {
+void AutoRun::useStoreDefaults(SendTargets* targets, TransferShow* show) {
+    TransferShow* shown = show ? show : &TransferShow::headless();
     if (!importFile)
         importFile = [](int branch, const QString& file) {
-            TFormImport w;
-            w.SubeNum = branch;
-            w.setFileName(file);
-            w.BtnAktarClick();
-            w.BtnKaydetClick();
-            return w.saved();
+            return importAndSave(*KoraDM, branch, file);
         };
     if (!sendAll)
-        sendAll = [targets](bool* result) {
-            TFormSendTerazi d(nullptr, targets);
-            d.RadChangeAll->setEnabled(false);
-            d.RadChangeOnly->setEnabled(false);
-            d.RadDepAll->setEnabled(false);
-            d.RadDepOne->setEnabled(false);
-            d.AutoMode = true;
-            d.BtnSendClick();
-            *result = d.SendResult();
-            return d.lastOutcome() == SendRun::Outcome::Done ? End::Completed : End::Error;
+        sendAll = [targets, shown](bool* result) {
+            std::unique_ptr<SendTargets> own;
+            if (!targets) own = std::make_unique<StoreSendTargets>(false, nullptr, shown);
+            SendRun run(targets ? *targets : *own);
+            const SendRun::Outcome outcome = run.sendUnattended(KoraDM->trnParamConnection());
+            *result = run.result();
+            return outcome == SendRun::Outcome::Done ? End::Completed : End::Error;
         };
-    if (!resendAstraXT) resendAstraXT = [] { resend<TTrnAstraXT>(); };
-    if (!resendAcBc4000) resendAcBc4000 = [] { resend<TTrnAcBc4000>(); };
+    if (!resendAstraXT) resendAstraXT = [shown] { resend<TTrnAstraXT>(*shown); };
+    if (!resendAcBc4000) resendAcBc4000 = [shown] { resend<TTrnAcBc4000>(*shown); };
+}
+
+int AutoRun::exitCode(End end) const {
+    if (end == End::Error) return 1;
+    return sent_ && !sendResult_ ? 2 : 0;
 }
 
 AutoRun::End AutoRun::importOne(int branch, const QString& file) {
@@ -112,6 +111,15 @@ AutoRun::End AutoRun::AutoImportAndSend() {
         if (sendAll(&sendResult_) == End::Error) return End::Error;
     }
     return End::Completed;
+}
+
+AutoRun::End AutoRun::AutoImportAndSendReported() {
+    try {
+        return AutoImportAndSend();
+    } catch (const DbError& e) {
+        msg::error(e.message());
+        return End::Error;
+    }
 }
 
 void AutoRun::AutoControlAndSend() {

@@ -4,6 +4,7 @@
 #include <functional>
 
 class SendTargets;
+class TransferShow;
 
 // One unattended run: import the host file(s) that are present, keep a backup of each, and send
 // when asked to; or poll the network scales that missed the last sending.
@@ -20,15 +21,21 @@ public:
     std::function<void()> resendAstraXT;
     std::function<void()> resendAcBc4000;
 
-    // Store defaults for every hook left empty: the real import window, send dialog and
-    // transfers (targets null: the store's).
-    void useStoreDefaults(SendTargets* targets = nullptr);
+    // Store defaults for every hook left empty: the import and the sending as their windows run
+    // them, and the transfers (targets null: the store's; show null: without a screen).
+    void useStoreDefaults(SendTargets* targets = nullptr, TransferShow* show = nullptr);
 
     // Error: a file that was not imported (it keeps its name, nothing is sent), a backup that
     // could not be made, a sending that could not run, or a stop request.
     End AutoImportAndSend();
     static const QString kNotImported;  // after the file's name
+    // The same; a database fault is shown and ends it as an error.
+    End AutoImportAndSendReported();
     void AutoControlAndSend();
+
+    // The exit code of an unattended run that ended with `end`: 0 completed, 1 error, 2
+    // completed but the sending did not reach every scale.
+    int exitCode(End end) const;
 
     bool importRan() const { return importRan_; }
     bool sent() const { return sent_; }

@@ -205,3 +205,24 @@ void SendRun::bookkeeping(const Choices& c) {
     KoraDM->IBPLU.refresh();
     KoraDM->IBTblDel.refresh();
 }
+
+SendRun::Choices SendRun::unattendedChoices(const QString& connectionName) {
+    Choices c;
+    const QVector<ListItem> branches = branchItems(connectionName);
+    const QVector<ListItem> departments = departmentItems(connectionName);
+    c.branchIndex = branches.isEmpty() ? -1 : 0;
+    c.branchCode = branches.isEmpty() ? 0 : branches.first().code;
+    c.departmentIndex = departments.isEmpty() ? -1 : 0;
+    c.departmentCode = departments.isEmpty() ? 0 : departments.first().code;
+    c.changedOnly = changedOnlyDefault();
+    return c;
+}
+
+SendRun::Outcome SendRun::sendUnattended(const QString& connectionName) {
+    try {
+        return send(unattendedChoices(connectionName));
+    } catch (const DbError& e) {
+        msg::error(e.message());
+        return Outcome::Aborted;
+    }
+}

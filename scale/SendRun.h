@@ -41,6 +41,9 @@ public:
     static Availability availability();
     // The dialog's default for RadChange from PLUGONTIPI (FormCreate, step 4).
     static bool changedOnlyDefault();
+    // What an unattended sending chooses: the send window's defaults (every branch and
+    // department, the first item of each list, changed records only when the store says so).
+    static Choices unattendedChoices(const QString& connectionName);
 
     enum class Outcome {
         Done,     // the sending ran; result() tells whether the last transfer succeeded
@@ -51,6 +54,8 @@ public:
 
     explicit SendRun(SendTargets& targets) : targets_(targets) {}
     Outcome send(const Choices& c);
+    // An unattended sending with those choices; a database fault is shown and aborts it.
+    Outcome sendUnattended(const QString& connectionName);
     bool result() const { return result_; }
     // Branches kept as not delivered by the last sending: a network scale marked NOTSEND, a
     // serial link run that failed. everyBranchUndelivered(): a family failed for all of them.

@@ -3,6 +3,7 @@
 #include <QVector>
 
 class TransferClock;
+class TransferShow;
 
 // The scale families a sending reaches, one call each, as the send dialog runs them. The store's
 // implementation drives the real transfers and file writers; a test may put its own in.
@@ -41,11 +42,13 @@ public:
     virtual FileRun runAvery(int department, bool changedOnly, bool sendDeleted) = 0;
 };
 
-// The real families: transfer windows and the comms files, shown or headless.
+// The real families: the network transfers and the comms files. `show` puts each transfer on
+// screen; null keeps them without one.
 class StoreSendTargets : public SendTargets {
 public:
-    explicit StoreSendTargets(bool autoMode = false, TransferClock* clock = nullptr)
-        : autoMode_(autoMode), clock_(clock) {}
+    explicit StoreSendTargets(bool autoMode = false, TransferClock* clock = nullptr,
+                              TransferShow* show = nullptr)
+        : autoMode_(autoMode), clock_(clock), show_(show) {}
     bool runAcBc4000(const NetFields& f) override;
     bool runAstraXT(const NetFields& f) override;
     bool runAClas(const NetFields& f) override;
@@ -53,6 +56,9 @@ public:
     FileRun runAvery(int department, bool changedOnly, bool sendDeleted) override;
 
 private:
+    TransferShow& shown() const;
+
     bool autoMode_;
     TransferClock* clock_;
+    TransferShow* show_;
 };

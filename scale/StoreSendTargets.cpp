@@ -1,21 +1,20 @@
 #include "comfiles/KoraComFiles.h"
 #include "scale/SendTargets.h"
+#include "scale/TransferShow.h"
 #include "transfer/TTrnAClas.h"
 #include "transfer/TTrnAcBc4000.h"
 #include "transfer/TTrnAstraXT.h"
 #include "transfer/TransferError.h"
-#include "transfer/TransferWindow.h"
 #include "ui/Messages.h"
 
 namespace {
 
 template <class Transfer>
 bool runNetwork(const SendTargets::NetFields& f, bool autoMode, TransferClock* clock,
-                bool storeInfo) {
+                TransferShow& shown, bool storeInfo) {
     try {
-        TransferWindow window;
-        Transfer t(&window, clock);
-        window.attach(&t);
+        const std::unique_ptr<TransferView> view = shown.makeView();
+        Transfer t(view.get(), clock);
         t.ScaleDepartment = f.ScaleDepartment;
         t.PluDepartment = f.PluDepartment;
         t.BranchNo = f.BranchNo;
@@ -24,7 +23,7 @@ bool runNetwork(const SendTargets::NetFields& f, bool autoMode, TransferClock* c
         t.SendMessages = f.SendMessages;
         if (storeInfo) t.SendStoreInfo = f.SendStoreInfo;
         t.AutoMode = autoMode;
-        window.show();
+        shown.show(*view, t);
         t.FormShow();
         return t.RunSend();
     } catch (const TransferError& e) {
@@ -35,16 +34,20 @@ bool runNetwork(const SendTargets::NetFields& f, bool autoMode, TransferClock* c
 
 }  // namespace
 
+TransferShow& StoreSendTargets::shown() const {
+    return show_ ? *show_ : TransferShow::headless();
+}
+
 bool StoreSendTargets::runAcBc4000(const NetFields& f) {
-    return runNetwork<TTrnAcBc4000>(f, autoMode_, clock_, true);
+    return runNetwork<TTrnAcBc4000>(f, autoMode_, clock_, shown(), true);
 }
 
 bool StoreSendTargets::runAstraXT(const NetFields& f) {
-    return runNetwork<TTrnAstraXT>(f, autoMode_, clock_, false);
+    return runNetwork<TTrnAstraXT>(f, autoMode_, clock_, shown(), false);
 }
 
 bool StoreSendTargets::runAClas(const NetFields& f) {
-    return runNetwork<TTrnAClas>(f, autoMode_, clock_, true);
+    return runNetwork<TTrnAClas>(f, autoMode_, clock_, shown(), true);
 }
 
 SendTargets::FileRun StoreSendTargets::runSerial(int branch, int department, int pluDepartment,

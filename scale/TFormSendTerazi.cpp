@@ -12,13 +12,14 @@
 #include "data/DbError.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
+#include "scale/TransferWindowShow.h"
 #include "ui/Messages.h"
 
 namespace {
 
 SendTargets* ensureTargets(SendTargets* given, std::unique_ptr<SendTargets>& own) {
     if (given) return given;
-    own = std::make_unique<StoreSendTargets>();
+    own = std::make_unique<StoreSendTargets>(false, nullptr, &TransferWindowShow::instance());
     return own.get();
 }
 
@@ -58,7 +59,8 @@ TFormSendTerazi::TFormSendTerazi(QWidget* parent, SendTargets* targets)
     auto* sec = new QVBoxLayout(PanelSec);
     CheckDel = new QCheckBox(QStringLiteral("Terazide kayıtlı bütün PLU ları sil !"), PanelSec);
     CheckMes = new QCheckBox(QStringLiteral("Ekstra mesaj tanımlarını gönder"), PanelSec);
-    CheckMag = new QCheckBox(QStringLiteral("Mağaza ad ve Reklam (ACLAS) tanımlarını gönder"), PanelSec);
+    CheckMag =
+        new QCheckBox(QStringLiteral("Mağaza ad ve Reklam (ACLAS) tanımlarını gönder"), PanelSec);
     sec->addWidget(CheckDel);
     sec->addWidget(CheckMes);
     sec->addWidget(CheckMag);
@@ -140,7 +142,8 @@ SendRun::Choices TFormSendTerazi::choices() const {
     SendRun::Choices c;
     c.oneBranch = RadSubeOne->isChecked();
     c.branchIndex = ComboSube->currentIndex();
-    c.branchCode = c.branchIndex >= 0 && c.branchIndex < branches_.size() ? branches_[c.branchIndex].code : 0;
+    c.branchCode =
+        c.branchIndex >= 0 && c.branchIndex < branches_.size() ? branches_[c.branchIndex].code : 0;
     c.oneDepartment = RadDepOne->isChecked();
     c.departmentIndex = ComboDep->currentIndex();
     c.departmentCode = c.departmentIndex >= 0 && c.departmentIndex < departments_.size()

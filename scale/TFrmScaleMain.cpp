@@ -32,7 +32,9 @@
 #include "scale/StopSignals.h"
 #include "scale/TFormSendTerazi.h"
 #include "scale/TSatRaporFrm.h"
+#include "scale/TransferWindowShow.h"
 #include "scale/TreeButtons.h"
+#include "scale/UnattendedStart.h"
 #include "ui/Messages.h"
 
 namespace {
@@ -63,9 +65,7 @@ QAction* TFrmScaleMain::action(const QString& name) const {
 bool TFrmScaleMain::installStopSignals = false;
 
 int TFrmScaleMain::lockWaitMs() {
-    bool ok = false;
-    const int s = qEnvironmentVariableIntValue("TARVIK_LOCK_WAIT", &ok);
-    return (ok && s >= 0 ? s : 60) * 1000;
+    return unattended::lockWaitMs();
 }
 
 void TFrmScaleMain::FormCreate() {
@@ -113,7 +113,7 @@ void TFrmScaleMain::FormCreate() {
     qApp->installEventFilter(this);
     setFixedSize(800, 560);
 
-    auto_.useStoreDefaults(targets_);
+    auto_.useStoreDefaults(targets_, &TransferWindowShow::instance());
     countdowns_.showImport = [this](const QString& t) {
         if (ImportPanel) ImportPanel->setText(t);
     };
@@ -138,12 +138,7 @@ void TFrmScaleMain::FormCreate() {
         autoStarted_ = true;
         // The run comes before the first show: the comms folder and the producer flag must be
         // known already, or the files would land in whatever folder the program started from.
-        try {
-            MX100_Path = ScaleCommsFolder();
-            Ac4000_Urt_fl = Ac4000Urt_var();
-        } catch (const DbError& e) {
-            msg::error(e.message());
-        }
+        unattended::readCommsSettings();
         AutoImportAndSend();
         // After an error the window stays open for the user; headless nobody is there to see
         // it, so the program ends all the same, with the error in its exit code.
@@ -334,12 +329,7 @@ void TFrmScaleMain::FormShow() {
     if (shown_ || !dm_) return;
     shown_ = true;
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-    try {
-        MX100_Path = ScaleCommsFolder();
-        Ac4000_Urt_fl = Ac4000Urt_var();
-    } catch (const DbError& e) {
-        msg::error(e.message());
-    }
+    unattended::readCommsSettings();
 
     // The timers of the unattended mode, read once.
     RunTimer->stop();
@@ -430,18 +420,8 @@ void TFrmScaleMain::AutoImportAndSend() {
     ++busy_;
     pauseTimer();
     const int control = countdowns_.controlLeft();
-    AutoRun::End end = AutoRun::End::Error;
-    try {
-        end = auto_.AutoImportAndSend();
-    } catch (const DbError& e) {
-        msg::error(e.message());
-    }
-    if (end == AutoRun::End::Error)
-        autoExitCode_ = 1;
-    else if (auto_.sent() && !auto_.sendResult())
-        autoExitCode_ = 2;
-    else
-        autoExitCode_ = 0;
+    const AutoRun::End end = auto_.AutoImportAndSendReported();
+    autoExitCode_ = auto_.exitCode(end);
     if (end == AutoRun::End::Error && stoprequest::requested()) interrupted_ = true;
     countdowns_.setControlLeft(control);
     refreshList();

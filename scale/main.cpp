@@ -1,15 +1,39 @@
 #include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
 
 #include "data/StopRequest.h"
 #include "scale/StopSignals.h"
 #include "scale/TFrmScaleMain.h"
+#include "scale/UnattendedStart.h"
+#include "ui/MessageBoxes.h"
 #include "ui/Messages.h"
+#include "ui/PlatformChoice.h"
+
+namespace {
+
+const QString kName = QStringLiteral("Tarvik terazi programı");
+
+// The unattended run: no window and no screen (a scheduler starts it on machines without one);
+// its messages go to standard error.
+int runAuto(int argc, char** argv) {
+    // The serial link program it starts works without a window too.
+    platformchoice::chooseOffscreenWhenHeadless(true);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(kName);
+    // From the start: a signal while waiting for the home lock ends the wait.
+    StopSignals::install();
+    return unattended::run();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && QByteArray(argv[1]).toLower() == "auto") return runAuto(argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarvik terazi programı"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarvik terazi programı"));
+    QApplication::setApplicationName(kName);
+    QApplication::setApplicationDisplayName(kName);
+    msg::BoxReporter::install();
     // From the start (a signal while waiting for the home lock ends the wait), and again once
     // the database is open.
     StopSignals::install();
@@ -25,7 +49,7 @@ int main(int argc, char** argv) {
         msg::error(window.failureMessage());
         return 1;
     }
-    // A stop requested during the "auto" run (which runs before the event loop) ends it here.
+    // A stop requested while a run goes ends the program here.
     if (stoprequest::requested()) return window.stopExitCode();
     window.show();
     const int rc = app.exec();

@@ -6,12 +6,18 @@
 #include "seriallink/FormTorvel1.h"
 #include "seriallink/QtSerialLine.h"
 #include "seriallink/Timings.h"
+#include "ui/MessageBoxes.h"
 #include "ui/Messages.h"
+#include "ui/PlatformChoice.h"
 
 int main(int argc, char** argv) {
+    // Started by the unattended scale run, often where there is no screen: then it works
+    // headless.
+    platformchoice::chooseOffscreenWhenHeadless(false);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Olvado"));
     app.setQuitOnLastWindowClosed(false);
+    msg::BoxReporter::install();
 
     QtSerialLine port;
     SteadyClock clock;

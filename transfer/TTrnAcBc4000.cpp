@@ -100,7 +100,7 @@ void TTrnAcBc4000::sendBranch(bool recordOrder, bool* failed) {
     if (recordOrder) {
         bool anyOk = false;
         for (const ScaleKey& k : scales)
-            if (gotoScale(k) && SendFrame(QByteArray(), true, false, false, true)) anyOk = true;
+            if (gotoScale(k) && SendFrame(QByteArray(), FrameKind::Open)) anyOk = true;
         plus = WritePluFile();
         if (SendDeleted) DeleteAllPlus(true);
         if (anyOk) {
@@ -131,7 +131,7 @@ void TTrnAcBc4000::sendBranch(bool recordOrder, bool* failed) {
             if (plus > 0) logTaken(log, plus);
             continue;
         }
-        SendFrame(QByteArray(), false, false, true, true);
+        SendFrame(QByteArray(), FrameKind::Close);
         if (gotoScale(k) && notSend() == 1) {
             *failed = true;
             log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
@@ -347,7 +347,7 @@ void TTrnAcBc4000::ResendUnsent() {
     for (const ScaleKey& k : unsentScales()) {
         if (Closing || !gotoScale(k)) continue;
         CurrentBranch = d.asInt("SUBENO");
-        if (SendFrame(QByteArray(), true, true, false, true)) SendPluFile(true);
+        if (SendFrame(QByteArray(), FrameKind::QuietOpen)) SendPluFile(true);
     }
     Close();
 }

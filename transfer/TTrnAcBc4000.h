@@ -36,9 +36,9 @@ protected:
     bool writeFlush(QTcpSocket* socket, const QByteArray& frameType) override;
 
 private:
-    bool append(const QByteArray& record) { return SendFrame(record, false, false, false, false); }
-    bool flush(const QByteArray& type) { return SendFrame(type, false, false, false, false, true); }
-    bool endBatchWait() { return SendFrame(QByteArray(), false, false, false, true); }
+    bool append(const QByteArray& record) { return SendFrame(record); }
+    bool flush(const QByteArray& type) { return SendFrame(type, FrameKind::Flush); }
+    bool endBatchWait() { return SendFrame(QByteArray(), FrameKind::EndBatch); }
     // Flush and wait; false when the flush went out and the wait failed.
     bool flushAndWait(const QByteArray& type);
     void sendBranch(bool recordOrder, bool* failed) override;

@@ -69,7 +69,7 @@ void TTrnAstraXT::sendBranch(bool recordOrder, bool* failed) {
             if (plus > 0) logTaken(log, plus);
             continue;
         }
-        SendFrame(QByteArray(), false, false, true, true);
+        SendFrame(QByteArray(), FrameKind::Close);
         if (gotoScale(k) && notSend() == 1) {
             *failed = true;
             log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
@@ -139,7 +139,7 @@ bool TTrnAstraXT::startBatchIfDue(int max) {
     if (BatchCounter % astraxt::kBatchSize != 0 && left != max % astraxt::kBatchSize) return true;
     const int size = left == max % astraxt::kBatchSize ? left : astraxt::kBatchSize;
     if (BatchCounter != 0 && !endBatchWait()) return false;
-    return SendFrame(astraxt::BatchHeader(size), false, false, false, false);
+    return SendFrame(astraxt::BatchHeader(size));
 }
 
 void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
@@ -197,7 +197,7 @@ void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
             bool any = false;
             for (const ScaleKey& k : targets) {
                 if (!alive(k)) continue;
-                if (!startBatchIfDue(max) || !SendFrame(wire, false, false, false, false)) {
+                if (!startBatchIfDue(max) || !SendFrame(wire)) {
                     // A write that failed without a link failure still cost the scale a record.
                     if (gotoScale(k) && !failedInRun()) failScale();
                     continue;
@@ -215,7 +215,7 @@ void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
         } else {
             if (!startBatchIfDue(max)) break;
             ++BatchCounter;
-            if (!SendFrame(wire, false, false, false, false)) break;
+            if (!SendFrame(wire)) break;
             noteRecordSent(currentId);
             if (max == BatchCounter && !endBatchWait()) break;
         }
@@ -259,7 +259,7 @@ void TTrnAstraXT::SendDeleteFile() {
         if (Closing) break;
         for (const ScaleKey& k : targets) {
             if (!gotoScale(k) || notSend() == 1) continue;
-            if (probe() && SendFrame(rec, false, false, false, false)) endBatchWait();
+            if (probe() && SendFrame(rec)) endBatchWait();
         }
         view_->setProgress(++position);
         setWorkText(position, lines.size());
@@ -278,7 +278,7 @@ bool TTrnAstraXT::SendMessagesToScale() {
         const QByteArray frame =
             astraxt::MessageFrame(tip, m.asInt("KODU"), m.value("MSGFONT"), m.asString("MESAJ"));
         gotoScale(scale);
-        result = SendFrame(frame, false, false, false, false);
+        result = SendFrame(frame);
         disconnectClient(pool_.client(CurrentClient));
     }
     return result;
@@ -297,16 +297,16 @@ void TTrnAstraXT::SendKeys() {
     const QMap<int, qint64> keys = machineKeys(1, 64);
     for (int k = 1; k <= 44; ++k) view_->setProgress(k);
     const QByteArray frame = astraxt::KeyLayoutFrame(keys);
-    if (!SendFrame(frame, false, false, false, false) || !endBatchWait())
+    if (!SendFrame(frame) || !endBatchWait())
         msg::show(QStringLiteral("Tuş bilgileri gönderilemedi !"));
     else
-        SendFrame(QByteArray(), false, false, true, true);
+        SendFrame(QByteArray(), FrameKind::Close);
     Close();
 }
 
 void TTrnAstraXT::SendDate() {
     if ((GroupCode != 0 || MachineCode != 0) && probe()) {
-        if (SendFrame(astraxt::DateFrame(DateToSend), false, false, false, false)) endBatchWait();
+        if (SendFrame(astraxt::DateFrame(DateToSend))) endBatchWait();
     }
     Close();
 }

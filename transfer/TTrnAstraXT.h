@@ -35,8 +35,10 @@ protected:
     bool isFamilyType(int makTipi) const override { return makTipi == 3; }
 
 private:
-    bool probe(bool quiet = false) { return SendFrame(QByteArray(), true, quiet, false, true); }
-    bool endBatchWait() { return SendFrame(QByteArray(), false, false, false, true); }
+    bool probe(bool quiet = false) {
+        return SendFrame(QByteArray(), quiet ? FrameKind::QuietOpen : FrameKind::Open);
+    }
+    bool endBatchWait() { return SendFrame(QByteArray(), FrameKind::EndBatch); }
     bool startBatchIfDue(int max);
     void sendBranch(bool recordOrder, bool* failed) override;
 

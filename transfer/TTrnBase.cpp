@@ -464,8 +464,14 @@ void TTrnBase::linkFailure() {
     frameResult_ = false;
 }
 
-bool TTrnBase::SendFrame(const QByteArray& data, bool open, bool quiet, bool close, bool endBatch,
-                         bool flush) {
+bool TTrnBase::SendFrame(const QByteArray& data, FrameKind kind) {
+    const bool open = kind == FrameKind::Open || kind == FrameKind::QuietOpen;
+    const bool quiet = kind == FrameKind::QuietOpen;
+    const bool close = kind == FrameKind::Close;
+    // Every frame with a reply ends a batch: the connection of a family that does not keep it
+    // closes after it.
+    const bool endBatch = open || close || kind == FrameKind::EndBatch;
+    const bool flush = kind == FrameKind::Flush;
     frameResult_ = true;
     frameQuiet_ = quiet;
     if (open) QuietRun = quiet;

@@ -66,10 +66,16 @@ public:
     // record, frees the clients and shows the closing box after a failure. Runs once.
     void Close();
 
-    // flush (AC/BC 4000): data is a frame type; the records gathered for the scale go out as one
-    // frame of that type.
-    bool SendFrame(const QByteArray& data, bool open, bool quiet, bool close, bool endBatch,
-                   bool flush = false);
+    // What one call of the frame routine does on the current scale's connection.
+    enum class FrameKind {
+        Data,       // the family's plain data
+        Flush,      // AC/BC 4000: data is a frame type; the records gathered go out as one frame
+        EndBatch,   // the end of a batch: flush, read the reply
+        Open,       // the family's opening frame, its reply (a presence probe)
+        QuietOpen,  // the same, but a scale that does not answer is neither marked nor reported
+        Close,      // the family's closing frame, its reply; the client is freed
+    };
+    bool SendFrame(const QByteArray& data, FrameKind kind = FrameKind::Data);
     virtual bool ReadReply();
     bool ShowError(const QString& message, bool isError);
     bool LogStatus(const QString& message, const QString& header);

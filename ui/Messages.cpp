@@ -1,8 +1,5 @@
 #include "ui/Messages.h"
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QMessageBox>
 #include <cstdio>
 
 namespace msg {
@@ -11,6 +8,11 @@ namespace {
 Script& script() {
     static Script s;
     return s;
+}
+
+Reporter*& reporter() {
+    static Reporter* r = nullptr;
+    return r;
 }
 
 QStringList& record() {
@@ -43,9 +45,7 @@ QString oneLine(QString t) {
 
 bool headless() {
     if (qgetenv("TARVIK_UNATTENDED") == "1") return true;
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return true;
-    const QString p = QGuiApplication::platformName();
-    return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
+    return !reporter() || !reporter()->canShow();
 }
 
 Answer show(const QString& text, Kind kind, Buttons buttons, const QString& title) {
@@ -60,48 +60,11 @@ Answer show(const QString& text, Kind kind, Buttons buttons, const QString& titl
         std::fflush(stderr);
         return defaultAnswer(buttons);
     }
-    QMessageBox::Icon icon = QMessageBox::Information;
-    switch (kind) {
-        case Kind::Information:
-            icon = QMessageBox::Information;
-            break;
-        case Kind::Warning:
-            icon = QMessageBox::Warning;
-            break;
-        case Kind::Error:
-            icon = QMessageBox::Critical;
-            break;
-        case Kind::Question:
-            icon = QMessageBox::Question;
-            break;
-    }
-    QMessageBox::StandardButtons sb = QMessageBox::Ok;
-    switch (buttons) {
-        case Buttons::Ok:
-            sb = QMessageBox::Ok;
-            break;
-        case Buttons::OkCancel:
-            sb = QMessageBox::Ok | QMessageBox::Cancel;
-            break;
-        case Buttons::YesNo:
-            sb = QMessageBox::Yes | QMessageBox::No;
-            break;
-        case Buttons::YesNoCancel:
-            sb = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-            break;
-    }
-    QMessageBox box(icon, title.isEmpty() ? QApplication::applicationName() : title, text, sb,
-                    QApplication::activeWindow());
-    switch (box.exec()) {
-        case QMessageBox::Ok:
-            return Answer::Ok;
-        case QMessageBox::Yes:
-            return Answer::Yes;
-        case QMessageBox::No:
-            return Answer::No;
-        default:
-            return Answer::Cancel;
-    }
+    return reporter()->show(text, kind, buttons, title);
+}
+
+void setReporter(Reporter* r) {
+    reporter() = r;
 }
 
 void setScript(Script s) {

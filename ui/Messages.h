@@ -4,15 +4,29 @@
 #include <QStringList>
 #include <functional>
 
-// Every message and question of the suite goes through here. In a headless run (Qt platform
-// "offscreen" or "minimal", or TARVIK_UNATTENDED=1) each text is written as one line to standard
-// error, prefixed "MSG: ", and the box's default answer is taken: OK for a message, No or Cancel
-// for a question. Tests can script the answers and read what was shown.
+// Every message and question of the suite goes through here. The engine reports to it; what
+// becomes of a text depends on the reporter the program installed. Without one (unattended runs,
+// tools, tests), or in a headless run (Qt platform "offscreen" or "minimal", or
+// TARVIK_UNATTENDED=1), each text is written as one line to standard error, prefixed "MSG: ",
+// and the box's default answer is taken: OK for a message, No or Cancel for a question. The
+// windowed programs install the box reporter (ui/MessageBoxes.h). Tests can script the answers
+// and read what was shown.
 namespace msg {
 
 enum class Kind { Information, Warning, Error, Question };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
+
+// Where the texts go in a run with a person at the screen.
+class Reporter {
+public:
+    virtual ~Reporter() = default;
+    // False when there is no screen to show a box on: the texts go to standard error then.
+    virtual bool canShow() const = 0;
+    virtual Answer show(const QString& text, Kind kind, Buttons buttons, const QString& title) = 0;
+};
+// The program's reporter (not owned; it outlives every message); null takes standard error.
+void setReporter(Reporter* reporter);
 
 Answer show(const QString& text, Kind kind = Kind::Information, Buttons buttons = Buttons::Ok,
             const QString& title = QString());

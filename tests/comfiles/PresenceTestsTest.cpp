@@ -10,6 +10,7 @@ Row machine(int group, int mak, QVariant type, int prodEprom = 0) {
 struct PresenceCase {
     const char* name;
     bool (*test)();
+    bool (*onSet)(DataSet&);
     bool found;
     int group, mak;  // where the cursor stays when found (Ac4000Urt_var: the first row)
 };
@@ -25,17 +26,27 @@ TEST_F(PresenceTests, StopOnTheMatchingMachineRowOrPastTheLast) {
           {"NETPARAM", machine(3, 2, 0, 1)},
           {"NETPARAM", machine(4, 1, 5)},
           {"NETPARAM", machine(6, 0, 6)}});  // an ACLAS group without machines
+    using OnSet = bool (*)(DataSet&);
+    using OnModule = bool (*)();
     const PresenceCase cases[] = {
-        {"AcBc4000_var", AcBc4000_var, true, 0, 1},   {"Ac4000Urt_var", Ac4000Urt_var, true, 0, 0},
-        {"ACBCAstra_var", ACBCAstra_var, true, 4, 1}, {"AstraXT_var", AstraXT_var, true, 1, 1},
-        {"AClas_var", AClas_var, false, 0, 0},        {"Avery_var", Avery_var, true, 2, 1},
+        {"AcBc4000_var", AcBc4000_var, OnSet(AcBc4000_var), true, 0, 1},
+        {"Ac4000Urt_var", Ac4000Urt_var, OnSet(Ac4000Urt_var), true, 0, 0},
+        {"ACBCAstra_var", ACBCAstra_var, OnSet(ACBCAstra_var), true, 4, 1},
+        {"AstraXT_var", AstraXT_var, OnSet(AstraXT_var), true, 1, 1},
+        {"AClas_var", AClas_var, OnSet(AClas_var), false, 0, 0},
+        {"Avery_var", Avery_var, OnSet(Avery_var), true, 2, 1},
     };
     DataSet& defs = KoraDM->IBTblDefs;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The data module's test answers the same and leaves its cursor where it was.
         defs.last();
-        EXPECT_EQ(c.test(), c.found);
-        if (c.found || c.test == static_cast<bool (*)()>(Ac4000Urt_var)) {
+        EXPECT_EQ(OnModule(c.test)(), c.found);
+        ASSERT_FALSE(defs.eof());
+        EXPECT_EQ(defs.asInt("GRUPKODU"), 6);
+        // The test on a given data set stops where it found the machine.
+        EXPECT_EQ(c.onSet(defs), c.found);
+        if (c.found || c.onSet == OnSet(Ac4000Urt_var)) {
             ASSERT_FALSE(defs.eof());
             EXPECT_EQ(defs.asInt("GRUPKODU"), c.group);
             EXPECT_EQ(defs.asInt("MAKKODU"), c.mak);
@@ -51,13 +62,17 @@ TEST_F(PresenceTests, GroupRowsAloneMakeNothingSucceed) {
     rows.push_back({"NETPARAM", machine(9, 1, QVariant())});  // a machine without a type
     load(rows);
     DataSet& defs = KoraDM->IBTblDefs;
-    using Test = bool (*)();
+    using Test = bool (*)(DataSet&);
     for (Test test : {Test(AcBc4000_var), Test(AstraXT_var), Test(ACBCAstra_var), Test(AClas_var),
                       Test(Avery_var)}) {
-        EXPECT_FALSE(test());
+        EXPECT_FALSE(test(defs));
         EXPECT_TRUE(defs.eof());
     }
-    EXPECT_FALSE(Ac4000Urt_var());
+    using OnModule = bool (*)();
+    for (OnModule test : {OnModule(AcBc4000_var), OnModule(AstraXT_var), OnModule(ACBCAstra_var),
+                          OnModule(AClas_var), OnModule(Avery_var)})
+        EXPECT_FALSE(test());
+    EXPECT_FALSE(Ac4000Urt_var(defs));
     EXPECT_FALSE(defs.eof());
     EXPECT_EQ(defs.asInt("GRUPKODU"), 0);
 }
@@ -69,6 +84,7 @@ TEST_F(PresenceTests, ProducerAc4000NeedsBothTypeAndFlag) {
     EXPECT_FALSE(Ac4000Urt_var());
     load({{"NETPARAM", machine(3, 4, 0, 1)}});
     EXPECT_TRUE(Ac4000Urt_var());
+    EXPECT_TRUE(Ac4000Urt_var(KoraDM->IBTblDefs));
     EXPECT_EQ(KoraDM->IBTblDefs.asInt("GRUPKODU"), 0);  // back at the first row
 }
 

@@ -47,12 +47,20 @@ struct Outcome {
 
 // Runs the scale program with `argument`; `until` (polled) ends a run that does not end by
 // itself (the "KORA" start keeps the program open).
+// `noScreen`: as a scheduler starts it on a machine without a display, with no variable that
+// names a display or a Qt platform.
 Outcome runScale(const QString& home, const QString& argument,
-                 const std::function<bool()>& until = {}) {
+                 const std::function<bool()>& until = {}, bool noScreen = false) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TARVIK_HOME", home);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (noScreen) {
+        for (const char* name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TARVIK_UNATTENDED"})
+            env.remove(name);
+    } else {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    }
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QDir::tempPath());
     p.start(qEnvironmentVariable("TARVIK_BIN") + "/TarvikScale", {argument});
@@ -253,5 +261,39 @@ TEST(SendingEndToEnd, SerialScalesGetOnlyTheirOwnBranchsPlus) {
         << readLog(home + "Kora.CMD").toStdString() << readLog(home + "NETWORK.DEF").toStdString()
         << r.messages.toStdString();
     EXPECT_EQ(pluNumbers(s2), QList<int>({101, 102, 103, 104}));
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
+}
+
+// Started as a scheduler starts it, where there is no display and no variable names one: a
+// network scale and a serial scale behind the serial link program both get the branch's PLUs,
+// and the run ends with exit code 0.
+TEST(SendingEndToEnd, AutoRunsWithoutADisplay) {
+    TempDatabase db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    const QString home = db.dir();
+    writeHostFile(home + "SUBE1.TXT", 1, 3);
+    writeHostFile(home + "SUBE2.TXT", 101, 2);
+    scalesim::SimAstraXT x;
+    ASSERT_TRUE(x.start("127.0.13.6", 50021));
+    AcBc3000Sim s;
+    ASSERT_TRUE(s.ok());
+    s.start();
+    {
+        QFile ports(home + "Olvado.Ports");
+        ASSERT_TRUE(ports.open(QIODevice::WriteOnly));
+        ports.write(("COM1=" + s.device() + "\r\n").toLocal8Bit());
+    }
+    ASSERT_TRUE(db.exec({kLayout, branches(home), branch2(home), group(1, 0, 3),
+                         machine(1, 0, 1, 3, "127.0.13.6", 50021, "Reyon"), group(2, 1, 4),
+                         machine(2, 1, 1, 4, "9600,N,8,1", 0, "Iki")}))
+        << db.error().toStdString();
+
+    const Outcome r = runScale(home, "auto", {}, true);
+    EXPECT_EQ(r.exitCode, 0) << r.messages.toStdString();
+    EXPECT_EQ(x.pluRecords().size(), 3);
+    QList<int> serial;
+    for (const QByteArray& body : s.bodies())
+        if (body.startsWith("37")) serial << body.mid(4, 4).toInt();
+    EXPECT_EQ(serial, QList<int>({101, 102})) << readLog(home + "Kora.CMD").toStdString();
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
 }

@@ -331,7 +331,7 @@ TEST_F(AstraXTRun, StalledScaleAtTheRealTimeOuts) {
     TTrnAstraXT t(&view, &real);
     t.ScalePort = port;
     ASSERT_TRUE(locateScale(0, 1));
-    EXPECT_FALSE(t.SendFrame(QByteArray(), true, false, false, true));
+    EXPECT_FALSE(t.SendFrame(QByteArray(), TTrnBase::FrameKind::Open));
     EXPECT_EQ(notSend(0, 1), 1);
     EXPECT_EQ(real.pausedMs(), 100);
 }
@@ -361,7 +361,7 @@ TEST_F(AstraXTRun, MalformedReplyMarksTheScale) {
     sim(1, Fault::MalformedReply);
     TTrnAstraXT& t = make();
     ASSERT_TRUE(locateScale(0, 1));
-    EXPECT_FALSE(t.SendFrame(QByteArray(), true, false, false, true));
+    EXPECT_FALSE(t.SendFrame(QByteArray(), TTrnBase::FrameKind::Open));
     EXPECT_EQ(notSend(0, 1), 1);
 }
 

@@ -1,0 +1,6 @@
+#include "scale/TransferShow.h"
+
+TransferShow& TransferShow::headless() {
+    static TransferShow none;
+    return none;
+}

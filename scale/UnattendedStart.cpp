@@ -1,0 +1,92 @@
+#include "scale/UnattendedStart.h"
+
+#include <QString>
+#include <memory>
+
+#include "comfiles/KoraComFiles.h"
+#include "data/AppSettings.h"
+#include "data/DbError.h"
+#include "data/StopRequest.h"
+#include "data/TKoraDM.h"
+#include "data/VarParam.h"
+#include "scale/AutoMode.h"
+#include "scale/AutoRun.h"
+#include "scale/HomeLock.h"
+#include "scale/StopSignals.h"
+#include "ui/Messages.h"
+
+namespace unattended {
+
+int lockWaitMs() {
+    bool ok = false;
+    const int s = qEnvironmentVariableIntValue("TARVIK_LOCK_WAIT", &ok);
+    return (ok && s >= 0 ? s : 60) * 1000;
+}
+
+void readCommsSettings() {
+    try {
+        MX100_Path = ScaleCommsFolder();
+        Ac4000_Urt_fl = Ac4000Urt_var();
+    } catch (const DbError& e) {
+        msg::error(e.message());
+    }
+}
+
+namespace {
+
+// The checks the program's first start makes of the timers of the unattended mode: a run
+// reports a wrong interval as the windowed program does.
+void reportTimerSettings(TKoraDM& dm) {
+    automode::Config config;
+    try {
+        config = automode::readConfig(VarParam(dm.IBTblParam));
+    } catch (const DbError& e) {
+        msg::error(e.message());
+    }
+    for (const QString& m : config.messages) msg::error(m);
+}
+
+}  // namespace
+
+int run() {
+    // One unattended run at a time per program folder; a second one waits, then gives up.
+    HomeLock lock(HomeLock::pathIn(app::DBPath()));
+    QString failure;
+    if (!lock.acquire(lockWaitMs(), &failure)) {
+        msg::error(failure);
+        return 1;
+    }
+    std::unique_ptr<TKoraDM> dm = TKoraDM::create(&failure);
+    if (!dm) {
+        msg::error(failure);
+        return 1;
+    }
+    KoraDM = dm.get();
+    // Again after the database opened: its client library sets handlers of its own.
+    StopSignals::install();
+    // Before the run: the files must land in the comms folder, not wherever the program began.
+    readCommsSettings();
+
+    int code = 1;  // stopped before it began: the run did not happen
+    if (!stoprequest::requested()) {
+        AutoRun run;
+        run.useStoreDefaults();
+        code = run.exitCode(run.AutoImportAndSendReported());
+    }
+    if (!stoprequest::requested()) {
+        readCommsSettings();
+        reportTimerSettings(*dm);
+    }
+    // The run's last changes (the marks of what was sent) are kept here, where a failure can
+    // still be told, not silently when the data module ends.
+    try {
+        dm->commit();
+    } catch (const DbError& e) {
+        msg::error(e.message());
+        code = 1;
+    }
+    KoraDM = nullptr;
+    return code;
+}
+
+}  // namespace unattended
