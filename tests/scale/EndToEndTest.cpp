@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include "tests/support/HostFile.h"
 #include "tests/support/TempDatabase.h"
 #include "tools/scalesim/SimAClas.h"
 #include "tools/scalesim/SimAcBc4000.h"
@@ -24,19 +25,6 @@ void writeScript(const QString& path, const QByteArray& body) {
     f.write("#!/bin/sh\n" + body);
     f.close();
     f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-}
-
-void writeHostFile(const QString& path, int plus) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    for (int i = 1; i <= plus; ++i)
-        f.write(QString("%1%2%3%4%5\r\n")
-                    .arg(i, 4, 10, QChar('0'))
-                    .arg(2000000000000LL + i, 13, 10, QChar('0'))
-                    .arg(1250 + i, 6, 10, QChar('0'))
-                    .arg(i % 4 ? 1 : 2)
-                    .arg(QString("Urun %1").arg(i), -20)
-                    .toLatin1());
 }
 
 struct AutoOutcome {
@@ -83,8 +71,8 @@ TEST(EndToEnd, AutoRunReachesEveryNetworkKindAndTheSerialLink) {
     TempDatabase db;
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
     const QString home = db.dir();
-    writeHostFile(home + "SUBE1.TXT", 120);
-    writeHostFile(home + "SUBE2.TXT", 60);
+    hostfile::write(home + "SUBE1.TXT", 1, 120, hostfile::everyFourthCounted);
+    hostfile::write(home + "SUBE2.TXT", 1, 60, hostfile::everyFourthCounted);
     // The serial link program of the comms folder (the program folder: no Avery Berkel scale).
     writeScript(home + "Olvado", "ls > olvado-saw.txt\nexit 33\n");
 
@@ -145,7 +133,7 @@ TEST(EndToEnd, AutoRunWritesTheAveryBerkelFilesAndStartsTheCommsProgram) {
     ini.write(QString("[Comms]\nMX100=%1\n").arg(comms).toUtf8());
     ini.close();
     writeScript(comms + "Rt_Comms.EXE", "echo started > rtcomms-ran.txt\n");
-    writeHostFile(home + "PLU.TXT", 30);
+    hostfile::write(home + "PLU.TXT", 1, 30, hostfile::everyFourthCounted);
     ASSERT_TRUE(db.exec({
         kLayout,
         QString("UPDATE VARPARAM SET MULTIFILEMODE = 0, IMPORTDOSYA = '%1PLU.TXT'").arg(home),

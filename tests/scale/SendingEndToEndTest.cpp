@@ -13,26 +13,13 @@
 
 #include "data/Cp1254.h"
 #include "seriallink/sim/AcBc3000Sim.h"
+#include "tests/support/HostFile.h"
 #include "tests/support/TempDatabase.h"
 #include "tools/scalesim/SimAClas.h"
 #include "tools/scalesim/SimAcBc4000.h"
 #include "tools/scalesim/SimAstraXT.h"
 
 namespace {
-
-// Host file lines: PLU 1-4, barcode 5-17, price 18-23, department and sale type 24, name 25-44.
-void writeHostFile(const QString& path, int first, int count) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    for (int i = first; i < first + count; ++i)
-        f.write(QString("%1%2%3%4%5\r\n")
-                    .arg(i, 4, 10, QChar('0'))
-                    .arg(2000000000000LL + i, 13, 10, QChar('0'))
-                    .arg(1250 + i, 6, 10, QChar('0'))
-                    .arg(1)
-                    .arg(QString("Urun %1").arg(i), -20)
-                    .toLatin1());
-}
 
 const char* kLayout =
     "INSERT INTO VARPARAM (START01, STOP01, START02, STOP02, START03, STOP03, START04, STOP04, "
@@ -139,8 +126,8 @@ TEST(SendingEndToEnd, AutoWithADroppingScaleExitsTwoAndKeepsThatBranchsMarks) {
     TempDatabase db;
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
     const QString home = db.dir();
-    writeHostFile(home + "SUBE1.TXT", 1, 60);
-    writeHostFile(home + "SUBE2.TXT", 101, 5);
+    hostfile::write(home + "SUBE1.TXT", 1, 60, hostfile::allWeighed);
+    hostfile::write(home + "SUBE2.TXT", 101, 5, hostfile::allWeighed);
     scalesim::SimAstraXT a, b;
     ASSERT_TRUE(a.start("127.0.13.1", 50021));
     a.setFault(scalesim::Fault::DropMidBatch, 10);
@@ -177,7 +164,7 @@ TEST(SendingEndToEnd, KoraResendsTheAcBc4000ItsOwnRecords) {
     TempDatabase db;
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
     const QString home = db.dir();
-    writeHostFile(home + "SUBE1.TXT", 1, 7);
+    hostfile::write(home + "SUBE1.TXT", 1, 7, hostfile::allWeighed);
     scalesim::SimAcBc4000 acbc;
     ASSERT_TRUE(acbc.start("127.0.13.4", 0));
     acbc.setFault(scalesim::Fault::Silent);
@@ -225,8 +212,8 @@ TEST(SendingEndToEnd, SerialScalesGetOnlyTheirOwnBranchsPlus) {
     TempDatabase db;
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
     const QString home = db.dir();
-    writeHostFile(home + "SUBE1.TXT", 1, 3);
-    writeHostFile(home + "SUBE2.TXT", 101, 4);
+    hostfile::write(home + "SUBE1.TXT", 1, 3, hostfile::allWeighed);
+    hostfile::write(home + "SUBE2.TXT", 101, 4, hostfile::allWeighed);
     AcBc3000Sim s1, s2;
     ASSERT_TRUE(s1.ok() && s2.ok());
     s1.start();
