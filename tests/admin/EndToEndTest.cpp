@@ -11,6 +11,7 @@
 #include "data/TKoraDM.h"
 #include "tests/admin/AdminTestSupport.h"
 #include "tests/support/HostFile.h"
+#include "tests/support/ScaleProgram.h"
 #include "tools/scalesim/SimAstraXT.h"
 
 namespace {
@@ -64,12 +65,7 @@ TEST_F(AdminWindowTest, DefinedInTheWindowsServedByTheScaleProgramWhileTheAdminS
               (QVector<QVariantList>{{"127.0.16.1", "Kasap 1", 1}}));
 
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVIK_HOME", home);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QDir::tempPath());
-    p.start(qEnvironmentVariable("TARVIK_BIN") + "/TarvikScale", {"auto"});
+    startScaleProgram(p, home, "auto");
     ASSERT_TRUE(p.waitForFinished(180000));
     const QString messages = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include "tests/support/HostFile.h"
+#include "tests/support/ScaleProgram.h"
 #include "tests/support/TempDatabase.h"
 #include "tools/scalesim/SimAClas.h"
 #include "tools/scalesim/SimAcBc4000.h"
@@ -34,12 +35,7 @@ struct AutoOutcome {
 
 AutoOutcome runAuto(const QString& home) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVIK_HOME", home);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QDir::tempPath());
-    p.start(qEnvironmentVariable("TARVIK_BIN") + "/TarvikScale", {"auto"});
+    startScaleProgram(p, home, "auto");
     AutoOutcome r;
     if (!p.waitForFinished(180000)) {
         p.kill();

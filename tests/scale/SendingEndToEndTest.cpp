@@ -14,6 +14,7 @@
 #include "data/Cp1254.h"
 #include "seriallink/sim/AcBc3000Sim.h"
 #include "tests/support/HostFile.h"
+#include "tests/support/ScaleProgram.h"
 #include "tests/support/TempDatabase.h"
 #include "tools/scalesim/SimAClas.h"
 #include "tools/scalesim/SimAcBc4000.h"
@@ -37,12 +38,7 @@ struct Outcome {
 Outcome runScale(const QString& home, const QString& argument,
                  const std::function<bool()>& until = {}) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVIK_HOME", home);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QDir::tempPath());
-    p.start(qEnvironmentVariable("TARVIK_BIN") + "/TarvikScale", {argument});
+    startScaleProgram(p, home, argument);
     Outcome r;
     if (!p.waitForStarted(10000)) return r;
     QElapsedTimer t;

@@ -1,0 +1,18 @@
+// The built scale program started as its own process over a test's home folder.
+#pragma once
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// Starts TarvikScale `argument` with `home` as its home folder and no display; the caller waits.
+inline void startScaleProgram(QProcess& p, const QString& home, const QString& argument) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARVIK_HOME", home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QDir::tempPath());
+    p.start(qEnvironmentVariable("TARVIK_BIN") + "/TarvikScale", {argument});
+}
