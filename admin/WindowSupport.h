@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 #include <initializer_list>
 
 class QBoxLayout;
@@ -8,8 +9,9 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class TKoraDM;
 
-// Small builders the administration windows share.
+// Small builders and actions the administration windows share.
 namespace winsupport {
 
 // A button of a window's tool row.
@@ -20,5 +22,9 @@ QComboBox* combo(QWidget* parent, const char* name);
 QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0);
 void centreOnDesktop(QWidget* w);
 void centreOn(QWidget* w, const QWidget* over);
+
+// Writes the columns into the parameter row as one committed unit of work; a refusal is shown
+// to the user and gives false (nothing of it stays).
+bool saveParams(TKoraDM& dm, const QVariantMap& values);
 
 }  // namespace winsupport
