@@ -9,6 +9,7 @@
 
 #include "admin/AdminWork.h"
 #include "admin/ParamRow.h"
+#include "data/DataSet.h"
 #include "data/DbError.h"
 #include "data/TKoraDM.h"
 #include "ui/Messages.h"
@@ -63,6 +64,22 @@ bool saveParams(TKoraDM& dm, const QVariantMap& values) {
         return false;
     }
     return true;
+}
+
+bool postRow(DataSet& ds, const std::function<void(DataSet&)>& write) {
+    try {
+        if (ds.state() == DataSet::State::Browse) ds.edit();
+        write(ds);
+        ds.post();
+    } catch (const DbError& e) {
+        msg::error(e.message());
+        return false;
+    }
+    return true;
+}
+
+void cancelPending(DataSet& ds) {
+    if (ds.state() == DataSet::State::Edit || ds.state() == DataSet::State::Insert) ds.cancel();
 }
 
 }  // namespace winsupport

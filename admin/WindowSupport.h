@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <initializer_list>
 
+class DataSet;
 class QBoxLayout;
 class QComboBox;
 class QLineEdit;
@@ -26,5 +28,11 @@ void centreOn(QWidget* w, const QWidget* over);
 // Writes the columns into the parameter row as one committed unit of work; a refusal is shown
 // to the user and gives false (nothing of it stays).
 bool saveParams(TKoraDM& dm, const QVariantMap& values);
+
+// Puts a browsed current row of `ds` into edit state, lets `write` fill it and posts it. A refusal
+// is shown to the user and gives false; the row stays pending with the user's values.
+bool postRow(DataSet& ds, const std::function<void(DataSet&)>& write);
+// Drops what a dialog left pending on the current row of `ds`.
+void cancelPending(DataSet& ds);
 
 }  // namespace winsupport
