@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include "tests/support/HostFile.h"
+#include "tests/support/QueryCount.h"
 #include "tests/support/ScaleProgram.h"
 #include "tests/support/TempDatabase.h"
 #include "tools/scalesim/SimAClas.h"
@@ -46,13 +47,6 @@ AutoOutcome runAuto(const QString& home) {
     for (const QString& line : QString::fromUtf8(p.readAllStandardError()).split('\n'))
         if (line.startsWith("MSG: ")) r.messages += line + "\n";
     return r;
-}
-
-int count(TempDatabase& db, const QString& sql) {
-    auto dm = db.openModule();
-    QSqlQuery q(QSqlDatabase::database(dm->trnParamConnection()));
-    if (!q.exec(sql) || !q.next()) return -1;
-    return q.value(0).toInt();
 }
 
 const char* kLayout =
@@ -100,10 +94,10 @@ TEST(EndToEnd, AutoRunReachesEveryNetworkKindAndTheSerialLink) {
     const AutoOutcome r = runAuto(home);
     EXPECT_EQ(r.exitCode, 0) << r.messages.toStdString();
 
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE SUBENO = 1"), 120);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE SUBENO = 2"), 60);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1"), 0);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE SUBENO = 1"), 120);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE SUBENO = 2"), 60);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1"), 0);
     EXPECT_EQ(astra.pluRecords().size(), 120);  // branch 1's PLUs to branch 1's Astra XT
     EXPECT_GE(acbc.records().size(), 60);  // branch 2's PLUs to branch 2's AC/BC 4000
     EXPECT_GT(aclas.frames().size(), 0);
@@ -140,8 +134,8 @@ TEST(EndToEnd, AutoRunWritesTheAveryBerkelFilesAndStartsTheCommsProgram) {
 
     const AutoOutcome r = runAuto(home);
     EXPECT_EQ(r.exitCode, 0) << r.messages.toStdString();
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE SUBENO = 0"), 30);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE SUBENO = 0"), 30);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
     for (const char* f : {"SYSCFG.CTL", "FILEDEF.CTL", "SELECT.CTL", "GENERAL.CTL", "NETWORK.CTL",
                           "DEFAULT.CTL", "INPUT.TPL", "KORA.CMD"})
         EXPECT_TRUE(QFile::exists(comms + f)) << f;

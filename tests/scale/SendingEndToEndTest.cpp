@@ -14,6 +14,7 @@
 #include "data/Cp1254.h"
 #include "seriallink/sim/AcBc3000Sim.h"
 #include "tests/support/HostFile.h"
+#include "tests/support/QueryCount.h"
 #include "tests/support/ScaleProgram.h"
 #include "tests/support/TempDatabase.h"
 #include "tools/scalesim/SimAClas.h"
@@ -66,13 +67,6 @@ Outcome runScale(const QString& home, const QString& argument,
     for (const QString& line : QString::fromUtf8(p.readAllStandardError()).split('\n'))
         if (line.startsWith("MSG: ")) r.messages += line + "\n";
     return r;
-}
-
-int count(TempDatabase& db, const QString& sql) {
-    auto dm = db.openModule();
-    QSqlQuery q(QSqlDatabase::database(dm->trnParamConnection()));
-    if (!q.exec(sql) || !q.next()) return -1;
-    return q.value(0).toInt();
 }
 
 QString readLog(const QString& path) {
@@ -140,11 +134,13 @@ TEST(SendingEndToEnd, AutoWithADroppingScaleExitsTwoAndKeepsThatBranchsMarks) {
     const Outcome r = runScale(home, "auto");
     EXPECT_EQ(r.exitCode, 2) << r.messages.toStdString();
     EXPECT_EQ(b.pluRecords().size(), 60);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1 AND SUBENO = 1"), 60);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1 AND SUBENO = 2"), 0);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1 AND IP = '127.0.13.1'"),
-              1);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1"), 1);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1 AND SUBENO = 1"),
+              60);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1 AND SUBENO = 2"),
+              0);
+    EXPECT_EQ(
+        queryCount(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1 AND IP = '127.0.13.1'"), 1);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1"), 1);
     const QString log = readLog(home + "TStatus.log");
     EXPECT_TRUE(log.contains("127.0.13.2 B\t teraziye ( 60 PLU ) bilgisi gönderildi !"))
         << log.toStdString();
@@ -173,8 +169,8 @@ TEST(SendingEndToEnd, KoraResendsTheAcBc4000ItsOwnRecords) {
 
     const Outcome first = runScale(home, "auto");
     EXPECT_EQ(first.exitCode, 2) << first.messages.toStdString();
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1"), 1);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 7);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1"), 1);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 7);
 
     // The scale answers again; the program is started with "KORA".
     acbc.setFault(scalesim::Fault::None);
@@ -236,5 +232,5 @@ TEST(SendingEndToEnd, SerialScalesGetOnlyTheirOwnBranchsPlus) {
         << readLog(home + "Kora.CMD").toStdString() << readLog(home + "NETWORK.DEF").toStdString()
         << r.messages.toStdString();
     EXPECT_EQ(pluNumbers(s2), QList<int>({101, 102, 103, 104}));
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
 }
