@@ -44,8 +44,7 @@ AutoOutcome runAuto(const QString& home) {
         return r;
     }
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardError()).split('\n'))
-        if (line.startsWith("MSG: ")) r.messages += line + "\n";
+    r.messages = programMessages(p);
     return r;
 }
 

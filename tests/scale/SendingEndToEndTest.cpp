@@ -64,8 +64,7 @@ Outcome runScale(const QString& home, const QString& argument,
         return r;
     }
     if (r.exitCode != -3) r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardError()).split('\n'))
-        if (line.startsWith("MSG: ")) r.messages += line + "\n";
+    r.messages = programMessages(p);
     return r;
 }
 

@@ -16,3 +16,11 @@ inline void startScaleProgram(QProcess& p, const QString& home, const QString& a
     p.setWorkingDirectory(QDir::tempPath());
     p.start(qEnvironmentVariable("TARVIK_BIN") + "/TarvikScale", {argument});
 }
+
+// The "MSG: " lines (each with its line end) among what the program wrote to its error output.
+inline QString programMessages(QProcess& p) {
+    QString messages;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardError()).split('\n'))
+        if (line.startsWith("MSG: ")) messages += line + "\n";
+    return messages;
+}
