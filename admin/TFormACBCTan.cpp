@@ -15,7 +15,6 @@
 #include "admin/MachineRecords.h"
 #include "admin/WindowSupport.h"
 #include "data/DataSet.h"
-#include "data/DbError.h"
 #include "ui/Messages.h"
 
 TFormACBCTan::TFormACBCTan(DataSet& netparam, QWidget* parent) : QDialog(parent), ds_(netparam) {
@@ -160,21 +159,14 @@ void TFormACBCTan::BtnKaydetClick() {
     v.prodEprom = CheckEprom->isChecked();
     v.description = EdtTanim->text();
     v.fiatBolen = std::max(0, bolenGroup_->checkedId());
-    try {
-        if (ds_.state() == DataSet::State::Browse) ds_.edit();
-        machines::writeSerial(ds_, v);
-        ds_.post();
-    } catch (const DbError& e) {
-        // The row stays pending with the user's values; the dialog stays open.
-        msg::error(e.message());
-        return;
-    }
+    // A refused row stays pending with the user's values; the dialog stays open.
+    if (!winsupport::postRow(ds_, [&](DataSet& d) { machines::writeSerial(d, v); })) return;
     saved_ = true;
     accept();
 }
 
 void TFormACBCTan::BtnExitClick() {
-    if (ds_.state() == DataSet::State::Edit || ds_.state() == DataSet::State::Insert) ds_.cancel();
+    winsupport::cancelPending(ds_);
     QDialog::reject();
 }
 

@@ -18,7 +18,6 @@
 #include "admin/NetAddress.h"
 #include "admin/WindowSupport.h"
 #include "data/DataSet.h"
-#include "data/DbError.h"
 #include "ui/Messages.h"
 
 TFormAveryTan::TFormAveryTan(DataSet& netparam, const QString& listConnection, QWidget* parent)
@@ -172,20 +171,14 @@ void TFormAveryTan::BtnKaydetClick() {
     v.dataSec = CheckData->isChecked();
     v.keyboard = position(RadKlavye);
     v.scrollkod = ComboMesaj->currentIndex();  // -1 with nothing chosen: the column stays
-    try {
-        if (ds_.state() == DataSet::State::Browse) ds_.edit();
-        machines::writeAvery(ds_, v);
-        ds_.post();
-    } catch (const DbError& e) {
-        msg::error(e.message());
-        return;
-    }
+    // A refused row stays pending with the user's values; the dialog stays open.
+    if (!winsupport::postRow(ds_, [&](DataSet& d) { machines::writeAvery(d, v); })) return;
     saved_ = true;
     accept();
 }
 
 void TFormAveryTan::BtnExitClick() {
-    if (ds_.state() == DataSet::State::Edit || ds_.state() == DataSet::State::Insert) ds_.cancel();
+    winsupport::cancelPending(ds_);
     QDialog::reject();
 }
 

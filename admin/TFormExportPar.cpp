@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "admin/AdminWork.h"
 #include "admin/ParamRow.h"
 #include "admin/WindowSupport.h"
 #include "data/DbError.h"
@@ -72,13 +71,7 @@ void TFormExportPar::BtnKaydetClick() {
     QVariantMap values;
     for (int i = 0; i < 7; ++i)
         values.insert(QString::fromLatin1(kFlags[i].column), boxes[i]->isChecked() ? 1 : 0);
-    try {
-        AdminWork work(dm_);
-        paramrow::write(dm_.IBTblParam, values);
-        work.accept();
-    } catch (const DbError& e) {
-        msg::error(e.message());
-    }
+    winsupport::saveParams(dm_, values);
 }
 
 void TFormExportPar::BtnCikisClick() {

@@ -13,7 +13,6 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
-#include "admin/AdminWork.h"
 #include "admin/ParamRow.h"
 #include "admin/ReportRange.h"
 #include "admin/WindowSupport.h"
@@ -131,11 +130,5 @@ void TFormSatisRapPar::BtnKaydetClick() {
     QVariantMap values{{QStringLiteral("RAP_ILK"), ilk}, {QStringLiteral("RAP_SON"), son}};
     if (RadTutar0->isChecked() || RadTutar1->isChecked())
         values.insert(QStringLiteral("RAP_TUTAR"), RadTutar1->isChecked() ? 1 : 0);
-    try {
-        AdminWork work(dm_);
-        paramrow::write(dm_.IBTblParam, values);
-        work.accept();
-    } catch (const DbError& e) {
-        msg::error(e.message());
-    }
+    winsupport::saveParams(dm_, values);
 }

@@ -406,14 +406,7 @@ bool TFormSisPar::saveParams(bool combos) {
         const QVariantMap cv = c.columns();
         for (auto it = cv.cbegin(); it != cv.cend(); ++it) values.insert(it.key(), it.value());
     }
-    try {
-        AdminWork work(dm_);
-        paramrow::write(dm_.IBTblParam, values);
-        work.accept();
-    } catch (const DbError& e) {
-        msg::error(e.message());
-        return false;
-    }
+    if (!winsupport::saveParams(dm_, values)) return false;
     binder_.markSaved();
     deptFlags_.markSaved();
     return true;

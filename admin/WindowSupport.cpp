@@ -7,6 +7,13 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "admin/AdminWork.h"
+#include "admin/ParamRow.h"
+#include "data/DataSet.h"
+#include "data/DbError.h"
+#include "data/TKoraDM.h"
+#include "ui/Messages.h"
+
 namespace winsupport {
 
 QPushButton* toolButton(QWidget* parent, const char* name, const QString& caption) {
@@ -45,6 +52,34 @@ void centreOnDesktop(QWidget* w) {
 void centreOn(QWidget* w, const QWidget* over) {
     w->adjustSize();
     if (over) w->move(over->geometry().center() - w->rect().center());
+}
+
+bool saveParams(TKoraDM& dm, const QVariantMap& values) {
+    try {
+        AdminWork work(dm);
+        paramrow::write(dm.IBTblParam, values);
+        work.accept();
+    } catch (const DbError& e) {
+        msg::error(e.message());
+        return false;
+    }
+    return true;
+}
+
+bool postRow(DataSet& ds, const std::function<void(DataSet&)>& write) {
+    try {
+        if (ds.state() == DataSet::State::Browse) ds.edit();
+        write(ds);
+        ds.post();
+    } catch (const DbError& e) {
+        msg::error(e.message());
+        return false;
+    }
+    return true;
+}
+
+void cancelPending(DataSet& ds) {
+    if (ds.state() == DataSet::State::Edit || ds.state() == DataSet::State::Insert) ds.cancel();
 }
 
 }  // namespace winsupport

@@ -476,23 +476,15 @@ void TPluEditView::ASilExecute() {
 }
 
 void TPluEditView::AOncekiExecute() {
-    if (!acceptEdits()) return;
-    try {
-        const QString problem = core_.postPending();
-        if (!problem.isEmpty()) {
-            msg::error(problem);
-            return;
-        }
-        dm_.IBPLU.prior();
-    } catch (const DbError& e) {
-        msg::error(e.message());
-        return;
-    }
-    afterMove();
-    emit rowsChanged();
+    stepRecord(false);
 }
 
 void TPluEditView::ASonrakiExecute() {
+    stepRecord(true);
+}
+
+// Posts what is pending (a refused row keeps the cursor where it is), then moves one row.
+void TPluEditView::stepRecord(bool forward) {
     if (!acceptEdits()) return;
     try {
         const QString problem = core_.postPending();
@@ -500,7 +492,10 @@ void TPluEditView::ASonrakiExecute() {
             msg::error(problem);
             return;
         }
-        dm_.IBPLU.next();
+        if (forward)
+            dm_.IBPLU.next();
+        else
+            dm_.IBPLU.prior();
     } catch (const DbError& e) {
         msg::error(e.message());
         return;

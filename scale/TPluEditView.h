@@ -64,6 +64,7 @@ private:
     void readPickCombos();
     void recolour();
     void afterMove();
+    void stepRecord(bool forward);
     bool acceptEdit(const Bound& b, bool showError);
     void showError(const QString& text);
     void markEditing();

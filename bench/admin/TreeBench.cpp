@@ -51,11 +51,7 @@ int main(int argc, char** argv) {
     const int machines = argc > 2 ? std::atoi(argv[2]) : 999;
     QTemporaryDir dir;
     const QString path = dir.path() + "/Olvado.GDB";
-    QString error;
-    if (!dbfile::create(path, app::DbSettings(), &error)) {
-        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
-        return 1;
-    }
+    if (!createBenchDatabase(path)) return 1;
     fill(path, groups, machines);
     QSqlDatabase::removeDatabase("fill");
     qputenv("TARVIK_HOME", dir.path().toLocal8Bit());

@@ -53,11 +53,8 @@ int main(int argc, char** argv) {
     qputenv("TARVIK_UNATTENDED", "1");
     QTemporaryDir dir;
     const QString path = dir.path() + "/Olvado.GDB";
+    if (!createBenchDatabase(path)) return 1;
     QString error;
-    if (!dbfile::create(path, app::DbSettings(), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
     fill(path, rows);
     TKoraDM dm(path, app::DbSettings());
     if (!dm.open(&error)) {

@@ -6,6 +6,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <cstdio>
+
+#include "data/DatabaseFile.h"
 
 // An embedded connection named `connection` to the benchmark's own fresh database file, with a
 // transaction begun.
@@ -17,6 +20,14 @@ inline QSqlDatabase openBenchDatabase(const QString& path, const QString& connec
     d.open();
     d.transaction();
     return d;
+}
+
+// Creates the benchmark's own empty database file at `path`; says why on stderr when it cannot.
+inline bool createBenchDatabase(const QString& path) {
+    QString error;
+    if (dbfile::create(path, app::DbSettings(), &error)) return true;
+    std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+    return false;
 }
 
 // Peak resident memory of this process so far, in KB.

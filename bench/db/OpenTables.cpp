@@ -64,11 +64,7 @@ int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir dir;
     const QString path = dir.path() + "/Olvado.GDB";
-    QString error;
-    if (!dbfile::create(path, app::DbSettings(), &error)) {
-        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
-        return 1;
-    }
+    if (!createBenchDatabase(path)) return 1;
     fill(path, rows);
     QSqlDatabase::removeDatabase("fill");
     const long baseKb = peakRssKb();

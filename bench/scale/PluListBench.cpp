@@ -44,11 +44,8 @@ int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir dir;
     const QString path = dir.path() + "/Olvado.GDB";
+    if (!createBenchDatabase(path)) return 1;
     QString error;
-    if (!dbfile::create(path, app::DbSettings(), &error)) {
-        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
-        return 1;
-    }
     {
         QSqlDatabase d = openBenchDatabase(path, "fill");
         insertBenchPlus(d, rows, QStringLiteral("Ürün %1 çeşit"));

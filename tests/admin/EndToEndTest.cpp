@@ -10,22 +10,11 @@
 #include "admin/TFormSube.h"
 #include "data/TKoraDM.h"
 #include "tests/admin/AdminTestSupport.h"
+#include "tests/support/HostFile.h"
+#include "tests/support/ScaleProgram.h"
 #include "tools/scalesim/SimAstraXT.h"
 
 namespace {
-
-void writeHostFile(const QString& path, int plus) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    for (int i = 1; i <= plus; ++i)
-        f.write(QString("%1%2%3%4%5\r\n")
-                    .arg(i, 4, 10, QChar('0'))
-                    .arg(2000000000000LL + i, 13, 10, QChar('0'))
-                    .arg(1250 + i, 6, 10, QChar('0'))
-                    .arg(i % 4 ? 1 : 2)
-                    .arg(QString("Urun %1").arg(i), -20)
-                    .toLatin1());
-}
 
 const char* kLayout =
     "INSERT INTO VARPARAM (START01, STOP01, START02, STOP02, START03, STOP03, START05, STOP05, "
@@ -40,7 +29,7 @@ const char* kScale = "127.0.16.1";
 
 TEST_F(AdminWindowTest, DefinedInTheWindowsServedByTheScaleProgramWhileTheAdminStaysOpen) {
     const QString home = db.dir();
-    writeHostFile(home + "SUBE1.TXT", 75);
+    hostfile::write(home + "SUBE1.TXT", 1, 75, hostfile::everyFourthCounted);
     ASSERT_TRUE(db.exec({kLayout}));
     scalesim::SimAstraXT astra;
     ASSERT_TRUE(astra.start(kScale, 50021));
@@ -76,12 +65,7 @@ TEST_F(AdminWindowTest, DefinedInTheWindowsServedByTheScaleProgramWhileTheAdminS
               (QVector<QVariantList>{{"127.0.16.1", "Kasap 1", 1}}));
 
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVIK_HOME", home);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QDir::tempPath());
-    p.start(qEnvironmentVariable("TARVIK_BIN") + "/TarvikScale", {"auto"});
+    startScaleProgram(p, home, "auto");
     ASSERT_TRUE(p.waitForFinished(180000));
     const QString messages = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);

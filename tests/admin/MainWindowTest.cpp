@@ -177,14 +177,23 @@ TEST_F(AdminWindowTest, MenusToolBarStatusBarAndAbout) {
     EXPECT_TRUE(seen);
 }
 
-TEST(AdminProgram, HeadlessStartWithoutDatabaseShowsTheMessageAndFails) {
-    QTemporaryDir home;
-    QProcess p;
+namespace {
+
+// Starts the built administration program with `home` as its home folder and no display.
+void startAdminProgram(QProcess& p, const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVIK_HOME", home.path());
+    env.insert("TARVIK_HOME", home);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
     p.start(qEnvironmentVariable("TARVIK_BIN") + "/TarvikAdmin");
+}
+
+}  // namespace
+
+TEST(AdminProgram, HeadlessStartWithoutDatabaseShowsTheMessageAndFails) {
+    QTemporaryDir home;
+    QProcess p;
+    startAdminProgram(p, home.path());
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
     const QString err = QString::fromUtf8(p.readAllStandardError());
@@ -197,11 +206,7 @@ TEST(AdminProgram, EndsOnSigterm) {
     TempDatabase db;
     ASSERT_TRUE(db.ok());
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVIK_HOME", db.dir());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("TARVIK_BIN") + "/TarvikAdmin");
+    startAdminProgram(p, db.dir());
     ASSERT_TRUE(p.waitForStarted());
     // Running with its database open; it must not end by itself.
     EXPECT_FALSE(p.waitForFinished(3000));

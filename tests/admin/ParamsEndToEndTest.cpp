@@ -10,6 +10,7 @@
 #include "admin/TFormImportPar.h"
 #include "admin/TFormSisPar.h"
 #include "tests/admin/AdminTestSupport.h"
+#include "tests/support/ScaleProgram.h"
 #include "tools/scalesim/SimAstraXT.h"
 
 namespace {
@@ -87,12 +88,7 @@ TEST_F(AdminWindowTest, SettingsMadeInTheWindowsDriveTheScaleProgramsUnattendedR
     ASSERT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
 
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVIK_HOME", db.dir());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QDir::tempPath());
-    p.start(qEnvironmentVariable("TARVIK_BIN") + "/TarvikScale", {"auto"});
+    startScaleProgram(p, db.dir(), "auto");
     ASSERT_TRUE(p.waitForFinished(180000));
     const QString messages = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);

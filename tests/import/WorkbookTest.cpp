@@ -29,6 +29,13 @@ QByteArray entry(const QString& zipPath, const QString& name) {
     return f.readAll();
 }
 
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(bytes);
+    return true;
+}
+
 // A template as a spreadsheet program leaves it: a heading, a cell that the fill replaces, a
 // number below the filled area, and a second sheet.
 QString makeTemplate(const QString& dir) {
@@ -71,10 +78,7 @@ TEST(Workbook, CellReferences) {
 TEST(Workbook, NewWorkbookHoldsTheCells) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("KoraRpr.xlsx"));
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("an older file");
-    old.close();
+    ASSERT_TRUE(writeFile(path, "an older file"));
 
     workbook::Sheet sheet;
     sheet.name = QStringLiteral("Rapor");
@@ -143,10 +147,7 @@ TEST(Workbook, TemplateFilledKeepsEverythingElse) {
 TEST(Workbook, FailuresNameTheFileAndLeaveNoResult) {
     QTemporaryDir dir;
     const QString notZip = dir.filePath(QStringLiteral("Astra.xlsx"));
-    QFile f(notZip);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("this is no workbook");
-    f.close();
+    ASSERT_TRUE(writeFile(notZip, "this is no workbook"));
     const QString out = dir.filePath(QStringLiteral("AstraTus.xlsx"));
     const QVector<Cell> cells{{3, 4, QStringLiteral("x"), {}, false}};
     QString error;

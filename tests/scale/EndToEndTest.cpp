@@ -11,6 +11,9 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include "tests/support/HostFile.h"
+#include "tests/support/QueryCount.h"
+#include "tests/support/ScaleProgram.h"
 #include "tests/support/TempDatabase.h"
 #include "tools/scalesim/SimAClas.h"
 #include "tools/scalesim/SimAcBc4000.h"
@@ -26,19 +29,6 @@ void writeScript(const QString& path, const QByteArray& body) {
     f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 }
 
-void writeHostFile(const QString& path, int plus) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    for (int i = 1; i <= plus; ++i)
-        f.write(QString("%1%2%3%4%5\r\n")
-                    .arg(i, 4, 10, QChar('0'))
-                    .arg(2000000000000LL + i, 13, 10, QChar('0'))
-                    .arg(1250 + i, 6, 10, QChar('0'))
-                    .arg(i % 4 ? 1 : 2)
-                    .arg(QString("Urun %1").arg(i), -20)
-                    .toLatin1());
-}
-
 struct AutoOutcome {
     int exitCode = -1;
     QString messages;
@@ -46,12 +36,7 @@ struct AutoOutcome {
 
 AutoOutcome runAuto(const QString& home) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVIK_HOME", home);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QDir::tempPath());
-    p.start(qEnvironmentVariable("TARVIK_BIN") + "/TarvikScale", {"auto"});
+    startScaleProgram(p, home, "auto");
     AutoOutcome r;
     if (!p.waitForFinished(180000)) {
         p.kill();
@@ -59,16 +44,8 @@ AutoOutcome runAuto(const QString& home) {
         return r;
     }
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardError()).split('\n'))
-        if (line.startsWith("MSG: ")) r.messages += line + "\n";
+    r.messages = programMessages(p);
     return r;
-}
-
-int count(TempDatabase& db, const QString& sql) {
-    auto dm = db.openModule();
-    QSqlQuery q(QSqlDatabase::database(dm->trnParamConnection()));
-    if (!q.exec(sql) || !q.next()) return -1;
-    return q.value(0).toInt();
 }
 
 const char* kLayout =
@@ -83,8 +60,8 @@ TEST(EndToEnd, AutoRunReachesEveryNetworkKindAndTheSerialLink) {
     TempDatabase db;
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
     const QString home = db.dir();
-    writeHostFile(home + "SUBE1.TXT", 120);
-    writeHostFile(home + "SUBE2.TXT", 60);
+    hostfile::write(home + "SUBE1.TXT", 1, 120, hostfile::everyFourthCounted);
+    hostfile::write(home + "SUBE2.TXT", 1, 60, hostfile::everyFourthCounted);
     // The serial link program of the comms folder (the program folder: no Avery Berkel scale).
     writeScript(home + "Olvado", "ls > olvado-saw.txt\nexit 33\n");
 
@@ -116,10 +93,10 @@ TEST(EndToEnd, AutoRunReachesEveryNetworkKindAndTheSerialLink) {
     const AutoOutcome r = runAuto(home);
     EXPECT_EQ(r.exitCode, 0) << r.messages.toStdString();
 
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE SUBENO = 1"), 120);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE SUBENO = 2"), 60);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1"), 0);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE SUBENO = 1"), 120);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE SUBENO = 2"), 60);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1"), 0);
     EXPECT_EQ(astra.pluRecords().size(), 120);  // branch 1's PLUs to branch 1's Astra XT
     EXPECT_GE(acbc.records().size(), 60);  // branch 2's PLUs to branch 2's AC/BC 4000
     EXPECT_GT(aclas.frames().size(), 0);
@@ -145,7 +122,7 @@ TEST(EndToEnd, AutoRunWritesTheAveryBerkelFilesAndStartsTheCommsProgram) {
     ini.write(QString("[Comms]\nMX100=%1\n").arg(comms).toUtf8());
     ini.close();
     writeScript(comms + "Rt_Comms.EXE", "echo started > rtcomms-ran.txt\n");
-    writeHostFile(home + "PLU.TXT", 30);
+    hostfile::write(home + "PLU.TXT", 1, 30, hostfile::everyFourthCounted);
     ASSERT_TRUE(db.exec({
         kLayout,
         QString("UPDATE VARPARAM SET MULTIFILEMODE = 0, IMPORTDOSYA = '%1PLU.TXT'").arg(home),
@@ -156,8 +133,8 @@ TEST(EndToEnd, AutoRunWritesTheAveryBerkelFilesAndStartsTheCommsProgram) {
 
     const AutoOutcome r = runAuto(home);
     EXPECT_EQ(r.exitCode, 0) << r.messages.toStdString();
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE SUBENO = 0"), 30);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE SUBENO = 0"), 30);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
     for (const char* f : {"SYSCFG.CTL", "FILEDEF.CTL", "SELECT.CTL", "GENERAL.CTL", "NETWORK.CTL",
                           "DEFAULT.CTL", "INPUT.TPL", "KORA.CMD"})
         EXPECT_TRUE(QFile::exists(comms + f)) << f;

@@ -13,26 +13,15 @@
 
 #include "data/Cp1254.h"
 #include "seriallink/sim/AcBc3000Sim.h"
+#include "tests/support/HostFile.h"
+#include "tests/support/QueryCount.h"
+#include "tests/support/ScaleProgram.h"
 #include "tests/support/TempDatabase.h"
 #include "tools/scalesim/SimAClas.h"
 #include "tools/scalesim/SimAcBc4000.h"
 #include "tools/scalesim/SimAstraXT.h"
 
 namespace {
-
-// Host file lines: PLU 1-4, barcode 5-17, price 18-23, department and sale type 24, name 25-44.
-void writeHostFile(const QString& path, int first, int count) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    for (int i = first; i < first + count; ++i)
-        f.write(QString("%1%2%3%4%5\r\n")
-                    .arg(i, 4, 10, QChar('0'))
-                    .arg(2000000000000LL + i, 13, 10, QChar('0'))
-                    .arg(1250 + i, 6, 10, QChar('0'))
-                    .arg(1)
-                    .arg(QString("Urun %1").arg(i), -20)
-                    .toLatin1());
-}
 
 const char* kLayout =
     "INSERT INTO VARPARAM (START01, STOP01, START02, STOP02, START03, STOP03, START04, STOP04, "
@@ -47,23 +36,11 @@ struct Outcome {
 
 // Runs the scale program with `argument`; `until` (polled) ends a run that does not end by
 // itself (the "KORA" start keeps the program open).
-// `noScreen`: as a scheduler starts it on a machine without a display, with no variable that
-// names a display or a Qt platform.
+// `noScreen`: started without any display variable (see startScaleProgram).
 Outcome runScale(const QString& home, const QString& argument,
                  const std::function<bool()>& until = {}, bool noScreen = false) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVIK_HOME", home);
-    if (noScreen) {
-        for (const char* name :
-             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TARVIK_UNATTENDED"})
-            env.remove(name);
-    } else {
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-    }
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QDir::tempPath());
-    p.start(qEnvironmentVariable("TARVIK_BIN") + "/TarvikScale", {argument});
+    startScaleProgram(p, home, argument, noScreen);
     Outcome r;
     if (!p.waitForStarted(10000)) return r;
     QElapsedTimer t;
@@ -88,16 +65,8 @@ Outcome runScale(const QString& home, const QString& argument,
         return r;
     }
     if (r.exitCode != -3) r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardError()).split('\n'))
-        if (line.startsWith("MSG: ")) r.messages += line + "\n";
+    r.messages = programMessages(p);
     return r;
-}
-
-int count(TempDatabase& db, const QString& sql) {
-    auto dm = db.openModule();
-    QSqlQuery q(QSqlDatabase::database(dm->trnParamConnection()));
-    if (!q.exec(sql) || !q.next()) return -1;
-    return q.value(0).toInt();
 }
 
 QString readLog(const QString& path) {
@@ -147,8 +116,8 @@ TEST(SendingEndToEnd, AutoWithADroppingScaleExitsTwoAndKeepsThatBranchsMarks) {
     TempDatabase db;
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
     const QString home = db.dir();
-    writeHostFile(home + "SUBE1.TXT", 1, 60);
-    writeHostFile(home + "SUBE2.TXT", 101, 5);
+    hostfile::write(home + "SUBE1.TXT", 1, 60, hostfile::allWeighed);
+    hostfile::write(home + "SUBE2.TXT", 101, 5, hostfile::allWeighed);
     scalesim::SimAstraXT a, b;
     ASSERT_TRUE(a.start("127.0.13.1", 50021));
     a.setFault(scalesim::Fault::DropMidBatch, 10);
@@ -165,11 +134,13 @@ TEST(SendingEndToEnd, AutoWithADroppingScaleExitsTwoAndKeepsThatBranchsMarks) {
     const Outcome r = runScale(home, "auto");
     EXPECT_EQ(r.exitCode, 2) << r.messages.toStdString();
     EXPECT_EQ(b.pluRecords().size(), 60);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1 AND SUBENO = 1"), 60);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1 AND SUBENO = 2"), 0);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1 AND IP = '127.0.13.1'"),
-              1);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1"), 1);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1 AND SUBENO = 1"),
+              60);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1 AND SUBENO = 2"),
+              0);
+    EXPECT_EQ(
+        queryCount(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1 AND IP = '127.0.13.1'"), 1);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1"), 1);
     const QString log = readLog(home + "TStatus.log");
     EXPECT_TRUE(log.contains("127.0.13.2 B\t teraziye ( 60 PLU ) bilgisi gönderildi !"))
         << log.toStdString();
@@ -185,7 +156,7 @@ TEST(SendingEndToEnd, KoraResendsTheAcBc4000ItsOwnRecords) {
     TempDatabase db;
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
     const QString home = db.dir();
-    writeHostFile(home + "SUBE1.TXT", 1, 7);
+    hostfile::write(home + "SUBE1.TXT", 1, 7, hostfile::allWeighed);
     scalesim::SimAcBc4000 acbc;
     ASSERT_TRUE(acbc.start("127.0.13.4", 0));
     acbc.setFault(scalesim::Fault::Silent);
@@ -198,8 +169,8 @@ TEST(SendingEndToEnd, KoraResendsTheAcBc4000ItsOwnRecords) {
 
     const Outcome first = runScale(home, "auto");
     EXPECT_EQ(first.exitCode, 2) << first.messages.toStdString();
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1"), 1);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 7);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1"), 1);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 7);
 
     // The scale answers again; the program is started with "KORA".
     acbc.setFault(scalesim::Fault::None);
@@ -233,8 +204,8 @@ TEST(SendingEndToEnd, SerialScalesGetOnlyTheirOwnBranchsPlus) {
     TempDatabase db;
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
     const QString home = db.dir();
-    writeHostFile(home + "SUBE1.TXT", 1, 3);
-    writeHostFile(home + "SUBE2.TXT", 101, 4);
+    hostfile::write(home + "SUBE1.TXT", 1, 3, hostfile::allWeighed);
+    hostfile::write(home + "SUBE2.TXT", 101, 4, hostfile::allWeighed);
     AcBc3000Sim s1, s2;
     ASSERT_TRUE(s1.ok() && s2.ok());
     s1.start();
@@ -261,7 +232,7 @@ TEST(SendingEndToEnd, SerialScalesGetOnlyTheirOwnBranchsPlus) {
         << readLog(home + "Kora.CMD").toStdString() << readLog(home + "NETWORK.DEF").toStdString()
         << r.messages.toStdString();
     EXPECT_EQ(pluNumbers(s2), QList<int>({101, 102, 103, 104}));
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
 }
 
 // Started as a scheduler starts it, where there is no display and no variable names one: a
@@ -271,8 +242,8 @@ TEST(SendingEndToEnd, AutoRunsWithoutADisplay) {
     TempDatabase db;
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
     const QString home = db.dir();
-    writeHostFile(home + "SUBE1.TXT", 1, 3);
-    writeHostFile(home + "SUBE2.TXT", 101, 2);
+    hostfile::write(home + "SUBE1.TXT", 1, 3, hostfile::allWeighed);
+    hostfile::write(home + "SUBE2.TXT", 101, 2, hostfile::allWeighed);
     scalesim::SimAstraXT x;
     ASSERT_TRUE(x.start("127.0.13.6", 50021));
     AcBc3000Sim s;
@@ -295,5 +266,5 @@ TEST(SendingEndToEnd, AutoRunsWithoutADisplay) {
     for (const QByteArray& body : s.bodies())
         if (body.startsWith("37")) serial << body.mid(4, 4).toInt();
     EXPECT_EQ(serial, QList<int>({101, 102})) << readLog(home + "Kora.CMD").toStdString();
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
 }
