@@ -1,5 +1,7 @@
 #include "scale/TMesajView.h"
 
+#include "scale/ViewActions.h"
+
 #include <QAction>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -22,14 +24,8 @@ TMesajView::TMesajView(TKoraDM& dm, QWidget* parent) : QWidget(parent), dm_(dm) 
     auto* outer = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
     auto make = [&](const char* name, const QString& caption, void (TMesajView::*slot)()) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
+        QAction* a = addViewAction(this, bar, name, caption);
         connect(a, &QAction::triggered, this, slot);
-        // The underlined letter works as Alt+letter anywhere in the view.
-        a->setShortcut(QKeySequence::mnemonic(caption));
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-        bar->addAction(a);
         actions_.push_back(a);
     };
     make("AMesKaydet", QStringLiteral("       &Kaydet         "), &TMesajView::AMesKaydetExecute);

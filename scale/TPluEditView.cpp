@@ -1,5 +1,7 @@
 #include "scale/TPluEditView.h"
 
+#include "scale/ViewActions.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,14 +54,8 @@ TPluEditView::TPluEditView(TKoraDM& dm, QWidget* parent) : QWidget(parent), dm_(
     bar->setObjectName(QStringLiteral("PLUEditToolBar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto make = [&](const char* name, const QString& caption, void (TPluEditView::*slot)()) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
+        QAction* a = addViewAction(this, bar, name, caption);
         connect(a, &QAction::triggered, this, slot);
-        // The underlined letter works as Alt+letter anywhere in the view.
-        a->setShortcut(QKeySequence::mnemonic(caption));
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-        bar->addAction(a);
         actions_.push_back(a);
         return a;
     };
