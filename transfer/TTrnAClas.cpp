@@ -147,16 +147,9 @@ bool TTrnAClas::SendPluFile(bool onlyCurrent) {
                       TransferView::MessageColor::Blue);
     const bool recordOrder = recordOrder_ && !onlyCurrent;
     const ScaleKey current = currentScale();
-    QVector<ScaleKey> targets;
-    if (recordOrder)
-        targets = branchScales(true, true);
-    else
-        targets << current;
-    auto alive = [&](const ScaleKey& k) { return gotoScale(k) && !failedInRun(); };
-    auto failAlive = [&]() {
-        for (const ScaleKey& k : targets)
-            if (alive(k)) failScale();
-    };
+    const QVector<ScaleKey> targets = recordOrder ? pluTargets(true) : QVector<ScaleKey>{current};
+    auto alive = [&](const ScaleKey& k) { return inRun(k); };
+    auto failAlive = [&]() { failInRun(targets); };
     QFile file(PluFileName());
     if (!file.open(QIODevice::ReadOnly)) {
         msg::show(file.fileName() + QStringLiteral(" adlı dosyaya ulaşılamıyor !"));

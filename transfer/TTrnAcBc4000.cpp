@@ -175,11 +175,7 @@ void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
     // buffer, and every scale's frame goes out at the batch boundaries. A scale that fails drops
     // out (marked) and the others go on.
     const bool recordOrder = recordOrder_ && !onlyCurrent;
-    QVector<ScaleKey> targets;
-    if (recordOrder)
-        targets = branchScales(true, true);
-    else
-        targets << currentScale();
+    const QVector<ScaleKey> targets = pluTargets(recordOrder);
     // Ids of the targets, read once: the loops below ask for every record.
     QVector<QString> ids;
     for (const ScaleKey& k : targets) ids << (gotoScale(k) ? scaleId() : QString());

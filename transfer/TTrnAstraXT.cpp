@@ -148,16 +148,9 @@ void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
     const ScaleKey current = recordOrder ? ScaleKey() : currentScale();
     // Record by record: the scales that are still in the run; a scale that fails drops out
     // (marked NOTSEND) and the others keep receiving.
-    QVector<ScaleKey> targets;
-    if (recordOrder)
-        targets = branchScales(true, true);
-    else
-        targets << current;
-    auto alive = [&](const ScaleKey& k) { return gotoScale(k) && !failedInRun(); };
-    auto failAlive = [&]() {
-        for (const ScaleKey& k : targets)
-            if (alive(k)) failScale();
-    };
+    const QVector<ScaleKey> targets = recordOrder ? pluTargets(true) : QVector<ScaleKey>{current};
+    auto alive = [&](const ScaleKey& k) { return inRun(k); };
+    auto failAlive = [&]() { failInRun(targets); };
     StagingFile file(PluFileName());
     if (!beginPluFile(file)) {
         failAlive();

@@ -639,3 +639,17 @@ bool TTrnBase::LogSummary(const QString& line) {
     if (!log.finish()) ok = false;
     return ok;
 }
+
+QVector<TTrnBase::ScaleKey> TTrnBase::pluTargets(bool recordOrder) {
+    if (recordOrder) return branchScales(true, true);
+    return {currentScale()};
+}
+
+bool TTrnBase::inRun(const ScaleKey& key) {
+    return gotoScale(key) && !failedInRun();
+}
+
+void TTrnBase::failInRun(const QVector<ScaleKey>& targets) {
+    for (const ScaleKey& k : targets)
+        if (inRun(k)) failScale();
+}

@@ -111,6 +111,13 @@ protected:
     // non-empty IP; useDepartment adds DEPKODU = ScaleDepartment (unless -1); unmarkedOnly
     // leaves out the rows with NOTSEND = 1.
     QVector<ScaleKey> branchScales(bool useDepartment, bool unmarkedOnly);
+    // The scales a PLU file goes to: record by record every unmarked scale of the branch (a scale
+    // that fails drops out and the others keep receiving), else the current scale alone.
+    QVector<ScaleKey> pluTargets(bool recordOrder);
+    // Whether `key` is still in this run (found, and not failed in it); the cursor moves to it.
+    bool inRun(const ScaleKey& key);
+    // Marks every scale of `targets` still in the run: what they did not get keeps them marked.
+    void failInRun(const QVector<ScaleKey>& targets);
     // The machine rows of the family's types over all branches that an earlier run marked
     // (NOTSEND = 1), NOTWORK <> 1 and a non-empty IP: what ResendUnsent serves.
     QVector<ScaleKey> unsentScales();
