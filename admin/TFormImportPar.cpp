@@ -614,7 +614,7 @@ void TFormImportPar::BtnKaydetClick() {
 
 void TFormImportPar::BtnImportClick() {
     // The import reads the stored settings; what was not saved here takes no part.
-    TFormImport w(this);
+    TFormImport w(dm_, this);
     w.exec();
 }
 

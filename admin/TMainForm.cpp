@@ -104,10 +104,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setFixedSize(542, 395 + menuBar()->sizeHint().height());
 }
 
-TMainForm::~TMainForm() {
-    // Ending the program closes the data module; every action has committed already.
-    if (KoraDM == dm_.get()) KoraDM = nullptr;
-}
+// Ending the program closes the data module; every action has committed already.
+TMainForm::~TMainForm() = default;
 
 void TMainForm::buildActions() {
     auto make = [this](const char* name, const QString& caption, QStyle::StandardPixmap icon) {
@@ -193,9 +191,9 @@ bool TMainForm::FormShow() {
     winsupport::centreOnDesktop(this);
     dm_ = TKoraDM::create(&failure_);
     if (!dm_) return false;
-    KoraDM = dm_.get();
+    ctx_.KoraDM = dm_.get();
     try {
-        MX100_Path = AdminCommsFolder();
+        ctx_.MX100_Path = AdminCommsFolder(*dm_);
         buildTree();
     } catch (const DbError& e) {
         msg::error(e.message());

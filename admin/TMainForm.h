@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "data/KoraContext.h"
+
 class QAction;
 class QLabel;
 class QPushButton;
@@ -31,6 +33,8 @@ public:
     bool failed() const { return shownOnce_ && !dm_; }
     const QString& failureMessage() const { return failure_; }
     TKoraDM* dataModule() const { return dm_.get(); }
+    // The program's context, filled at the first show: the data module and the comms folder.
+    const KoraContext& context() const { return ctx_; }
 
     QTreeWidget* TerGrupTV = nullptr;
     QPushButton* AddGrupBtn = nullptr;
@@ -76,6 +80,7 @@ private:
     bool renewAndLocate(int key);
 
     std::unique_ptr<TKoraDM> dm_;
+    KoraContext ctx_;
     QString failure_;
     bool shownOnce_ = false;
     std::vector<QAction*> actions_;

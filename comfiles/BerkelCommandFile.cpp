@@ -60,10 +60,10 @@ QString berkelApl(const DataSet& p) {
 
 }  // namespace
 
-bool CrePluDef_Berkel(int department, bool changedOnly) {
+bool CrePluDef_Berkel(const KoraContext& ctx, int department, bool changedOnly) {
     ComFile TF;
-    if (!AssFile(TF, MX100_Path + QStringLiteral("KORA.CMD"), false)) return false;
-    DataSet& p = KoraDM->IBPLU;
+    if (!AssFile(TF, ctx.MX100_Path + QStringLiteral("KORA.CMD"), false)) return false;
+    DataSet& p = ctx.KoraDM->IBPLU;
     for (p.first(); !p.eof(); p.next()) {
         if (department > 0 && p.asInt(QStringLiteral("DEPKODU")) != department) continue;
         if (changedOnly && p.asInt(QStringLiteral("RECCHANGED")) != 1) continue;
@@ -72,10 +72,10 @@ bool CrePluDef_Berkel(int department, bool changedOnly) {
     return TF.close();
 }
 
-bool CreDelDef_Berkel(int /*department*/) {
+bool CreDelDef_Berkel(const KoraContext& ctx, int /*department*/) {
     ComFile TF;
-    if (!AssFile(TF, MX100_Path + QStringLiteral("KORA.CMD"), true)) return false;
-    DataSet& del = KoraDM->IBTblDel;
+    if (!AssFile(TF, ctx.MX100_Path + QStringLiteral("KORA.CMD"), true)) return false;
+    DataSet& del = ctx.KoraDM->IBTblDel;
     // The key editors use this data set as a scratch record they never post: drop such a row.
     del.cancel();
     for (del.first(); !del.eof(); del.next()) {
@@ -92,8 +92,8 @@ bool CreDelDef_Berkel(int /*department*/) {
     return true;
 }
 
-void RemoveDelDef_Berkel() {
-    DataSet& del = KoraDM->IBTblDel;
+void RemoveDelDef_Berkel(TKoraDM& dm) {
+    DataSet& del = dm.IBTblDel;
     for (const QVariantList& row : writtenDeletions()) {
         if (del.locate({"SUBENO", "PLUNO"}, row)) del.remove();
     }

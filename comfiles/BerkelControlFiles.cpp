@@ -5,9 +5,10 @@
 
 namespace {
 
-bool writeLines(const QString& name, std::initializer_list<const char*> lines) {
+bool writeLines(const QString& folder, const QString& name,
+                std::initializer_list<const char*> lines) {
     ComFile TF;
-    if (!AssFile(TF, MX100_Path + name, false)) return false;
+    if (!AssFile(TF, folder + name, false)) return false;
     for (const char* l : lines)
         if (!TF.line(QLatin1String(l))) break;
     return TF.close();
@@ -176,37 +177,38 @@ bool AssFile(ComFile& TF, const QString& FileNameStr, bool Append_fl) {
     return TF.open(FileNameStr, Append_fl);
 }
 
-bool CreSysCfg() {
-    return writeLines("SYSCFG.CTL", {"// Avaible Definations :",
-                                     "// POLLDELAY        = milliseconds",
-                                     "// READDELAY        = milliseconds",
-                                     "// CLEARDELAY       = milliseconds",
-                                     "// BUFFER           = [ LINEAR or CIRCULAR ]",
-                                     "// TRANSACTIONMODE  = [ LABEL or RECEIPT or BOTH ]",
-                                     "// TRANSACTIONTYPE  = [ SALES or STOCK or BOTH ]",
-                                     "// TRANSACTION      = [ ON or OFF ]",
-                                     "// DEFAULTFONTCTL   = [ 0 or 1 or 2 or 3 or 4 ]",
-                                     "// DEFAULTFONT      = font character",
-                                     "// DEFAULTSTRIP     = [ YES or NO ]",
-                                     "// DEFAULTJUSTCTL   = [ LEFT or RIGHT or CENTRAL or DATA ]",
-                                     "// RANGECHECK       = [ SILENT or ERROR or WARNING ]",
-                                     "// UNUSEDFIELD      = [ SILENT or ERROR or WARNING ]",
-                                     "//",
-                                     "Halt ScreenandFile Line TestOFF box",
-                                     "POLLDELAY        = 1000",
-                                     "DEFAULTFONTCTL   = 1",
-                                     "DEFAULTFONT      = 1",
-                                     "DEFAULTSTRIP     = NO ",
-                                     "DEFAULTJUSTCTL   = LEFT",
-                                     "RANGECHECK       = ERROR",
-                                     "UNUSEDFIELD      = WARNING"});
+bool CreSysCfg(const KoraContext& ctx) {
+    return writeLines(ctx.MX100_Path, "SYSCFG.CTL",
+                      {"// Avaible Definations :",
+                       "// POLLDELAY        = milliseconds",
+                       "// READDELAY        = milliseconds",
+                       "// CLEARDELAY       = milliseconds",
+                       "// BUFFER           = [ LINEAR or CIRCULAR ]",
+                       "// TRANSACTIONMODE  = [ LABEL or RECEIPT or BOTH ]",
+                       "// TRANSACTIONTYPE  = [ SALES or STOCK or BOTH ]",
+                       "// TRANSACTION      = [ ON or OFF ]",
+                       "// DEFAULTFONTCTL   = [ 0 or 1 or 2 or 3 or 4 ]",
+                       "// DEFAULTFONT      = font character",
+                       "// DEFAULTSTRIP     = [ YES or NO ]",
+                       "// DEFAULTJUSTCTL   = [ LEFT or RIGHT or CENTRAL or DATA ]",
+                       "// RANGECHECK       = [ SILENT or ERROR or WARNING ]",
+                       "// UNUSEDFIELD      = [ SILENT or ERROR or WARNING ]",
+                       "//",
+                       "Halt ScreenandFile Line TestOFF box",
+                       "POLLDELAY        = 1000",
+                       "DEFAULTFONTCTL   = 1",
+                       "DEFAULTFONT      = 1",
+                       "DEFAULTSTRIP     = NO ",
+                       "DEFAULTJUSTCTL   = LEFT",
+                       "RANGECHECK       = ERROR",
+                       "UNUSEDFIELD      = WARNING"});
 }
 
-bool CreFileDef() {
+bool CreFileDef(const KoraContext& ctx) {
+    const QString& folder = ctx.MX100_Path;
     ComFile TF;
-    if (!AssFile(TF, MX100_Path + QStringLiteral("FILEDEF.CTL"), false)) return false;
-    TF.line(MX100_Path + QStringLiteral("KORA.CMD ") + MX100_Path +
-            QStringLiteral("KORA.OUT CLEAR"));
+    if (!AssFile(TF, folder + QStringLiteral("FILEDEF.CTL"), false)) return false;
+    TF.line(folder + QStringLiteral("KORA.CMD ") + folder + QStringLiteral("KORA.OUT CLEAR"));
     TF.line(QStringLiteral("CSV NO 1"));
     TF.line(QStringLiteral("//"));
     TF.line(
@@ -216,21 +218,22 @@ bool CreFileDef() {
     return TF.close();
 }
 
-bool CreSelectDef() {
-    return writeLines("SELECT.CTL",
+bool CreSelectDef(const KoraContext& ctx) {
+    return writeLines(ctx.MX100_Path, "SELECT.CTL",
                       {"#1961 6 NUMERIC", "IF CMD = VALUE 1 THEN", "  IF 1043 = VALUE 1 THEN",
                        "    1060 = ARTICLE2BARCODE VALUE 1 1961", "  ENDIF", "ENDIF", "//"});
 }
 
-bool CreGeneralDef() {
-    return writeLines("GENERAL.CTL", {",\".,", ",\"N", "1A", "2B", "3C", "4D", "5E", "6F", "7G",
-                                      "8H", "9I", "AJ", "BK", "CL", "PG"});
+bool CreGeneralDef(const KoraContext& ctx) {
+    return writeLines(ctx.MX100_Path, "GENERAL.CTL",
+                      {",\".,", ",\"N", "1A", "2B", "3C", "4D", "5E", "6F", "7G", "8H", "9I", "AJ",
+                       "BK", "CL", "PG"});
 }
 
-bool CreNetworkDef_Berkel(bool Admin_fl) {
+bool CreNetworkDef_Berkel(const KoraContext& ctx, bool Admin_fl) {
     ComFile TF;
-    if (!AssFile(TF, MX100_Path + QStringLiteral("NETWORK.CTL"), false)) return false;
-    DataSet& ds = KoraDM->IBTblDefs;
+    if (!AssFile(TF, ctx.MX100_Path + QStringLiteral("NETWORK.CTL"), false)) return false;
+    DataSet& ds = ctx.KoraDM->IBTblDefs;
     int n = 0;
     for (ds.first(); !ds.eof() && TF.ok(); ds.next()) {
         if (ds.isNull("MAKTIPI") || ds.asInt("MAKTIPI") != kAveryBerkelType) continue;
@@ -257,14 +260,15 @@ bool CreNetworkDef_Berkel(bool Admin_fl) {
     return TF.close();
 }
 
-bool CreDefault() {
-    return writeLines("DEFAULT.CTL", {"//", "//   NO EXTRA DEFAULT DEFINATIONS REQUIRED", "//"});
+bool CreDefault(const KoraContext& ctx) {
+    return writeLines(ctx.MX100_Path, "DEFAULT.CTL",
+                      {"//", "//   NO EXTRA DEFAULT DEFINATIONS REQUIRED", "//"});
 }
 
-bool CreInputDef() {
-    VarParam par(KoraDM->IBTblParam);
+bool CreInputDef(const KoraContext& ctx) {
+    VarParam par(ctx.KoraDM->IBTblParam);
     ComFile TF;
-    if (!AssFile(TF, MX100_Path + QStringLiteral("INPUT.TPL"), false)) return false;
+    if (!AssFile(TF, ctx.MX100_Path + QStringLiteral("INPUT.TPL"), false)) return false;
     for (const TemplateLine& l : kInputTemplate) {
         if (l.flag && !par.flag(QLatin1String(l.flag))) continue;
         if (!TF.line(QLatin1String(l.text))) break;
@@ -272,12 +276,12 @@ bool CreInputDef() {
     return TF.close();
 }
 
-bool CreBerkelControlFiles() {
-    return CreSysCfg() && CreFileDef() && CreSelectDef() && CreGeneralDef() &&
-           CreNetworkDef_Berkel(false) && CreDefault() && CreInputDef();
+bool CreBerkelControlFiles(const KoraContext& ctx) {
+    return CreSysCfg(ctx) && CreFileDef(ctx) && CreSelectDef(ctx) && CreGeneralDef(ctx) &&
+           CreNetworkDef_Berkel(ctx, false) && CreDefault(ctx) && CreInputDef(ctx);
 }
 
-bool CreAstraKeyControlFiles(int depkodu) {
-    return CreSysCfg() && CreFileDef() && CreGeneralDef() && CreNetworkDef_Olvado(-1, depkodu) &&
-           CreDefault() && CreInputDef();
+bool CreAstraKeyControlFiles(const KoraContext& ctx, int depkodu) {
+    return CreSysCfg(ctx) && CreFileDef(ctx) && CreGeneralDef(ctx) &&
+           CreNetworkDef_Olvado(ctx, -1, depkodu) && CreDefault(ctx) && CreInputDef(ctx);
 }

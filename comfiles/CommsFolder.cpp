@@ -1,10 +1,10 @@
 #include "comfiles/KoraComFiles.h"
 #include "data/AppSettings.h"
 
-QString ScaleCommsFolder() {
-    return Avery_var() ? app::mx100Folder() : app::DBPath();
+QString ScaleCommsFolder(const TKoraDM& dm) {
+    return Avery_var(dm) ? app::mx100Folder() : app::DBPath();
 }
 
-QString AdminCommsFolder() {
-    return ACBCAstra_var() ? app::DBPath() : app::mx100Folder();
+QString AdminCommsFolder(const TKoraDM& dm) {
+    return ACBCAstra_var(dm) ? app::DBPath() : app::mx100Folder();
 }

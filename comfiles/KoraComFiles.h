@@ -4,17 +4,20 @@
 #include <QVector>
 
 #include "comfiles/ComFile.h"
+#include "data/KoraContext.h"
 
 class DataSet;
+class TKoraDM;
 
 // The unit that writes the files of the external communication programs and starts them, and
 // answers which kinds of scale the database holds.
 //
-// Files. Every file lies in the comms folder MX100_Path and is plain Windows-1254 text with CR LF
-// after every line (the last included) and no byte-order mark; names are matched without regard
-// to case (ComFile). A file that cannot be created or written shows
-// name + " adlı dosya yaratımında hata !" and its writer returns false: the caller ends its whole
-// sequence there (no later file, no program started). Database errors surface as DbError.
+// Files. Every file lies in the comms folder MX100_Path of the context its writer is handed and
+// is plain Windows-1254 text with CR LF after every line (the last included) and no byte-order
+// mark; names are matched without regard to case (ComFile). A file that cannot be created or
+// written shows name + " adlı dosya yaratımında hata !" and its writer returns false: the caller
+// ends its whole sequence there (no later file, no program started). Database errors surface as
+// DbError.
 //
 // Machine types served here (MAKTIPI of NETPARAM):
 // - Avery Berkel is type 7 and nothing else, the type the presence test Avery_var and the
@@ -26,8 +29,8 @@ class DataSet;
 //   the only scales Olvado can serve; network scales (0, 1) are not listed, so every record
 //   carries the serial form of the description ("] Div:[0000]").
 
-// The comms folder (with a trailing separator) and whether an AC 4000 runs the producer program;
-// both set when the scale program's main window is first shown.
+// Copies of the scale program's context fields for the transfers, which do not take a context
+// yet; nothing else reads them.
 extern QString MX100_Path;
 extern bool Ac4000_Urt_fl;
 
@@ -42,20 +45,20 @@ bool AClas_var(DataSet& netparam);      // MAKTIPI 6
 bool Avery_var(DataSet& netparam);      // MAKTIPI 7
 
 // The same on the data module's NETPARAM, in its transaction, through a cursor of their own: the
-// position of KoraDM->IBTblDefs does not move.
-bool AcBc4000_var();
-bool Ac4000Urt_var();
-bool ACBCAstra_var();
-bool AstraXT_var();
-bool AClas_var();
-bool Avery_var();
+// position of dm.IBTblDefs does not move.
+bool AcBc4000_var(const TKoraDM& dm);
+bool Ac4000Urt_var(const TKoraDM& dm);
+bool ACBCAstra_var(const TKoraDM& dm);
+bool AstraXT_var(const TKoraDM& dm);
+bool AClas_var(const TKoraDM& dm);
+bool Avery_var(const TKoraDM& dm);
 
 // The comms folder each program uses (with a trailing separator); app::mx100Folder() stands for
 // C:\MX100\. Scale program: that folder when NETPARAM holds an Avery Berkel scale (Avery_var),
 // else the program folder. Administration program: the program folder when NETPARAM holds a
-// serial-link scale (ACBCAstra_var), else the MX100 folder. Both read KoraDM->IBTblDefs.
-QString ScaleCommsFolder();
-QString AdminCommsFolder();
+// serial-link scale (ACBCAstra_var), else the MX100 folder. Both read NETPARAM of `dm`.
+QString ScaleCommsFolder(const TKoraDM& dm);
+QString AdminCommsFolder(const TKoraDM& dm);
 
 // Machine types of the two links (see above).
 constexpr int kAveryBerkelType = 7;
@@ -81,35 +84,37 @@ bool AssFile(ComFile& TF, const QString& FileNameStr, bool Append_fl);
 
 // --- Avery Berkel control files (comms folder) ---------------------------------------------
 
-bool CreSysCfg();                          // SYSCFG.CTL
-bool CreFileDef();                         // FILEDEF.CTL
-bool CreSelectDef();                       // SELECT.CTL
-bool CreGeneralDef();                      // GENERAL.CTL
-bool CreNetworkDef_Berkel(bool Admin_fl);  // NETWORK.CTL; Admin_fl leaves out the group lines
-bool CreDefault();                         // DEFAULT.CTL
-bool CreInputDef();                        // INPUT.TPL, blocks by the VARPARAM flags
+bool CreSysCfg(const KoraContext& ctx);      // SYSCFG.CTL
+bool CreFileDef(const KoraContext& ctx);     // FILEDEF.CTL
+bool CreSelectDef(const KoraContext& ctx);   // SELECT.CTL
+bool CreGeneralDef(const KoraContext& ctx);  // GENERAL.CTL
+// NETWORK.CTL; Admin_fl leaves out the group lines
+bool CreNetworkDef_Berkel(const KoraContext& ctx, bool Admin_fl);
+bool CreDefault(const KoraContext& ctx);   // DEFAULT.CTL
+bool CreInputDef(const KoraContext& ctx);  // INPUT.TPL, blocks by the VARPARAM flags
 
 // The control files of an Avery Berkel send, in their order: SysCfg, FileDef, SelectDef,
 // GeneralDef, NetworkDef_Berkel(false), Default, InputDef. Stops at the first failure.
-bool CreBerkelControlFiles();
+bool CreBerkelControlFiles(const KoraContext& ctx);
 // The control files of an Astra serial key send: SysCfg, FileDef, GeneralDef,
 // NetworkDef_Olvado(-1, depkodu), Default, InputDef. Stops at the first failure.
-bool CreAstraKeyControlFiles(int depkodu);
+bool CreAstraKeyControlFiles(const KoraContext& ctx, int depkodu);
 
 // --- Avery Berkel command file and comms run -----------------------------------------------
 
 // Creates KORA.CMD with one APL record per PLU of department `department` (all when <= 0),
 // only RECCHANGED = 1 ones when changedOnly; every branch.
-bool CrePluDef_Berkel(int department, bool changedOnly);
+bool CrePluDef_Berkel(const KoraContext& ctx, int department, bool changedOnly);
 // Appends one SPD record per DELETEDPLU row to KORA.CMD. The rows stay: they leave the table
 // (RemoveDelDef_Berkel) only once the comms program that carries them has been started, so a
 // run that never started loses no deletion. The department index is not used.
-bool CreDelDef_Berkel(int department = 0);
+bool CreDelDef_Berkel(const KoraContext& ctx, int department = 0);
 // Deletes the DELETEDPLU rows that the last CreDelDef_Berkel wrote (in the running transaction).
-void RemoveDelDef_Berkel();
+void RemoveDelDef_Berkel(TKoraDM& dm);
 // Starts Rt_Comms.EXE in the comms folder without waiting, Rt_Comms.TXT deleted first. False
 // (with a message) when the comms folder does not exist or the program could not be started.
-bool CallBerkel();
+// An empty folder stands for the current one.
+bool CallBerkel(const QString& commsFolder);
 // Starts `Progname` (relative names are taken in `workDir`, found without regard to case) with
 // `Params`, current folder `workDir`, and returns at once: above 31 when it started, 2 when the
 // program file does not exist, 11 when it exists but could not be started.
@@ -120,30 +125,31 @@ int RunEXECOM(const QString& Progname, const QString& Params, const QString& wor
 // NETWORK.DEF: the serial-link scales of branch `branch` and department `department` (each
 // negative for all). A scale the serial link program cannot serve (a port beyond COM35, more
 // than 16 scales in one file) is refused with a message, and nothing is written.
-bool CreNetworkDef_Olvado(int branch, int department);
+bool CreNetworkDef_Olvado(const KoraContext& ctx, int branch, int department);
 // The branches (SUBENO, ascending) that have a serial-link scale of department `department`
 // (negative for all).
-QVector<int> SerialLinkBranches(int department);
+QVector<int> SerialLinkBranches(TKoraDM& dm, int department);
 // The highest serial port number (COMn) and the number of scales the serial link program serves
 // from one NETWORK.DEF.
 constexpr int kOlvadoMaxPort = 35;
 constexpr int kOlvadoMaxScales = 16;
 // Writes Olvado.INI, then Kora.CMD with one APL record per priced PLU of branch b (all when
 // negative), department d + 1 (all when d negative), only changed ones when c.
-bool CrePluDef_Olvado(int b, int d, bool c);
+bool CrePluDef_Olvado(const KoraContext& ctx, int b, int d, bool c);
 // KORA.CMD with the preset records of one AC/BC 3000 scale (15 sheets of 176 keys; a sheet
 // without rows writes nothing).
-bool CrePresetDef_AcBc(int g, int m);
+bool CrePresetDef_AcBc(const KoraContext& ctx, int g, int m);
 // KORA.CMD with the preset records of one Astra serial scale (positions 1-44 except 17).
-bool CrePresetDef_Astra(int g, int m);
+bool CrePresetDef_Astra(const KoraContext& ctx, int g, int m);
 // KORA.CMD holding the one GETTOTALS record.
-bool CreTotalsDef();
+bool CreTotalsDef(const KoraContext& ctx);
 // Searches the PRESETDEFS data set from its first row for the key (g, m, sheet s, key k) and
 // leaves the cursor on it. (CrePresetDef_AcBc finds a sheet's keys in one walk, to the same end.)
 bool FindPreset(DataSet& presets, int g, int m, int s, int k);
 // Starts the serial link program with the comms folder as its current folder and waits for it.
-// True on exit code 0 or 33; otherwise a message and false.
-bool CallOlvado();
+// True on exit code 0 or 33; otherwise a message and false. An empty folder stands for the
+// current one.
+bool CallOlvado(const QString& commsFolder);
 // Starts `program` with `params` in `workDir` and waits without limit: the low byte of the exit
 // code, 255 when the program crashed, 2 when the program file does not exist, 5 when it exists
 // but could not be started.

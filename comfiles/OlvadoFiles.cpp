@@ -90,9 +90,9 @@ bool listedForSerialLink(const DataSet& ds, int branch, int department) {
 
 }  // namespace
 
-QVector<int> SerialLinkBranches(int department) {
+QVector<int> SerialLinkBranches(TKoraDM& dm, int department) {
     QVector<int> out;
-    DataSet& ds = KoraDM->IBTblDefs;
+    DataSet& ds = dm.IBTblDefs;
     for (ds.first(); !ds.eof(); ds.next())
         if (listedForSerialLink(ds, -1, department) &&
             !out.contains(ds.asInt(QStringLiteral("SUBENO"))))
@@ -101,8 +101,8 @@ QVector<int> SerialLinkBranches(int department) {
     return out;
 }
 
-bool CreNetworkDef_Olvado(int branch, int department) {
-    DataSet& ds = KoraDM->IBTblDefs;
+bool CreNetworkDef_Olvado(const KoraContext& ctx, int branch, int department) {
+    DataSet& ds = ctx.KoraDM->IBTblDefs;
     // Every scale listed must be one the serial link program serves: a scale it would skip
     // would leave its PLUs unsent while the run reports success.
     int listed = 0;
@@ -126,7 +126,7 @@ bool CreNetworkDef_Olvado(int branch, int department) {
         }
     }
     ComFile TF;
-    if (!AssFile(TF, MX100_Path + QStringLiteral("NETWORK.DEF"), false)) return false;
+    if (!AssFile(TF, ctx.MX100_Path + QStringLiteral("NETWORK.DEF"), false)) return false;
     int k = 0;
     for (ds.first(); !ds.eof() && TF.ok(); ds.next()) {
         if (!listedForSerialLink(ds, branch, department)) continue;
@@ -151,10 +151,10 @@ bool CreNetworkDef_Olvado(int branch, int department) {
     return TF.close();
 }
 
-bool CrePluDef_Olvado(int b, int d, bool c) {
+bool CrePluDef_Olvado(const KoraContext& ctx, int b, int d, bool c) {
     {
         ComFile TF;
-        if (!AssFile(TF, MX100_Path + QStringLiteral("Olvado.INI"), false)) return false;
+        if (!AssFile(TF, ctx.MX100_Path + QStringLiteral("Olvado.INI"), false)) return false;
         const QString folder = programFolder();
         TF.line(QStringLiteral("DBASEPATH=") + folder);
         TF.line(QStringLiteral("MX100PATH=C:\\MX100"));
@@ -164,9 +164,9 @@ bool CrePluDef_Olvado(int b, int d, bool c) {
         if (!TF.close()) return false;
     }
     ComFile TF;
-    if (!AssFile(TF, MX100_Path + QStringLiteral("Kora.CMD"), false)) return false;
-    VarParam par(KoraDM->IBTblParam);
-    DataSet& p = KoraDM->IBPLU;
+    if (!AssFile(TF, ctx.MX100_Path + QStringLiteral("Kora.CMD"), false)) return false;
+    VarParam par(ctx.KoraDM->IBTblParam);
+    DataSet& p = ctx.KoraDM->IBPLU;
     for (p.first(); !p.eof(); p.next()) {
         if (!(p.asFloat(QStringLiteral("PRICE")) > 0)) continue;
         if (b >= 0 && p.asInt(QStringLiteral("SUBENO")) != b) continue;
@@ -203,10 +203,10 @@ struct FilterOff {
 
 }  // namespace
 
-bool CrePresetDef_AcBc(int g, int m) {
+bool CrePresetDef_AcBc(const KoraContext& ctx, int g, int m) {
     ComFile TF;
-    if (!AssFile(TF, MX100_Path + QStringLiteral("KORA.CMD"), false)) return false;
-    DataSet& ps = KoraDM->IBPreDefs;
+    if (!AssFile(TF, ctx.MX100_Path + QStringLiteral("KORA.CMD"), false)) return false;
+    DataSet& ps = ctx.KoraDM->IBPreDefs;
     FilterOff off{ps};
     for (int s = 0; s <= 14 && TF.ok(); ++s) {
         ps.setFilter(QStringLiteral(" KEYDEPSUBE = %1 AND  GRUPKODU = %2 AND  MAKKODU = %3 ")
@@ -241,10 +241,10 @@ bool CrePresetDef_AcBc(int g, int m) {
     return TF.close();
 }
 
-bool CrePresetDef_Astra(int g, int m) {
+bool CrePresetDef_Astra(const KoraContext& ctx, int g, int m) {
     ComFile TF;
-    if (!AssFile(TF, MX100_Path + QStringLiteral("KORA.CMD"), false)) return false;
-    DataSet& ps = KoraDM->IBPreDefs;
+    if (!AssFile(TF, ctx.MX100_Path + QStringLiteral("KORA.CMD"), false)) return false;
+    DataSet& ps = ctx.KoraDM->IBPreDefs;
     // Other readers of PRESETDEFS walk it unfiltered, so the filter goes off at the end.
     FilterOff off{ps};
     ps.setFilter(QStringLiteral(" GRUPKODU = %1 AND  MAKKODU = %2 ").arg(g).arg(m));
@@ -278,9 +278,9 @@ bool CrePresetDef_Astra(int g, int m) {
     return TF.close();
 }
 
-bool CreTotalsDef() {
+bool CreTotalsDef(const KoraContext& ctx) {
     ComFile TF;
-    if (!AssFile(TF, MX100_Path + QStringLiteral("KORA.CMD"), false)) return false;
+    if (!AssFile(TF, ctx.MX100_Path + QStringLiteral("KORA.CMD"), false)) return false;
     TF.line(commandRecord({QStringLiteral("GETTOTALS"), QStringLiteral("PLU")}));
     return TF.close();
 }

@@ -4,6 +4,7 @@
 #include "data/DataSet.h"
 #include "data/TKoraDM.h"
 
+// transfers still read the globals
 QString MX100_Path;
 bool Ac4000_Urt_fl = false;
 
@@ -25,9 +26,9 @@ bool findMachine(DataSet& ds, std::initializer_list<int> types, bool needsProduc
 
 // A walk of its own over the machines in the data module's transaction: the shared NETPARAM
 // cursor stays where its window left it.
-bool onOwnCursor(bool (*test)(DataSet&)) {
+bool onOwnCursor(const TKoraDM& dm, bool (*test)(DataSet&)) {
     DataSet ds(QStringLiteral("NETPARAM presence"), QStringLiteral("NETPARAM"),
-               KoraDM->transParamConnection());
+               dm.transParamConnection());
     ds.open();
     return test(ds);
 }
@@ -47,10 +48,10 @@ bool AstraXT_var(DataSet& ds) { return findMachine(ds, {3}); }
 bool AClas_var(DataSet& ds) { return findMachine(ds, {6}); }
 bool Avery_var(DataSet& ds) { return findMachine(ds, {7}); }
 
-bool AcBc4000_var() { return onOwnCursor(AcBc4000_var); }
-bool Ac4000Urt_var() { return onOwnCursor(Ac4000Urt_var); }
-bool ACBCAstra_var() { return onOwnCursor(ACBCAstra_var); }
-bool AstraXT_var() { return onOwnCursor(AstraXT_var); }
-bool AClas_var() { return onOwnCursor(AClas_var); }
-bool Avery_var() { return onOwnCursor(Avery_var); }
+bool AcBc4000_var(const TKoraDM& dm) { return onOwnCursor(dm, AcBc4000_var); }
+bool Ac4000Urt_var(const TKoraDM& dm) { return onOwnCursor(dm, Ac4000Urt_var); }
+bool ACBCAstra_var(const TKoraDM& dm) { return onOwnCursor(dm, ACBCAstra_var); }
+bool AstraXT_var(const TKoraDM& dm) { return onOwnCursor(dm, AstraXT_var); }
+bool AClas_var(const TKoraDM& dm) { return onOwnCursor(dm, AClas_var); }
+bool Avery_var(const TKoraDM& dm) { return onOwnCursor(dm, Avery_var); }
 // clang-format on

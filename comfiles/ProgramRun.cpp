@@ -19,8 +19,8 @@ QString withSeparator(QString dir) {
 }
 
 // The comms folder as a process's working folder: the current folder when none is set.
-QString commsFolder() {
-    return MX100_Path.isEmpty() ? QDir::currentPath() : MX100_Path;
+QString workingFolder(const QString& commsFolder) {
+    return commsFolder.isEmpty() ? QDir::currentPath() : commsFolder;
 }
 
 QString pathMessage(const QString& folder) {
@@ -77,10 +77,10 @@ QString OlvadoProgram(const QString& commsFolder, const QString& besideDir) {
     return QFileInfo(beside).isFile() ? beside : QString();
 }
 
-bool CallBerkel() {
-    const QString folder = commsFolder();
+bool CallBerkel(const QString& commsFolder) {
+    const QString folder = workingFolder(commsFolder);
     if (!QFileInfo(folder).isDir()) {
-        msg::error(pathMessage(MX100_Path));
+        msg::error(pathMessage(commsFolder));
         return false;
     }
     removeNoCase(withSeparator(folder), QStringLiteral("Rt_Comms.TXT"));
@@ -94,10 +94,10 @@ bool CallBerkel() {
     return true;
 }
 
-bool CallOlvado() {
-    const QString folder = commsFolder();
+bool CallOlvado(const QString& commsFolder) {
+    const QString folder = workingFolder(commsFolder);
     if (!QFileInfo(folder).isDir()) {
-        msg::error(pathMessage(MX100_Path));
+        msg::error(pathMessage(commsFolder));
         return false;
     }
     const QString program = OlvadoProgram(folder, QCoreApplication::applicationDirPath());

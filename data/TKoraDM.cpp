@@ -8,7 +8,7 @@
 #include "data/DbError.h"
 #include "data/VarParam.h"
 
-TKoraDM* KoraDM = nullptr;
+TKoraDM* KoraDM = nullptr;  // transfers still read the globals
 
 namespace {
 
@@ -20,7 +20,9 @@ QString errorText(const QSqlError& e) {
     return t;
 }
 
-int nextConnection() { return connectionCounter.fetchAndAddRelaxed(1); }
+int nextConnection() {
+    return connectionCounter.fetchAndAddRelaxed(1);
+}
 
 }  // namespace
 
@@ -53,7 +55,7 @@ TKoraDM::TKoraDM(QString gdbFile, app::DbSettings settings)
 }
 
 TKoraDM::~TKoraDM() {
-    if (KoraDM == this) KoraDM = nullptr;
+    if (KoraDM == this) KoraDM = nullptr;  // transfers still read the globals
     closeAll();
     for (const QString& name : {rwName_, listName_}) {
         {
@@ -69,8 +71,8 @@ TKoraDM::~TKoraDM() {
 
 std::array<DataSet*, 13> TKoraDM::dataSets() {
     // The order in which AllActive opens them.
-    return {&IBPLU,  &IBFormat,   &IBDepartman, &IBDara,    &IBMesaj,  &IBFont, &IBTblParam,
-            &IBDEPBAGLA, &IBTblDefs, &IBPreDefs, &IBTblDel, &IBSube, &IBTrans};
+    return {&IBPLU,      &IBFormat,  &IBDepartman, &IBDara,   &IBMesaj, &IBFont, &IBTblParam,
+            &IBDEPBAGLA, &IBTblDefs, &IBPreDefs,   &IBTblDel, &IBSube,  &IBTrans};
 }
 
 QString TKoraDM::missingFileMessage(const QString& gdbFile) {
@@ -110,7 +112,7 @@ void TKoraDM::ConKora() {
     const QString target = app::connectionString(settings_, gdbFile_);
     for (const QString& name : {rwName_, listName_}) {
         QSqlDatabase d = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                     : QSqlDatabase::addDatabase("QIBASE", name);
+                                                      : QSqlDatabase::addDatabase("QIBASE", name);
         if (!d.isValid())
             throw DbError(QStringLiteral("Veritabanı sürücüsü (QIBASE) yüklenemedi."));
         if (d.isOpen()) d.close();
@@ -191,7 +193,9 @@ void TKoraDM::IBPLUAfterInsert(DataSet& ds) {
     ds.setValue("TARIHTIPI", p.asInt("DEFTARIHTIPI"));
 }
 
-void TKoraDM::IBPreDefsAfterInsert(DataSet& ds) { ds.setValue("KEYDEPSUBE", 0); }
+void TKoraDM::IBPreDefsAfterInsert(DataSet& ds) {
+    ds.setValue("KEYDEPSUBE", 0);
+}
 
 void TKoraDM::IBMesajNewRecord(DataSet& ds) {
     ds.setValue("MESAJTIP", 2);

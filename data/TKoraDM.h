@@ -73,5 +73,6 @@ private:
     void startTransaction();
 };
 
-// The program's data module, as the windows reach it.
+// The program's data module for the transfers, which do not take a context yet; set where the
+// context is filled, read by nothing else.
 extern TKoraDM* KoraDM;

@@ -60,7 +60,7 @@ constexpr int kPaintMs = 40;
 
 }  // namespace
 
-TFormImport::TFormImport(QWidget* parent) : QDialog(parent) {
+TFormImport::TFormImport(TKoraDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setWindowTitle(QStringLiteral("Dosyadan Import"));
     resize(713, 487);
 
@@ -116,9 +116,9 @@ TFormImport::TFormImport(QWidget* parent) : QDialog(parent) {
 
 TFormImport::~TFormImport() {
     releaseGrid();
-    if (KoraDM && KoraDM->IBPLU.filtered()) {
+    if (dm_.IBPLU.filtered()) {
         try {
-            KoraDM->IBPLU.setFiltered(false);
+            dm_.IBPLU.setFiltered(false);
         } catch (const DbError&) {
         }
     }
@@ -132,14 +132,14 @@ QString TFormImport::fileName() const {
 }
 
 void TFormImport::prepare() {
-    VarParam p(KoraDM->IBTblParam);
+    VarParam p(dm_.IBTblParam);
     STFileName->setText(p.asString(QStringLiteral("IMPORTDOSYA")));
     CmbSube->setEnabled(false);
     if (p.flag(QStringLiteral("MULTIFILEMODE"))) {
         QSignalBlocker block(CmbSube);
         CmbSube->setEnabled(true);
         CmbSube->clear();
-        QSqlQuery q(QSqlDatabase::database(KoraDM->trnParamConnection(), false));
+        QSqlQuery q(QSqlDatabase::database(dm_.trnParamConnection(), false));
         q.setForwardOnly(true);
         QStringList items;
         if (q.exec(QStringLiteral("select SUBEKODU, TANIMI from SUBETANIM ORDER BY SUBEKODU"))) {
@@ -164,7 +164,7 @@ void TFormImport::CmbSubeChange(int index) {
     const QString item = CmbSube->itemText(index);
     const qint32 old = SubeNum;
     SubeNum = item.section(QLatin1Char('-'), 0, 0).trimmed().toInt();
-    DataSet& sube = KoraDM->IBSube;
+    DataSet& sube = dm_.IBSube;
     const QString oldFilter = sube.filter();
     const bool wasFiltered = sube.filtered();
     try {
@@ -206,7 +206,7 @@ void TFormImport::BtnAktarClick() {
     running_ = true;
     stopAsked_ = false;
     releaseGrid();
-    ImportEngine engine(*KoraDM);
+    ImportEngine engine(dm_);
     engine.onLine = [this](int lines) { lineDone(lines); };
     // A signal that ends the program ends the run too, between two lines.
     engine.stopRequested = [this] { return stopAsked_ || stoprequest::requested(); };
@@ -240,7 +240,7 @@ void TFormImport::BtnAktarClick() {
 
 void TFormImport::bindGrid() {
     releaseGrid();
-    DataSet& plu = KoraDM->IBPLU;
+    DataSet& plu = dm_.IBPLU;
     QString filter = QStringLiteral("SELECTED = %1").arg(ImpNo);
     if (SubeNum > 0) filter += QStringLiteral(" AND SUBENO = %1").arg(SubeNum);
     try {
@@ -255,7 +255,7 @@ void TFormImport::bindGrid() {
     QString sql = QStringLiteral("SELECT %1 FROM PLUTABLE WHERE SELECTED = ?").arg(cols.join(", "));
     if (SubeNum > 0) sql += QStringLiteral(" AND SUBENO = ?");
     sql += QStringLiteral(" ORDER BY PLUKODU, DEPKODU, SUBENO");
-    QSqlQuery q(QSqlDatabase::database(KoraDM->transParamConnection(), false));
+    QSqlQuery q(QSqlDatabase::database(dm_.transParamConnection(), false));
     q.prepare(sql);
     q.bindValue(0, int(ImpNo));
     if (SubeNum > 0) q.bindValue(1, SubeNum);
@@ -283,11 +283,11 @@ void TFormImport::BtnKaydetClick() {
     }
     releaseGrid();
     try {
-        KoraDM->commit();
+        dm_.commit();
     } catch (const DbError& e) {
         // Nothing of the run is kept; the marker of a completed run must not say otherwise.
         try {
-            KoraDM->rollback();
+            dm_.rollback();
         } catch (const DbError&) {
         }
         if (result_.status == ImportEngine::Result::Status::Completed)
@@ -312,7 +312,7 @@ void TFormImport::BtnExitClick() {
     // (the emptied table of a rebuild).
     if (runBegan_ || STRecCnt->text() != QLatin1String("0")) {
         try {
-            KoraDM->rollback();
+            dm_.rollback();
         } catch (const DbError& e) {
             msg::error(e.message());
         }
@@ -322,9 +322,9 @@ void TFormImport::BtnExitClick() {
 }
 
 void TFormImport::finish(int code) {
-    if (KoraDM->IBPLU.filtered()) {
+    if (dm_.IBPLU.filtered()) {
         try {
-            KoraDM->IBPLU.setFiltered(false);
+            dm_.IBPLU.setFiltered(false);
         } catch (const DbError& e) {
             msg::error(e.message());
         }

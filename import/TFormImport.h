@@ -11,12 +11,14 @@ class QLabel;
 class QPushButton;
 class QSqlQueryModel;
 class QTableView;
+class TKoraDM;
 
 // "Dosyadan Import": imports the host file into PLUTABLE in one transaction, shows the rows of
-// the run, and saves (commit) or abandons (rollback) them. Works on the global KoraDM.
+// the run, and saves (commit) or abandons (rollback) them, on the data module it is given (which
+// must outlive it).
 //
-// Shown:      TFormImport w(parent); w.exec();
-// Unattended: TFormImport w;  (never shown)
+// Shown:      TFormImport w(dm, parent); w.exec();
+// Unattended: TFormImport w(dm);  (never shown)
 //             for each file: w.SubeNum = branch; w.setFileName(path);
 //                            w.BtnAktarClick(); w.BtnKaydetClick();
 //             w.lastResult() tells how the last run ended.
@@ -24,7 +26,7 @@ class QTableView;
 class TFormImport : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormImport(QWidget* parent = nullptr);
+    explicit TFormImport(TKoraDM& dm, QWidget* parent = nullptr);
     ~TFormImport() override;
 
     // Window state.
@@ -74,6 +76,7 @@ private:
     void finish(int code);
     void lineDone(int lines);
 
+    TKoraDM& dm_;
     QSqlQueryModel* model_ = nullptr;
     ImportEngine::Result result_;
     std::function<quint32()> impNoSource_;

@@ -47,16 +47,17 @@ void resend(TransferShow& shown) {
 
 void AutoRun::useStoreDefaults(SendTargets* targets, TransferShow* show) {
     TransferShow* shown = show ? show : &TransferShow::headless();
+    const KoraContext* ctx = &ctx_;
     if (!importFile)
-        importFile = [](int branch, const QString& file) {
-            return importAndSave(*KoraDM, branch, file);
+        importFile = [ctx](int branch, const QString& file) {
+            return importAndSave(*ctx->KoraDM, branch, file);
         };
     if (!sendAll)
-        sendAll = [targets, shown](bool* result) {
+        sendAll = [ctx, targets, shown](bool* result) {
             std::unique_ptr<SendTargets> own;
-            if (!targets) own = std::make_unique<StoreSendTargets>(false, nullptr, shown);
-            SendRun run(targets ? *targets : *own);
-            const SendRun::Outcome outcome = run.sendUnattended(KoraDM->trnParamConnection());
+            if (!targets) own = std::make_unique<StoreSendTargets>(*ctx, false, nullptr, shown);
+            SendRun run(*ctx->KoraDM, targets ? *targets : *own);
+            const SendRun::Outcome outcome = run.sendUnattended(ctx->KoraDM->trnParamConnection());
             *result = run.result();
             return outcome == SendRun::Outcome::Done ? End::Completed : End::Error;
         };
@@ -91,11 +92,12 @@ AutoRun::End AutoRun::AutoImportAndSend() {
     importRan_ = false;
     sent_ = false;
     sendResult_ = true;
-    VarParam p(KoraDM->IBTblParam);
+    TKoraDM& dm = *ctx_.KoraDM;
+    VarParam p(dm.IBTblParam);
     if (p.asInt("MULTIFILEMODE") == 1) {
         // Branch rows first: the import commits and reopens the tables as it goes.
         QVector<QPair<int, QString>> files;
-        DataSet& sube = KoraDM->IBSube;
+        DataSet& sube = dm.IBSube;
         for (sube.first(); !sube.eof(); sube.next())
             if (present(sube.asString("SUBEIMPDOSYA")))
                 files.push_back({sube.asInt("SUBEKODU"), sube.asString("SUBEIMPDOSYA")});
@@ -106,7 +108,7 @@ AutoRun::End AutoRun::AutoImportAndSend() {
         if (present(file) && importOne(0, file) == End::Error) return End::Error;
     }
     if (stoprequest::requested()) return End::Error;
-    if (importRan_ && VarParam(KoraDM->IBTblParam).asInt("OTO_GONDER") == 1) {
+    if (importRan_ && VarParam(dm.IBTblParam).asInt("OTO_GONDER") == 1) {
         sent_ = true;
         if (sendAll(&sendResult_) == End::Error) return End::Error;
     }
@@ -123,6 +125,6 @@ AutoRun::End AutoRun::AutoImportAndSendReported() {
 }
 
 void AutoRun::AutoControlAndSend() {
-    if (AstraXT_var()) resendAstraXT();
-    if (AcBc4000_var()) resendAcBc4000();
+    if (AstraXT_var(*ctx_.KoraDM)) resendAstraXT();
+    if (AcBc4000_var(*ctx_.KoraDM)) resendAcBc4000();
 }

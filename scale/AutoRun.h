@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "data/KoraContext.h"
+
 class SendTargets;
 class TransferShow;
 
@@ -11,6 +13,9 @@ class TransferShow;
 class AutoRun {
 public:
     enum class End { Completed, Error };
+
+    // ctx: the program's context, read at each run (it must outlive the run).
+    explicit AutoRun(const KoraContext& ctx) : ctx_(ctx) {}
 
     // Imports one file for a branch through the import window, unattended. True when the run
     // completed and was saved; false (the window has shown why) when nothing of it was kept.
@@ -44,6 +49,7 @@ public:
 private:
     End importOne(int branch, const QString& file);
 
+    const KoraContext& ctx_;
     bool importRan_ = false;
     bool sent_ = false;
     bool sendResult_ = true;

@@ -1,6 +1,8 @@
 #include "scale/DateSend.h"
 
 #include "data/DataSet.h"
+#include "data/KoraContext.h"
+#include "data/TKoraDM.h"
 #include "scale/ScaleTree.h"
 #include "transfer/TTrnAClas.h"
 #include "transfer/TTrnAstraXT.h"
@@ -10,7 +12,8 @@
 
 namespace datesend {
 
-Outcome BtnDateSendClick(DataSet& netparam, int nodeNumber, const QDateTime& when) {
+Outcome BtnDateSendClick(const KoraContext& ctx, int nodeNumber, const QDateTime& when) {
+    DataSet& netparam = ctx.KoraDM->IBTblDefs;
     if (nodeNumber % 1000 == 0 || !scaletree::positionNetParam(netparam, nodeNumber))
         return Outcome::NotMachine;
     if (netparam.asInt(QStringLiteral("NOTWORK")) == 1) {

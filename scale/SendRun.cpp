@@ -46,16 +46,16 @@ QVector<SendRun::ListItem> SendRun::departmentItems(const QString& connectionNam
     return items;
 }
 
-SendRun::Availability SendRun::availability() {
+SendRun::Availability SendRun::availability() const {
     Availability a;
-    a.checkDel = AstraXT_var() || AcBc4000_var() || AClas_var();
+    a.checkDel = AstraXT_var(dm_) || AcBc4000_var(dm_) || AClas_var(dm_);
     a.checkMes = a.checkDel;
-    a.checkMag = AcBc4000_var() || AClas_var();
+    a.checkMag = AcBc4000_var(dm_) || AClas_var(dm_);
     return a;
 }
 
-bool SendRun::changedOnlyDefault() {
-    VarParam p(KoraDM->IBTblParam);
+bool SendRun::changedOnlyDefault() const {
+    VarParam p(dm_.IBTblParam);
     return !p.isNull("PLUGONTIPI") && p.asInt("PLUGONTIPI") == 1;
 }
 
@@ -75,8 +75,7 @@ SendRun::Outcome SendRun::send(const Choices& c) {
     SendTargets::NetFields f;
     if (c.oneDepartment) {
         f.ScaleDepartment = c.departmentCode - 1;
-        if (VarParam(KoraDM->IBTblParam).asInt("PLUFORDEPT") == 1)
-            f.PluDepartment = f.ScaleDepartment;
+        if (VarParam(dm_.IBTblParam).asInt("PLUFORDEPT") == 1) f.PluDepartment = f.ScaleDepartment;
     }
     if (c.oneBranch) f.BranchNo = c.branchCode;
     f.ChangedOnly = c.changedOnly;
@@ -89,32 +88,32 @@ SendRun::Outcome SendRun::send(const Choices& c) {
     // keep the marks their transfer gave them, and no bookkeeping claims the rest was sent.
     const auto stop = [] { return stoprequest::requested(); };
     if (stop()) return Outcome::Aborted;
-    if (AcBc4000_var()) {
+    if (AcBc4000_var(dm_)) {
         SendTargets::NetFields g = f;
         g.SendStoreInfo = c.storeInfo;
         familyResult(targets_.runAcBc4000(g), QStringLiteral("0, 1"));
     }
     if (stop()) return Outcome::Aborted;
-    if (ACBCAstra_var()) {
+    if (ACBCAstra_var(dm_)) {
         int department = c.oneDepartment ? c.departmentCode - 1 : -1;
         // The writers filter by branch code: the "all branches" item (and no item) stand for
         // every branch, a chosen branch for its own code.
         const int branchPosition = c.oneBranch && c.branchIndex > 0 ? c.branchCode : -1;
         const int pluDepartment =
-            VarParam(KoraDM->IBTblParam).asInt("PLUFORDEPT") == 1 ? department : -1;
+            VarParam(dm_.IBTblParam).asInt("PLUFORDEPT") == 1 ? department : -1;
         const SendTargets::FileRun r =
             targets_.runSerial(branchPosition, department, pluDepartment, c.changedOnly);
         if (r.aborted) return Outcome::Aborted;
         fileResult(r);
     }
     if (stop()) return Outcome::Aborted;
-    if (AstraXT_var()) familyResult(targets_.runAstraXT(f), QStringLiteral("3"));
+    if (AstraXT_var(dm_)) familyResult(targets_.runAstraXT(f), QStringLiteral("3"));
     if (stop()) return Outcome::Aborted;
-    if (AClas_var()) {
+    if (AClas_var(dm_)) {
         SendTargets::NetFields g = f;
         g.SendStoreInfo = c.storeInfo;
         familyResult(targets_.runAClas(g), QStringLiteral("6"));
-    } else if (Avery_var()) {
+    } else if (Avery_var(dm_)) {
         // The writer compares with DEPKODU: the chosen department's code, 0 for all.
         SendTargets::FileRun r =
             targets_.runAvery(c.oneDepartment ? c.departmentCode : 0, c.changedOnly, c.deleteAll);
@@ -126,9 +125,9 @@ SendRun::Outcome SendRun::send(const Choices& c) {
     return Outcome::Done;
 }
 
-QVector<int> SendRun::markedBranches(const QString& types) {
+QVector<int> SendRun::markedBranches(const QString& types) const {
     QVector<int> out;
-    QSqlQuery q(QSqlDatabase::database(KoraDM->transParamConnection()));
+    QSqlQuery q(QSqlDatabase::database(dm_.transParamConnection()));
     q.prepare(QStringLiteral("SELECT DISTINCT SUBENO FROM NETPARAM WHERE MAKTIPI IN (%1) AND "
                              "MAKKODU > 0 AND (NOTWORK IS NULL OR NOTWORK <> 1) AND NOTSEND = 1 "
                              "AND IP IS NOT NULL AND TRIM(IP) <> ''")
@@ -163,7 +162,7 @@ void SendRun::bookkeeping(const Choices& c) {
     // branches whose serial link run failed keep their marks; a family that failed for every
     // branch keeps them all. Any branch number counts as a branch of its own, also outside 0 to
     // 1000.
-    QSqlDatabase d = QSqlDatabase::database(KoraDM->transParamConnection());
+    QSqlDatabase d = QSqlDatabase::database(dm_.transParamConnection());
     for (int b : markedBranches(QStringLiteral("0, 1, 3, 6")))
         if (!undelivered_.contains(b)) undelivered_.push_back(b);
     std::sort(undelivered_.begin(), undelivered_.end());
@@ -202,11 +201,11 @@ void SendRun::bookkeeping(const Choices& c) {
         }
     }
     // The data sets read the rows again and stand on their first row.
-    KoraDM->IBPLU.refresh();
-    KoraDM->IBTblDel.refresh();
+    dm_.IBPLU.refresh();
+    dm_.IBTblDel.refresh();
 }
 
-SendRun::Choices SendRun::unattendedChoices(const QString& connectionName) {
+SendRun::Choices SendRun::unattendedChoices(const QString& connectionName) const {
     Choices c;
     const QVector<ListItem> branches = branchItems(connectionName);
     const QVector<ListItem> departments = departmentItems(connectionName);

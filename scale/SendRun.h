@@ -6,6 +6,8 @@
 
 #include "scale/SendTargets.h"
 
+class TKoraDM;
+
 // What the send dialog's controls say, and the sending itself: every family present in the
 // database in the fixed order, then the bookkeeping of the change marks and deleted PLUs.
 class SendRun {
@@ -38,12 +40,12 @@ public:
         bool checkMes = false;
         bool checkMag = false;
     };
-    static Availability availability();
+    Availability availability() const;
     // The dialog's default for RadChange from PLUGONTIPI (FormCreate, step 4).
-    static bool changedOnlyDefault();
+    bool changedOnlyDefault() const;
     // What an unattended sending chooses: the send window's defaults (every branch and
     // department, the first item of each list, changed records only when the store says so).
-    static Choices unattendedChoices(const QString& connectionName);
+    Choices unattendedChoices(const QString& connectionName) const;
 
     enum class Outcome {
         Done,     // the sending ran; result() tells whether the last transfer succeeded
@@ -52,7 +54,8 @@ public:
                   // nothing after it ran
     };
 
-    explicit SendRun(SendTargets& targets) : targets_(targets) {}
+    // dm: the data module whose scales and PLUs the sending serves.
+    SendRun(TKoraDM& dm, SendTargets& targets) : dm_(dm), targets_(targets) {}
     Outcome send(const Choices& c);
     // An unattended sending with those choices; a database fault is shown and aborts it.
     Outcome sendUnattended(const QString& connectionName);
@@ -67,9 +70,10 @@ public:
 private:
     void bookkeeping(const Choices& c);
 
+    TKoraDM& dm_;
     SendTargets& targets_;
     // The branches of the scales of machine types `types` that are marked NOTSEND.
-    static QVector<int> markedBranches(const QString& types);
+    QVector<int> markedBranches(const QString& types) const;
     void familyResult(bool ok, const QString& types);
     void fileResult(const SendTargets::FileRun& r);
 

@@ -2,6 +2,8 @@
 
 #include <QVector>
 
+#include "data/KoraContext.h"
+
 class TransferClock;
 class TransferShow;
 
@@ -42,13 +44,13 @@ public:
     virtual FileRun runAvery(int department, bool changedOnly, bool sendDeleted) = 0;
 };
 
-// The real families: the network transfers and the comms files. `show` puts each transfer on
-// screen; null keeps them without one.
+// The real families: the network transfers and the comms files of the context `ctx`, which
+// must outlive it. `show` puts each transfer on screen; null keeps them without one.
 class StoreSendTargets : public SendTargets {
 public:
-    explicit StoreSendTargets(bool autoMode = false, TransferClock* clock = nullptr,
-                              TransferShow* show = nullptr)
-        : autoMode_(autoMode), clock_(clock), show_(show) {}
+    explicit StoreSendTargets(const KoraContext& ctx, bool autoMode = false,
+                              TransferClock* clock = nullptr, TransferShow* show = nullptr)
+        : ctx_(ctx), autoMode_(autoMode), clock_(clock), show_(show) {}
     bool runAcBc4000(const NetFields& f) override;
     bool runAstraXT(const NetFields& f) override;
     bool runAClas(const NetFields& f) override;
@@ -58,6 +60,7 @@ public:
 private:
     TransferShow& shown() const;
 
+    const KoraContext& ctx_;
     bool autoMode_;
     TransferClock* clock_;
     TransferShow* show_;

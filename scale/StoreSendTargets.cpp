@@ -56,15 +56,15 @@ SendTargets::FileRun StoreSendTargets::runSerial(int branch, int department, int
     // One run of the serial link program per branch: the command file of a run holds only its
     // own branch's PLUs, and NETWORK.DEF only that branch's scales.
     const QVector<int> branches =
-        branch >= 0 ? QVector<int>{branch} : SerialLinkBranches(department);
+        branch >= 0 ? QVector<int>{branch} : SerialLinkBranches(*ctx_.KoraDM, department);
     for (int b : branches) {
-        if (!CreNetworkDef_Olvado(b, department) ||
-            !CrePluDef_Olvado(b, pluDepartment, changedOnly)) {
+        if (!CreNetworkDef_Olvado(ctx_, b, department) ||
+            !CrePluDef_Olvado(ctx_, b, pluDepartment, changedOnly)) {
             r.aborted = true;
             r.result = false;
             return r;
         }
-        if (!CallOlvado()) {
+        if (!CallOlvado(ctx_.MX100_Path)) {
             r.result = false;
             r.failedBranches.push_back(b);
         }
@@ -75,14 +75,14 @@ SendTargets::FileRun StoreSendTargets::runSerial(int branch, int department, int
 SendTargets::FileRun StoreSendTargets::runAvery(int department, bool changedOnly,
                                                 bool sendDeleted) {
     FileRun r;
-    if (!CreBerkelControlFiles() || !CrePluDef_Berkel(department, changedOnly) ||
-        (sendDeleted && !CreDelDef_Berkel(department))) {
+    if (!CreBerkelControlFiles(ctx_) || !CrePluDef_Berkel(ctx_, department, changedOnly) ||
+        (sendDeleted && !CreDelDef_Berkel(ctx_, department))) {
         r.aborted = true;
         r.result = false;
         return r;
     }
-    r.result = CallBerkel();
+    r.result = CallBerkel(ctx_.MX100_Path);
     // The deletions leave DELETEDPLU only once the comms program that carries them started.
-    if (r.result && sendDeleted) RemoveDelDef_Berkel();
+    if (r.result && sendDeleted) RemoveDelDef_Berkel(*ctx_.KoraDM);
     return r;
 }

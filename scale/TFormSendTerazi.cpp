@@ -17,16 +17,17 @@
 
 namespace {
 
-SendTargets* ensureTargets(SendTargets* given, std::unique_ptr<SendTargets>& own) {
+SendTargets* ensureTargets(const KoraContext& ctx, SendTargets* given,
+                           std::unique_ptr<SendTargets>& own) {
     if (given) return given;
-    own = std::make_unique<StoreSendTargets>(false, nullptr, &TransferWindowShow::instance());
+    own = std::make_unique<StoreSendTargets>(ctx, false, nullptr, &TransferWindowShow::instance());
     return own.get();
 }
 
 }  // namespace
 
-TFormSendTerazi::TFormSendTerazi(QWidget* parent, SendTargets* targets)
-    : QDialog(parent), run_(*ensureTargets(targets, ownTargets_)) {
+TFormSendTerazi::TFormSendTerazi(const KoraContext& ctx, QWidget* parent, SendTargets* targets)
+    : QDialog(parent), dm_(*ctx.KoraDM), run_(dm_, *ensureTargets(ctx, targets, ownTargets_)) {
     setWindowTitle(QStringLiteral("Terazilere PLU gönderimi"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
@@ -86,8 +87,8 @@ TFormSendTerazi::~TFormSendTerazi() = default;
 
 void TFormSendTerazi::FormCreate() {
     try {
-        branches_ = SendRun::branchItems(KoraDM->trnParamConnection());
-        departments_ = SendRun::departmentItems(KoraDM->trnParamConnection());
+        branches_ = SendRun::branchItems(dm_.trnParamConnection());
+        departments_ = SendRun::departmentItems(dm_.trnParamConnection());
         for (const auto& b : branches_) ComboSube->addItem(b.text);
         for (const auto& d : departments_) ComboDep->addItem(d.text);
         ComboSube->setCurrentIndex(0);
@@ -95,14 +96,14 @@ void TFormSendTerazi::FormCreate() {
         ComboSube->setEnabled(false);
         ComboDep->setEnabled(false);
 
-        const SendRun::Availability a = SendRun::availability();
+        const SendRun::Availability a = run_.availability();
         CheckDel->setChecked(false);
         CheckDel->setEnabled(a.checkDel);
         CheckMes->setChecked(false);
         CheckMes->setEnabled(a.checkMes);
         CheckMag->setChecked(false);
         CheckMag->setEnabled(a.checkMag);
-        if (SendRun::changedOnlyDefault()) RadChangeOnly->setChecked(true);
+        if (run_.changedOnlyDefault()) RadChangeOnly->setChecked(true);
     } catch (const DbError& e) {
         msg::error(e.message());
     }
@@ -114,7 +115,7 @@ void TFormSendTerazi::showEvent(QShowEvent* e) {
 }
 
 void TFormSendTerazi::FormShow() {
-    VarParam p(KoraDM->IBTblParam);
+    VarParam p(dm_.IBTblParam);
     PanelSube->setVisible(p.asInt("SUBEKULLAN_FL") == 1);
     PanelDep->setVisible(p.asInt("DEPKULLAN_FL") == 1);
     adjustSize();
@@ -174,6 +175,6 @@ void TFormSendTerazi::BtnSendClick() {
 }
 
 void TFormSendTerazi::BtnExitClick() {
-    KoraDM->IBPLU.first();
+    dm_.IBPLU.first();
     reject();
 }

@@ -11,14 +11,17 @@ class QComboBox;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
+class TKoraDM;
 
 // "Terazilere PLU gönderimi": the user picks branch, department, all or changed PLUs and the
 // options, and sends. The automatic mode drives it without showing it.
 class TFormSendTerazi : public QDialog {
     Q_OBJECT
 public:
-    // targets: the families to reach; null takes the store's real transfers.
-    explicit TFormSendTerazi(QWidget* parent = nullptr, SendTargets* targets = nullptr);
+    // ctx: the program's context (it must outlive the dialog). targets: the families to reach;
+    // null takes the store's real transfers.
+    explicit TFormSendTerazi(const KoraContext& ctx, QWidget* parent = nullptr,
+                             SendTargets* targets = nullptr);
     ~TFormSendTerazi() override;
 
     bool AutoMode = false;  // no confirmation question
@@ -57,6 +60,7 @@ private:
     void FormCreate();
     void FormShow();
 
+    TKoraDM& dm_;
     std::unique_ptr<SendTargets> ownTargets_;
     SendRun run_;
     SendRun::Outcome outcome_ = SendRun::Outcome::Done;

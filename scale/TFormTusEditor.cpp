@@ -30,13 +30,13 @@ const char* kSelected = "QToolButton { background: red; color: white; text-align
 
 }  // namespace
 
-TFormTusEditor::TFormTusEditor(TKoraDM& dm, keys::Family family, int group, int machine,
-                               int makTipi, const QString& commsFolder, QWidget* parent)
+TFormTusEditor::TFormTusEditor(const KoraContext& ctx, keys::Family family, int group, int machine,
+                               int makTipi, QWidget* parent)
     : QDialog(parent),
-      dm_(dm),
+      dm_(*ctx.KoraDM),
       family_(family),
-      layout_(dm, family, group, machine, makTipi),
-      comms_(commsFolder) {
+      layout_(dm_, family, group, machine, makTipi),
+      comms_(ctx.MX100_Path) {
     const keys::FamilyInfo& fi = keys::info(family);
     setObjectName(QString::fromLatin1(fi.editor));
     setWindowTitle(fi.caption);
@@ -44,7 +44,7 @@ TFormTusEditor::TFormTusEditor(TKoraDM& dm, keys::Family family, int group, int 
     const bool astra = family == keys::Family::Astra;
 
     // The PLU list of both pickers, in the list's order; the first row of a number names it.
-    QSqlQuery q(QSqlDatabase::database(dm.transParamConnection()));
+    QSqlQuery q(QSqlDatabase::database(dm_.transParamConnection()));
     if (q.exec(QStringLiteral(
             "SELECT PLUKODU, PLUISMI FROM PLUTABLE ORDER BY SUBENO, DEPKODU, PLUKODU"))) {
         QSet<int> seen;

@@ -4,6 +4,7 @@
 #include <QVector>
 #include <memory>
 
+#include "data/KoraContext.h"
 #include "scale/KeyLayout.h"
 
 class QComboBox;
@@ -22,8 +23,9 @@ class TKoraDM;
 class TFormTusEditor : public QDialog {
     Q_OBJECT
 public:
-    TFormTusEditor(TKoraDM& dm, keys::Family family, int group, int machine, int makTipi,
-                   const QString& commsFolder, QWidget* parent = nullptr);
+    // The context's data module and comms folder (the workbook's folder) as they are now.
+    TFormTusEditor(const KoraContext& ctx, keys::Family family, int group, int machine, int makTipi,
+                   QWidget* parent = nullptr);
 
     keys::KeyLayout& layout() { return layout_; }
     QToolButton* tile(int key) const;

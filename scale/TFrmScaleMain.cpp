@@ -44,17 +44,15 @@ const char* kWebSite = "https://tarvik.example/";
 }  // namespace
 
 TFrmScaleMain::TFrmScaleMain(const QStringList& arguments, QWidget* parent, SendTargets* targets)
-    : QMainWindow(parent), arguments_(arguments), targets_(targets) {
+    : QMainWindow(parent), arguments_(arguments), targets_(targets), auto_(ctx_) {
     setWindowTitle(QStringLiteral("Tarvik terazi iletisim paketi"));
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     FormCreate();
 }
 
-TFrmScaleMain::~TFrmScaleMain() {
-    // Ending the program commits the open transaction.
-    if (KoraDM == dm_.get()) KoraDM = nullptr;
-}
+// Ending the program commits the open transaction (the data module's end).
+TFrmScaleMain::~TFrmScaleMain() = default;
 
 QAction* TFrmScaleMain::action(const QString& name) const {
     for (QAction* a : actions_)
@@ -78,7 +76,8 @@ void TFrmScaleMain::FormCreate() {
     }
     dm_ = TKoraDM::create(&failure_);
     if (!dm_) return;
-    KoraDM = dm_.get();
+    ctx_.KoraDM = dm_.get();
+    KoraDM = ctx_.KoraDM;  // transfers still read the globals
     // After the database opened: its client library sets handlers of its own.
     if (installStopSignals)
         connect(StopSignals::install(), &StopSignals::stopRequested, this,
@@ -138,7 +137,7 @@ void TFrmScaleMain::FormCreate() {
         autoStarted_ = true;
         // The run comes before the first show: the comms folder and the producer flag must be
         // known already, or the files would land in whatever folder the program started from.
-        unattended::readCommsSettings();
+        unattended::readCommsSettings(ctx_);
         AutoImportAndSend();
         // After an error the window stays open for the user; headless nobody is there to see
         // it, so the program ends all the same, with the error in its exit code.
@@ -329,7 +328,7 @@ void TFrmScaleMain::FormShow() {
     if (shown_ || !dm_) return;
     shown_ = true;
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-    unattended::readCommsSettings();
+    unattended::readCommsSettings(ctx_);
 
     // The timers of the unattended mode, read once.
     RunTimer->stop();
@@ -471,7 +470,7 @@ void TFrmScaleMain::endIfStopped() {
 void TFrmScaleMain::ATeraziExportExecute() {
     pauseTimer();
     {
-        TFormSendTerazi d(this, targets_);
+        TFormSendTerazi d(ctx_, this, targets_);
         d.exec();
     }
     refreshList();
@@ -481,7 +480,7 @@ void TFrmScaleMain::ATeraziExportExecute() {
 void TFrmScaleMain::ADosyadanAlExecute() {
     pauseTimer();
     {
-        TFormImport w(this);
+        TFormImport w(*dm_, this);
         w.exec();
     }
     refreshList();
@@ -533,7 +532,7 @@ void TFrmScaleMain::AAboutExecute() {
 void TFrmScaleMain::TerGrupTVDblClick(QTreeWidgetItem* item) {
     if (!item || item->data(0, Qt::UserRole + 1).toInt() != 1) return;
     pauseTimer();
-    treebuttons::openKeyEditor(*dm_, item->data(0, Qt::UserRole).toInt(), MX100_Path, this);
+    treebuttons::openKeyEditor(ctx_, item->data(0, Qt::UserRole).toInt(), this);
     resumeTimer();
 }
 
@@ -545,7 +544,7 @@ void TFrmScaleMain::BtnTusSendClick() {
     QTreeWidgetItem* item = TerGrupTV->currentItem();
     if (!item || item->data(0, Qt::UserRole + 1).toInt() != 1) return;
     pauseTimer();
-    treebuttons::sendKeys(*dm_, item->data(0, Qt::UserRole).toInt());
+    treebuttons::sendKeys(ctx_, item->data(0, Qt::UserRole).toInt());
     resumeTimer();
 }
 
@@ -553,7 +552,7 @@ void TFrmScaleMain::BtnRaporClick() {
     QTreeWidgetItem* item = TerGrupTV->currentItem();
     const bool machine = item && item->data(0, Qt::UserRole + 1).toInt() == 1;
     pauseTimer();
-    treebuttons::readTotals(*dm_, machine, machine ? item->data(0, Qt::UserRole).toInt() : 0,
+    treebuttons::readTotals(ctx_, machine, machine ? item->data(0, Qt::UserRole).toInt() : 0,
                             QDateTime::currentDateTime());
     resumeTimer();
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/KoraContext.h"
 #include "scale/AutoMode.h"
 #include "scale/AutoRun.h"
 #include "scale/HomeLock.h"
@@ -46,6 +47,9 @@ public:
 
     bool failed() const { return !dm_; }
     const QString& failureMessage() const { return failure_; }
+    // The program's context: the data module from the window's creation, the comms folder and
+    // the producer flag from its first show (or from the start of an "auto" run).
+    const KoraContext& context() const { return ctx_; }
 
     // For the program and its tests.
     const std::vector<scaletree::Node>& treeNodes() const { return nodes_; }
@@ -132,6 +136,7 @@ private:
     void endIfStopped();
 
     std::unique_ptr<TKoraDM> dm_;
+    KoraContext ctx_;
     QString failure_;
     QStringList arguments_;
     bool shown_ = false;

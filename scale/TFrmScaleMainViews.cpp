@@ -33,7 +33,7 @@ void TFrmScaleMain::buildPluViews() {
     listView_ = new TPluListView(pluModel_, views_);
     editView_ = new TPluEditView(dm, views_);
     mesajView_ = new TMesajView(dm, views_);
-    logView_ = new TLogView([] { return MX100_Path; }, views_);
+    logView_ = new TLogView(ctx_, views_);
     for (QWidget* v : {static_cast<QWidget*>(listView_), static_cast<QWidget*>(editView_),
                        static_cast<QWidget*>(mesajView_), static_cast<QWidget*>(logView_)})
         views_->addWidget(v);
@@ -156,7 +156,7 @@ void TFrmScaleMain::BtnDateSendClick() {
     if (!item || item->data(0, Qt::UserRole + 1).toInt() != 1) return;
     try {
         // The scale's clock is set to the time of the click.
-        datesend::BtnDateSendClick(dm_->IBTblDefs, item->data(0, Qt::UserRole).toInt(),
+        datesend::BtnDateSendClick(ctx_, item->data(0, Qt::UserRole).toInt(),
                                    QDateTime::currentDateTime());
     } catch (const DbError& e) {
         msg::error(e.message());

@@ -8,8 +8,7 @@
 #include "scale/StatusLog.h"
 #include "ui/Messages.h"
 
-TLogView::TLogView(std::function<QString()> folder, QWidget* parent)
-    : QWidget(parent), folder_(std::move(folder)) {
+TLogView::TLogView(const KoraContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("GrpBoxLogs"));
     auto* layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
@@ -36,10 +35,10 @@ void TLogView::TSStatusShow() {
     PageControl1->setCurrentWidget(TSStatus);
     StatusMemo->clear();
     // The text as the file holds it, CR LF after each line.
-    StatusMemo->setPlainText(statuslog::read(folder_()));
+    StatusMemo->setPlainText(statuslog::read(ctx_.MX100_Path));
 }
 
 void TLogView::BitBtn5Click() {
     StatusMemo->clear();
-    if (!statuslog::clear(folder_())) msg::error(statuslog::clearFailedMessage());
+    if (!statuslog::clear(ctx_.MX100_Path)) msg::error(statuslog::clearFailedMessage());
 }

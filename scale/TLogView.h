@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
+
+#include "data/KoraContext.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -12,8 +13,9 @@ class QTabWidget;
 class TLogView : public QWidget {
     Q_OBJECT
 public:
-    // folder: the comms folder at the time of showing (it is chosen when the program is shown).
-    TLogView(std::function<QString()> folder, QWidget* parent = nullptr);
+    // Reads the context's comms folder at the time of showing (it is chosen when the program is
+    // shown); the context must outlive the view.
+    explicit TLogView(const KoraContext& ctx, QWidget* parent = nullptr);
 
     void TSStatusShow();
     void BitBtn5Click();
@@ -24,5 +26,5 @@ public:
     QPushButton* BitBtn5 = nullptr;
 
 private:
-    std::function<QString()> folder_;
+    const KoraContext& ctx_;
 };

@@ -27,8 +27,9 @@ bool position(TKoraDM& dm, int nodeNumber) {
 }
 
 template <class Transfer, class Run>
-void runTransfer(TKoraDM& dm, int nodeNumber, TransferClock* clock, const QDateTime& date,
-                 Run run) {
+void runTransfer(const KoraContext& ctx, int nodeNumber, TransferClock* clock,
+                 const QDateTime& date, Run run) {
+    TKoraDM& dm = *ctx.KoraDM;
     try {
         TransferWindow window;
         Transfer t(&window, clock);
@@ -49,17 +50,18 @@ void runTransfer(TKoraDM& dm, int nodeNumber, TransferClock* clock, const QDateT
 
 }  // namespace
 
-void openKeyEditor(TKoraDM& dm, int nodeNumber, const QString& commsFolder, QWidget* parent) {
+void openKeyEditor(const KoraContext& ctx, int nodeNumber, QWidget* parent) {
+    TKoraDM& dm = *ctx.KoraDM;
     if (!position(dm, nodeNumber)) return;
     keys::Family family;
     const int type = dm.IBTblDefs.asInt("MAKTIPI");
     if (!keys::familyForType(type, &family)) return;
-    TFormTusEditor editor(dm, family, nodeNumber / 1000, nodeNumber % 1000, type, commsFolder,
-                          parent);
+    TFormTusEditor editor(ctx, family, nodeNumber / 1000, nodeNumber % 1000, type, parent);
     editor.exec();
 }
 
-void sendKeys(TKoraDM& dm, int nodeNumber, TransferClock* clock) {
+void sendKeys(const KoraContext& ctx, int nodeNumber, TransferClock* clock) {
+    TKoraDM& dm = *ctx.KoraDM;
     if (!position(dm, nodeNumber)) return;
     DataSet& m = dm.IBTblDefs;
     if (m.asInt("NOTWORK") == 1) {
@@ -76,28 +78,30 @@ void sendKeys(TKoraDM& dm, int nodeNumber, TransferClock* clock) {
     switch (type) {
         case 0:
         case 1:
-            runTransfer<TTrnAcBc4000>(dm, nodeNumber, clock, now,
+            runTransfer<TTrnAcBc4000>(ctx, nodeNumber, clock, now,
                                       [type](TTrnAcBc4000& t) { t.SendKeys(type == 0); });
             break;
         case 3:
-            runTransfer<TTrnAstraXT>(dm, nodeNumber, clock, now,
+            runTransfer<TTrnAstraXT>(ctx, nodeNumber, clock, now,
                                      [](TTrnAstraXT& t) { t.SendKeys(); });
             break;
         case 6:
         case 7:
-            runTransfer<TTrnAClas>(dm, nodeNumber, clock, now, [](TTrnAClas& t) { t.SendKeys(); });
+            runTransfer<TTrnAClas>(ctx, nodeNumber, clock, now, [](TTrnAClas& t) { t.SendKeys(); });
             break;
         case 4:
         case 5: {
             const int dep = m.asInt("DEPKODU");
-            if (CreNetworkDef_Olvado(-1, dep) && CrePresetDef_AcBc(group, machine)) CallOlvado();
+            if (CreNetworkDef_Olvado(ctx, -1, dep) && CrePresetDef_AcBc(ctx, group, machine))
+                CallOlvado(ctx.MX100_Path);
             break;
         }
         case 2: {
             const int dep = m.asInt("DEPKODU");
-            if (CreSysCfg() && CreFileDef() && CreGeneralDef() && CreNetworkDef_Olvado(-1, dep) &&
-                CreDefault() && CreInputDef() && CrePresetDef_Astra(group, machine))
-                CallOlvado();
+            if (CreSysCfg(ctx) && CreFileDef(ctx) && CreGeneralDef(ctx) &&
+                CreNetworkDef_Olvado(ctx, -1, dep) && CreDefault(ctx) && CreInputDef(ctx) &&
+                CrePresetDef_Astra(ctx, group, machine))
+                CallOlvado(ctx.MX100_Path);
             break;
         }
         default:
@@ -105,8 +109,9 @@ void sendKeys(TKoraDM& dm, int nodeNumber, TransferClock* clock) {
     }
 }
 
-void readTotals(TKoraDM& dm, bool machineNode, int nodeNumber, const QDateTime& date,
+void readTotals(const KoraContext& ctx, bool machineNode, int nodeNumber, const QDateTime& date,
                 TransferClock* clock) {
+    TKoraDM& dm = *ctx.KoraDM;
     if (!machineNode) {
         msg::show(QStringLiteral("Rapor almak için terazi seçimi yapmalısınız !"),
                   msg::Kind::Information, msg::Buttons::Ok);
@@ -125,11 +130,11 @@ void readTotals(TKoraDM& dm, bool machineNode, int nodeNumber, const QDateTime& 
         return;
     const int type = m.asInt("MAKTIPI");
     if (type == 0 || type == 1 || type == 3) {
-        runTransfer<TTrnAstraXT>(dm, nodeNumber, clock, date,
+        runTransfer<TTrnAstraXT>(ctx, nodeNumber, clock, date,
                                  [type](TTrnAstraXT& t) { t.GetReport(type); });
         return;
     }
-    if (CreTotalsDef()) CallOlvado();
+    if (CreTotalsDef(ctx)) CallOlvado(ctx.MX100_Path);
 }
 
 }  // namespace treebuttons

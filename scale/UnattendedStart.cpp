@@ -23,10 +23,12 @@ int lockWaitMs() {
     return (ok && s >= 0 ? s : 60) * 1000;
 }
 
-void readCommsSettings() {
+void readCommsSettings(KoraContext& ctx) {
     try {
-        MX100_Path = ScaleCommsFolder();
-        Ac4000_Urt_fl = Ac4000Urt_var();
+        ctx.MX100_Path = ScaleCommsFolder(*ctx.KoraDM);
+        MX100_Path = ctx.MX100_Path;  // transfers still read the globals
+        ctx.Ac4000_Urt_fl = Ac4000Urt_var(*ctx.KoraDM);
+        Ac4000_Urt_fl = ctx.Ac4000_Urt_fl;  // transfers still read the globals
     } catch (const DbError& e) {
         msg::error(e.message());
     }
@@ -61,20 +63,23 @@ int run() {
         msg::error(failure);
         return 1;
     }
-    KoraDM = dm.get();
+    // The run's context: the data module now, the comms folder and the producer flag next.
+    KoraContext ctx;
+    ctx.KoraDM = dm.get();
+    KoraDM = ctx.KoraDM;  // transfers still read the globals
     // Again after the database opened: its client library sets handlers of its own.
     StopSignals::install();
     // Before the run: the files must land in the comms folder, not wherever the program began.
-    readCommsSettings();
+    readCommsSettings(ctx);
 
     int code = 1;  // stopped before it began: the run did not happen
     if (!stoprequest::requested()) {
-        AutoRun run;
+        AutoRun run(ctx);
         run.useStoreDefaults();
         code = run.exitCode(run.AutoImportAndSendReported());
     }
     if (!stoprequest::requested()) {
-        readCommsSettings();
+        readCommsSettings(ctx);
         reportTimerSettings(*dm);
     }
     // The run's last changes (the marks of what was sent) are kept here, where a failure can
@@ -85,7 +90,7 @@ int run() {
         msg::error(e.message());
         code = 1;
     }
-    KoraDM = nullptr;
+    KoraDM = nullptr;  // transfers still read the globals
     return code;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+struct KoraContext;
+
 // "TarvikScale auto" without any window: one unattended import-and-send run, then the end.
 namespace unattended {
 
@@ -7,9 +9,9 @@ namespace unattended {
 // seconds, default 60).
 int lockWaitMs();
 
-// The comms folder and the producer flag, read from the scale list of the open data module; a
+// The context's comms folder and producer flag, read from the scale list of its data module; a
 // database fault is shown and leaves them as they were.
-void readCommsSettings();
+void readCommsSettings(KoraContext& ctx);
 
 // Waits for the home lock, opens the database, runs the import and the sending, and returns the
 // exit code: 0 after a completed run, 1 when an error or a stop request ended it (or the lock or

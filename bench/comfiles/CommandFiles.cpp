@@ -61,24 +61,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    KoraDM = &dm;
-    MX100_Path = dir.path() + "/";
+    KoraContext ctx;
+    ctx.KoraDM = &dm;
+    ctx.MX100_Path = dir.path() + "/";
 
-    const auto run = [](const char* what, const char* file, const std::function<bool()>& f) {
+    const auto run = [&ctx](const char* what, const char* file, const std::function<bool()>& f) {
         QElapsedTimer t;
         t.start();
         const bool ok = f();
-        std::printf(
-            "%-40s %8lld ms  %10lld bytes%s\n", what, static_cast<long long>(t.elapsed()),
-            static_cast<long long>(QFileInfo(findNoCase(MX100_Path, QLatin1String(file))).size()),
-            ok ? "" : "  FAILED");
+        std::printf("%-40s %8lld ms  %10lld bytes%s\n", what, static_cast<long long>(t.elapsed()),
+                    static_cast<long long>(
+                        QFileInfo(findNoCase(ctx.MX100_Path, QLatin1String(file))).size()),
+                    ok ? "" : "  FAILED");
     };
     std::printf("%d PLU rows\n", rows);
-    run("CrePluDef_Berkel (all)", "KORA.CMD", [] { return CrePluDef_Berkel(0, false); });
-    run("CrePluDef_Olvado (all)", "Kora.CMD", [] { return CrePluDef_Olvado(-1, -1, false); });
-    run("CrePresetDef_AcBc (15 x 176 keys)", "KORA.CMD", [] { return CrePresetDef_AcBc(1, 1); });
-    run("CrePresetDef_Astra (67 keys)", "KORA.CMD", [] { return CrePresetDef_Astra(2, 1); });
-    run("CreInputDef", "INPUT.TPL", [] { return CreInputDef(); });
-    KoraDM = nullptr;
+    run("CrePluDef_Berkel (all)", "KORA.CMD", [&] { return CrePluDef_Berkel(ctx, 0, false); });
+    run("CrePluDef_Olvado (all)", "Kora.CMD", [&] { return CrePluDef_Olvado(ctx, -1, -1, false); });
+    run("CrePresetDef_AcBc (15 x 176 keys)", "KORA.CMD",
+        [&] { return CrePresetDef_AcBc(ctx, 1, 1); });
+    run("CrePresetDef_Astra (67 keys)", "KORA.CMD", [&] { return CrePresetDef_Astra(ctx, 2, 1); });
+    run("CreInputDef", "INPUT.TPL", [&] { return CreInputDef(ctx); });
     return 0;
 }

@@ -333,8 +333,9 @@ TEST_F(MachineDialogTest, EveryFieldIsReachableFromItsCaption) {
     open();
     TFormAstraTan astra;
     TFormAClasTan aclas;
-    TFormACBCTan serial(KoraDM->IBTblDefs);
-    TFormAveryTan avery(KoraDM->IBTblDefs, KoraDM->trnParamConnection());
+    TKoraDM& dm = *form->dataModule();
+    TFormACBCTan serial(dm.IBTblDefs);
+    TFormAveryTan avery(dm.IBTblDefs, dm.trnParamConnection());
     for (QDialog* d : std::initializer_list<QDialog*>{&astra, &aclas, &serial, &avery}) {
         QSet<QWidget*> buddies;
         for (QLabel* l : d->findChildren<QLabel*>())

@@ -17,7 +17,7 @@ TEST_F(AdminWindowTest, EmptyTableGivesAnEmptyTreeAndCommandsThatDoNothing) {
     EXPECT_EQ(form->windowTitle(), "Tarvik Terazi yönetim programi");
     EXPECT_EQ(form->TerGrupTV->topLevelItemCount(), 0);
     EXPECT_EQ(form->SelectedGrup, -1);
-    EXPECT_EQ(MX100_Path, app::mx100Folder());  // no serial-link machine
+    EXPECT_EQ(form->context().MX100_Path, app::mx100Folder());  // no serial-link machine
     form->AddMakBtn->click();
     form->FocusBtn->click();  // no dialog may open: onModal was not armed
     form->DelBtn->click();
@@ -50,7 +50,8 @@ TEST_F(AdminWindowTest, StartUpBuildsEveryKindOfNodeAndSelectsTheLastGroup) {
         "VALUES (0, 0, 3, 3, 9, 'x')",
     }));
     open();
-    EXPECT_EQ(MX100_Path, app::DBPath());  // a serial-link machine: the program folder
+    EXPECT_EQ(form->context().MX100_Path,
+              app::DBPath());  // a serial-link machine: the program folder
     ASSERT_EQ(form->TerGrupTV->topLevelItemCount(), 4);
     const QStringList expected = {
         "1. Terazi Grubu : [4- Ishida Astra XT] [Şube No : 2 - Dep.:2]",

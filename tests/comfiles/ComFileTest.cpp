@@ -24,7 +24,7 @@ TEST_F(ComFileFiles, ReplacesAnExistingFileOfTheSameNameInAnotherCase) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old contents that are longer than the new ones\r\n");
     }
-    ASSERT_TRUE(CrePluDef_Olvado(-1, -1, false));  // writes Kora.CMD and Olvado.INI
+    ASSERT_TRUE(CrePluDef_Olvado(ctx_, -1, -1, false));  // writes Kora.CMD and Olvado.INI
     EXPECT_EQ(commsEntries(), QStringList({"KORA.CMD", "Olvado.INI"}));
     EXPECT_EQ(read("KORA.CMD"), QByteArray());
 }
@@ -35,13 +35,13 @@ TEST_F(ComFileFiles, CreatingLeavesOneSpellingAndAppendingFindsAnyCase) {
         QFile f(commsFile(n));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    EXPECT_TRUE(CreTotalsDef());
+    EXPECT_TRUE(CreTotalsDef(ctx_));
     ASSERT_EQ(commsEntries().size(), 1);
     EXPECT_EQ(commsEntries().first().toUpper(), QStringLiteral("KORA.CMD"));
     ASSERT_TRUE(
         db_.exec({insertSql("DELETEDPLU", {{"PLUNO", "12"}, {"DEPKOD", "1"}, {"SUBENO", 0}})}));
     open();
-    EXPECT_TRUE(CreDelDef_Berkel(0));
+    EXPECT_TRUE(CreDelDef_Berkel(ctx_, 0));
     EXPECT_EQ(commsEntries().size(), 1);
     EXPECT_EQ(read(commsEntries().first()),
               QByteArray("\"GETTOTALS\",\"PLU\"\r\n\"SPD\",\"1\",\"12\"\r\n"));
@@ -58,9 +58,9 @@ TEST_F(ComFileFiles, DropsOneLeadingBackslash) {
 TEST_F(ComFileFiles, AFileThatCannotBeCreatedEndsTheSequence) {
     open();
     ASSERT_TRUE(QDir(comms_.path()).mkdir(QStringLiteral("network.ctl")));  // in the way
-    EXPECT_FALSE(CreBerkelControlFiles());
+    EXPECT_FALSE(CreBerkelControlFiles(ctx_));
     EXPECT_EQ(msg::shown(),
-              QStringList({MX100_Path + "NETWORK.CTL adlı dosya yaratımında hata !"}));
+              QStringList({ctx_.MX100_Path + "NETWORK.CTL adlı dosya yaratımında hata !"}));
     EXPECT_EQ(commsEntries(), QStringList({"FILEDEF.CTL", "GENERAL.CTL", "SELECT.CTL", "SYSCFG.CTL",
                                            "network.ctl"}));
 }
@@ -69,9 +69,10 @@ TEST_F(ComFileFiles, AppendingToAMissingFileFailsAndKeepsTheDeletedRows) {
     ASSERT_TRUE(
         db_.exec({insertSql("DELETEDPLU", {{"PLUNO", "7"}, {"DEPKOD", "1"}, {"SUBENO", 0}})}));
     open();
-    EXPECT_FALSE(CreDelDef_Berkel(0));
-    EXPECT_EQ(msg::shown(), QStringList({MX100_Path + "KORA.CMD adlı dosya yaratımında hata !"}));
-    EXPECT_FALSE(KoraDM->IBTblDel.isEmpty());
+    EXPECT_FALSE(CreDelDef_Berkel(ctx_, 0));
+    EXPECT_EQ(msg::shown(),
+              QStringList({ctx_.MX100_Path + "KORA.CMD adlı dosya yaratımında hata !"}));
+    EXPECT_FALSE(dm_->IBTblDel.isEmpty());
 }
 
 TEST_F(ComFileFiles, AWriteFailureReportsOnceAndKeepsTheDeletedRows) {
@@ -83,13 +84,13 @@ TEST_F(ComFileFiles, AWriteFailureReportsOnceAndKeepsTheDeletedRows) {
          insertSql("DELETEDPLU", {{"PLUNO", "7"}, {"DEPKOD", "1"}, {"SUBENO", 0}})}));
     open();
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), commsFile("KORA.CMD")));
-    EXPECT_FALSE(CrePluDef_Berkel(0, false));
-    EXPECT_FALSE(CreDelDef_Berkel(0));
-    EXPECT_FALSE(CrePluDef_Olvado(-1, -1, false));
-    const QString m = MX100_Path + "KORA.CMD adlı dosya yaratımında hata !";
+    EXPECT_FALSE(CrePluDef_Berkel(ctx_, 0, false));
+    EXPECT_FALSE(CreDelDef_Berkel(ctx_, 0));
+    EXPECT_FALSE(CrePluDef_Olvado(ctx_, -1, -1, false));
+    const QString m = ctx_.MX100_Path + "KORA.CMD adlı dosya yaratımında hata !";
     EXPECT_EQ(msg::shown(),
-              QStringList({m, m, MX100_Path + "Kora.CMD adlı dosya yaratımında hata !"}));
-    EXPECT_FALSE(KoraDM->IBTblDel.isEmpty());
+              QStringList({m, m, ctx_.MX100_Path + "Kora.CMD adlı dosya yaratımında hata !"}));
+    EXPECT_FALSE(dm_->IBTblDel.isEmpty());
 }
 
 }  // namespace

@@ -39,24 +39,26 @@ inline QString insertSql(const char* table, const Row& row) {
         .arg(QLatin1String(table), cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')));
 }
 
-// A fresh database, a comms folder and the scripted message boxes for each test.
+// A fresh database, a comms folder, the context the writers are handed and the scripted message
+// boxes for each test.
 class ComFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(db_.ok()) << db_.error().toStdString();
         ASSERT_TRUE(comms_.isValid());
-        MX100_Path = comms_.path() + QLatin1Char('/');
+        ctx_.MX100_Path = comms_.path() + QLatin1Char('/');
         msg::setScript([](const QString&, msg::Buttons) { return msg::Answer::Ok; });
         msg::clearShown();
     }
     void TearDown() override {
         msg::clearScript();
+        ctx_.KoraDM = nullptr;
         dm_.reset();
-        MX100_Path.clear();
     }
 
     // Inserts committed rows, then opens the data module on them.
     void load(const std::vector<std::pair<const char*, Row>>& rows) {
+        ctx_.KoraDM = nullptr;
         dm_.reset();
         QStringList sql;
         for (const auto& [table, row] : rows) sql << insertSql(table, row);
@@ -68,9 +70,10 @@ protected:
     void open() {
         dm_ = db_.openModule();
         ASSERT_TRUE(dm_) << db_.error().toStdString();
+        ctx_.KoraDM = dm_.get();
     }
 
-    QString commsFile(const QString& name) const { return MX100_Path + name; }
+    QString commsFile(const QString& name) const { return ctx_.MX100_Path + name; }
     QByteArray read(const QString& name) const {
         QFile f(commsFile(name));
         if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
@@ -92,6 +95,7 @@ protected:
     TempDatabase db_;
     QTemporaryDir comms_;
     std::unique_ptr<TKoraDM> dm_;
+    KoraContext ctx_;
 };
 
 #include "data/Cp1254.h"

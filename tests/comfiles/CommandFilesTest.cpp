@@ -55,7 +55,7 @@ const std::vector<std::pair<const char*, Row>> kBerkelPlus = {
 
 TEST_F(CommandFiles, BerkelPluRecords) {
     load(kBerkelPlus);
-    ASSERT_TRUE(CrePluDef_Berkel(0, false));
+    ASSERT_TRUE(CrePluDef_Berkel(ctx_, 0, false));
     EXPECT_EQ(
         read("KORA.CMD"),
         crlf({R"("APL","1","000042","2700042","V","0","R","12","0","007","1500","T","1","3",)"
@@ -74,11 +74,11 @@ TEST_F(CommandFiles, ALineBreakInATextNeverStartsARecordOfItsOwn) {
                             {"ARTICLEFNT2", 3},
                             {"ARTICLEFNT3", 3},
                             {"ARTICLETXT2", "x\r\n\"GETTOTALS\",\"PLU"}})}});
-    ASSERT_TRUE(CrePluDef_Berkel(0, false));
+    ASSERT_TRUE(CrePluDef_Berkel(ctx_, 0, false));
     EXPECT_EQ(read("KORA.CMD"),
               crlf({R"("APL","1","000001","","V","0","R","00","0","000","1","T","0","1","3A",)"
                     R"("3X  "GETTOTALS","PLU ","3","00","00")"}));
-    ASSERT_TRUE(CrePluDef_Olvado(-1, -1, false));
+    ASSERT_TRUE(CrePluDef_Olvado(ctx_, -1, -1, false));
     EXPECT_EQ(read("KORA.CMD").count("\r\n"), 1);  // the existing spelling is kept
 }
 
@@ -98,7 +98,7 @@ TEST_F(CommandFiles, BerkelPluSelection) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.department) + (c.changedOnly ? " changed" : " all"));
-        ASSERT_TRUE(CrePluDef_Berkel(c.department, c.changedOnly));
+        ASSERT_TRUE(CrePluDef_Berkel(ctx_, c.department, c.changedOnly));
         EXPECT_EQ(pluNumbers("KORA.CMD"), c.plus);
     }
     EXPECT_EQ(read("KORA.CMD"), QByteArray());  // exists, empty
@@ -109,18 +109,18 @@ TEST_F(CommandFiles, BerkelDeletionsFollowThePlusAndLeaveTheTableOnlyOnceSent) {
     rows.push_back({"DELETEDPLU", {{"PLUNO", "5"}, {"DEPKOD", "1"}, {"SUBENO", 3}}});
     rows.push_back({"DELETEDPLU", {{"PLUNO", "12"}, {"DEPKOD", "1"}, {"SUBENO", 0}}});
     load(rows);
-    ASSERT_TRUE(CrePluDef_Berkel(2, false));
-    ASSERT_TRUE(CreDelDef_Berkel(2));
+    ASSERT_TRUE(CrePluDef_Berkel(ctx_, 2, false));
+    ASSERT_TRUE(CreDelDef_Berkel(ctx_, 2));
     EXPECT_EQ(
         read("KORA.CMD"),
         crlf({R"("APL","2","000007","","V","0","R","00","0","000","0","T","0","1","0","0","0",)"
               R"("00","00")",
               R"("SPD","1","12")", R"("SPD","1","5")"}));
     // Written is not delivered: the rows stay until the comms program that carries them started.
-    DataSet& del = KoraDM->IBTblDel;
+    DataSet& del = dm_->IBTblDel;
     del.refresh();
     EXPECT_EQ(del.recordCount(), 2);
-    RemoveDelDef_Berkel();
+    RemoveDelDef_Berkel(*dm_);
     EXPECT_TRUE(del.isEmpty());
     del.refresh();
     EXPECT_TRUE(del.isEmpty());
@@ -128,24 +128,24 @@ TEST_F(CommandFiles, BerkelDeletionsFollowThePlusAndLeaveTheTableOnlyOnceSent) {
 
 TEST_F(CommandFiles, BerkelDeletionsDropAnUnpostedScratchRow) {
     load({{"DELETEDPLU", {{"PLUNO", "3"}, {"DEPKOD", "1"}, {"SUBENO", 0}}}});
-    DataSet& del = KoraDM->IBTblDel;
+    DataSet& del = dm_->IBTblDel;
     del.append();  // a key editor's PLU picker
     del.setValue("PLUNO", "999");
     del.setValue("SUBENO", 0);
-    ASSERT_TRUE(CrePluDef_Berkel(5, false));
-    ASSERT_TRUE(CreDelDef_Berkel(0));
+    ASSERT_TRUE(CrePluDef_Berkel(ctx_, 5, false));
+    ASSERT_TRUE(CreDelDef_Berkel(ctx_, 0));
     EXPECT_EQ(read("KORA.CMD"), crlf({R"("SPD","1","3")"}));
-    RemoveDelDef_Berkel();
+    RemoveDelDef_Berkel(*dm_);
     del.refresh();
     EXPECT_TRUE(del.isEmpty());
 }
 
 TEST_F(CommandFiles, AFullSendWritesEveryFileAndStartsNothingWhenOneFails) {
     load(kBerkelPlus);
-    ASSERT_TRUE(CreBerkelControlFiles());
+    ASSERT_TRUE(CreBerkelControlFiles(ctx_));
     EXPECT_EQ(commsEntries(), QStringList({"DEFAULT.CTL", "FILEDEF.CTL", "GENERAL.CTL", "INPUT.TPL",
                                            "NETWORK.CTL", "SELECT.CTL", "SYSCFG.CTL"}));
-    ASSERT_TRUE(CreAstraKeyControlFiles(0));
+    ASSERT_TRUE(CreAstraKeyControlFiles(ctx_, 0));
     EXPECT_TRUE(commsEntries().contains("NETWORK.DEF"));
     EXPECT_TRUE(msg::shown().isEmpty());
 }
@@ -180,7 +180,7 @@ TEST_F(CommandFiles, SerialPluRecordsAndSettingsFile) {
     load(rows);
     const QByteArray home = qgetenv("TARVIK_HOME");
     qputenv("TARVIK_HOME", comms_.path().toLocal8Bit() + "/home/");
-    const bool written = CrePluDef_Olvado(-1, -1, false);
+    const bool written = CrePluDef_Olvado(ctx_, -1, -1, false);
     qputenv("TARVIK_HOME", home);
     ASSERT_TRUE(written);
     const QString folder = comms_.path() + "/home";
@@ -199,7 +199,7 @@ TEST_F(CommandFiles, SerialPluRecordsAndSettingsFile) {
     // A counted PLU without its label format parameter gets 11.
     ASSERT_TRUE(db_.exec({QStringLiteral("UPDATE VARPARAM SET ISHIDA_ADETLI = NULL")}));
     open();
-    ASSERT_TRUE(CrePluDef_Olvado(1, 1, false));
+    ASSERT_TRUE(CrePluDef_Olvado(ctx_, 1, 1, false));
     EXPECT_EQ(read("Kora.CMD"),
               crlf({R"("APL","2","000009"," KIRAZ                  "," ","V","0","V","0","000",)"
                     R"("123457","A","11","00"," ","B ")"}));
@@ -223,7 +223,7 @@ TEST_F(CommandFiles, SerialPluSelection) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.b) + "/" + std::to_string(c.d) + (c.c ? " changed" : " all"));
-        ASSERT_TRUE(CrePluDef_Olvado(c.b, c.d, c.c));
+        ASSERT_TRUE(CrePluDef_Olvado(ctx_, c.b, c.d, c.c));
         EXPECT_EQ(pluNumbers("Kora.CMD"), c.plus);
     }
 }
@@ -239,7 +239,7 @@ TEST_F(CommandFiles, AcBcPresetsWriteWholeSheetsThatHaveKeys) {
           {"PRESETDEFS", key(2, 1, 2, 1, 4, 300, 99999)},
           {"PRESETDEFS", key(0, 1, 3, 7, 4, 300, 55)},  // another scale
           {"PRESETDEFS", key(3, 0, 2, 9, 4, 300, 66)}});
-    ASSERT_TRUE(CrePresetDef_AcBc(1, 2));
+    ASSERT_TRUE(CrePresetDef_AcBc(ctx_, 1, 2));
     QStringList expected;
     for (int sheet : {0, 2}) {
         for (int k = 1; k <= 176; ++k) {
@@ -252,16 +252,16 @@ TEST_F(CommandFiles, AcBcPresetsWriteWholeSheetsThatHaveKeys) {
     }
     EXPECT_EQ(read("KORA.CMD"), crlf(expected));
     EXPECT_EQ(expected.size(), 352);
-    EXPECT_FALSE(KoraDM->IBPreDefs.filtered());
+    EXPECT_FALSE(dm_->IBPreDefs.filtered());
 
-    ASSERT_TRUE(CrePresetDef_AcBc(5, 5));
+    ASSERT_TRUE(CrePresetDef_AcBc(ctx_, 5, 5));
     EXPECT_EQ(read("KORA.CMD"), QByteArray());
 }
 
 TEST_F(CommandFiles, FindPresetLeavesTheCursorOnTheKey) {
     load({{"PRESETDEFS", key(0, 1, 2, 5, 4, 300, 123)},
           {"PRESETDEFS", key(1, 1, 2, 5, 4, 300, 456)}});
-    DataSet& ps = KoraDM->IBPreDefs;
+    DataSet& ps = dm_->IBPreDefs;
     ASSERT_TRUE(FindPreset(ps, 1, 2, 1, 5));
     EXPECT_EQ(ps.asInt("KEYCONT"), 456);
     EXPECT_FALSE(FindPreset(ps, 1, 2, 1, 6));
@@ -275,7 +275,7 @@ TEST_F(CommandFiles, AstraPresetsWriteThePositionsOfTheEditorKeys) {
           {"PRESETDEFS", key(0, 4, 1, 10, 2, 300, 5)},    // in a gap of the editor
           {"PRESETDEFS", key(0, 4, 1, 27, 2, 300, 0)},    // an emptied key
           {"PRESETDEFS", key(0, 4, 2, 2, 2, 300, 88)}});  // another scale
-    ASSERT_TRUE(CrePresetDef_Astra(4, 1));
+    ASSERT_TRUE(CrePresetDef_Astra(ctx_, 4, 1));
     // Editor keys 1-9 and 14-21 both start at position 9, so 9 is written twice (key 9's record
     // first, then key 14's) and 17 never.
     std::vector<int> positions;
@@ -294,12 +294,12 @@ TEST_F(CommandFiles, AstraPresetsWriteThePositionsOfTheEditorKeys) {
     }
     EXPECT_EQ(expected.size(), 44);
     EXPECT_EQ(read("KORA.CMD"), crlf(expected));
-    EXPECT_FALSE(KoraDM->IBPreDefs.filtered());
+    EXPECT_FALSE(dm_->IBPreDefs.filtered());
 }
 
 TEST_F(CommandFiles, TotalsRequest) {
     open();
-    ASSERT_TRUE(CreTotalsDef());
+    ASSERT_TRUE(CreTotalsDef(ctx_));
     EXPECT_EQ(read("KORA.CMD"), QByteArray("\"GETTOTALS\",\"PLU\"\r\n"));
 }
 

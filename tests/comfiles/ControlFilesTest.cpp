@@ -7,7 +7,7 @@ class ControlFiles : public ComFilesTest {};
 TEST_F(ControlFiles, FixedFilesMatchTheirGoldenBytes) {
     open();
     const struct {
-        bool (*writer)();
+        bool (*writer)(const KoraContext&);
         const char* file;
     } cases[] = {{CreSysCfg, "SYSCFG.CTL"},
                  {CreSelectDef, "SELECT.CTL"},
@@ -15,7 +15,7 @@ TEST_F(ControlFiles, FixedFilesMatchTheirGoldenBytes) {
                  {CreDefault, "DEFAULT.CTL"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        ASSERT_TRUE(c.writer());
+        ASSERT_TRUE(c.writer(ctx_));
         EXPECT_EQ(read(c.file), fixture(c.file));
     }
     EXPECT_TRUE(msg::shown().isEmpty());
@@ -23,12 +23,13 @@ TEST_F(ControlFiles, FixedFilesMatchTheirGoldenBytes) {
 
 TEST_F(ControlFiles, FileDefNamesTheCommandFileInTheCommsFolder) {
     open();
-    ASSERT_TRUE(CreFileDef());
-    EXPECT_EQ(read("FILEDEF.CTL"),
-              crlf({MX100_Path + "KORA.CMD " + MX100_Path + "KORA.OUT CLEAR", "CSV NO 1", "//",
-                    "// CSV (Comma Seperated Values) Format, NO File Header, Host Commnad is 1.CSV "
-                    "Value in Command File",
-                    "//"}));
+    ASSERT_TRUE(CreFileDef(ctx_));
+    EXPECT_EQ(
+        read("FILEDEF.CTL"),
+        crlf({ctx_.MX100_Path + "KORA.CMD " + ctx_.MX100_Path + "KORA.OUT CLEAR", "CSV NO 1", "//",
+              "// CSV (Comma Seperated Values) Format, NO File Header, Host Commnad is 1.CSV "
+              "Value in Command File",
+              "//"}));
 }
 
 TEST_F(ControlFiles, InputTemplateBlocksFollowTheFlags) {
@@ -72,7 +73,7 @@ TEST_F(ControlFiles, InputTemplateBlocksFollowTheFlags) {
         }
         ASSERT_TRUE(db_.exec({QStringLiteral("DELETE FROM VARPARAM"), insertSql("VARPARAM", row)}));
         load({});
-        ASSERT_TRUE(CreInputDef());
+        ASSERT_TRUE(CreInputDef(ctx_));
         const QByteArray got = read("INPUT.TPL");
         EXPECT_EQ(got.count("\r\n"), c.lines);
         EXPECT_EQ(got, fixture(c.fixture));
@@ -81,10 +82,10 @@ TEST_F(ControlFiles, InputTemplateBlocksFollowTheFlags) {
 
 TEST_F(ControlFiles, InputTemplateWithoutParameterRowOrWithNullFlagsHasNoFlagBlocks) {
     load({});
-    ASSERT_TRUE(CreInputDef());
+    ASSERT_TRUE(CreInputDef(ctx_));
     EXPECT_EQ(read("INPUT.TPL"), fixture("INPUT_all0.TPL"));
     load({{"VARPARAM", {{"URN_SABIT", QVariant()}, {"PLU_AD2", QVariant()}}}});
-    ASSERT_TRUE(CreInputDef());
+    ASSERT_TRUE(CreInputDef(ctx_));
     EXPECT_EQ(read("INPUT.TPL"), fixture("INPUT_all0.TPL"));
 }
 
@@ -123,12 +124,12 @@ TEST_F(ControlFiles, BerkelNetworkListsTheAveryBerkelGroupsAndScales) {
           {"NETPARAM", scale(0, 0, 2, 1, 6, {{"IP", "10.0.0.5"}, {"PORT", 5001}})},  // ACLAS
           {"NETPARAM", scale(3, 0, 5, 0, 7)},
           {"NETPARAM", scale(3, 0, 5, 1, 7)}});  // every column null
-    ASSERT_TRUE(CreNetworkDef_Berkel(false));
+    ASSERT_TRUE(CreNetworkDef_Berkel(ctx_, false));
     EXPECT_EQ(read("NETWORK.CTL"),
               crlf({"#0 GM  2 1", "  1 HOST  0 0 TCP 192.168.1.20 5001 YES ON ",
                     "  2 SLAVE 3 12 UDP 192.168.1.21 5002 NO OFF ", "#5 GM  0 1",
                     "  3 HOST  0 0 UDP  0 NO OFF "}));
-    ASSERT_TRUE(CreNetworkDef_Berkel(true));
+    ASSERT_TRUE(CreNetworkDef_Berkel(ctx_, true));
     EXPECT_EQ(read("NETWORK.CTL"), crlf({"  1 HOST  0 0 TCP 192.168.1.20 5001 YES ON ",
                                          "  2 SLAVE 3 12 UDP 192.168.1.21 5002 NO OFF ",
                                          "  3 HOST  0 0 UDP  0 NO OFF "}));
@@ -136,8 +137,8 @@ TEST_F(ControlFiles, BerkelNetworkListsTheAveryBerkelGroupsAndScales) {
 
 TEST_F(ControlFiles, EmptyMachineTableGivesEmptyNetworkFiles) {
     load({});
-    ASSERT_TRUE(CreNetworkDef_Berkel(false));
-    ASSERT_TRUE(CreNetworkDef_Olvado(-1, -1));
+    ASSERT_TRUE(CreNetworkDef_Berkel(ctx_, false));
+    ASSERT_TRUE(CreNetworkDef_Olvado(ctx_, -1, -1));
     EXPECT_EQ(read("NETWORK.CTL"), QByteArray());
     EXPECT_EQ(read("NETWORK.DEF"), QByteArray());
 }
@@ -187,13 +188,13 @@ TEST_F(ControlFiles, SerialNetworkListsTheSerialScalesInTableOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.branch) + "/" + std::to_string(c.department));
-        ASSERT_TRUE(CreNetworkDef_Olvado(c.branch, c.department));
+        ASSERT_TRUE(CreNetworkDef_Olvado(ctx_, c.branch, c.department));
         QStringList lines;
         for (const QString& r : c.records) lines << " " << r << " ";
         EXPECT_EQ(read("NETWORK.DEF"), crlf(lines));
     }
     // The worked example, spelled out.
-    ASSERT_TRUE(CreNetworkDef_Olvado(0, 0));
+    ASSERT_TRUE(CreNetworkDef_Olvado(ctx_, 0, 0));
     EXPECT_EQ(
         read("NETWORK.DEF"),
         QByteArray(
@@ -213,7 +214,7 @@ TEST_F(ControlFiles, SerialNetworkRefusesAScaleTheSerialLinkCannotServe) {
            scale(1, 0, 1, 2, 5, {{"IP", "9600,N,8,1"}, {"PORT", 35}, {"DESCRIPTION", "Kasa"}})},
           {"NETPARAM",
            scale(2, 0, 2, 3, 4, {{"IP", "9600,N,8,1"}, {"PORT", 4031}, {"DESCRIPTION", "Ağ"}})}});
-    EXPECT_TRUE(CreNetworkDef_Olvado(0, -1));
+    EXPECT_TRUE(CreNetworkDef_Olvado(ctx_, 0, -1));
     EXPECT_TRUE(read("NETWORK.DEF").contains("AsynPort:[35]"));
     const struct {
         int branch;
@@ -223,7 +224,7 @@ TEST_F(ControlFiles, SerialNetworkRefusesAScaleTheSerialLinkCannotServe) {
     for (const auto& c : refused) {
         msg::clearShown();
         QFile::remove(commsFile("NETWORK.DEF"));
-        EXPECT_FALSE(CreNetworkDef_Olvado(c.branch, -1));
+        EXPECT_FALSE(CreNetworkDef_Olvado(ctx_, c.branch, -1));
         EXPECT_EQ(msg::shown(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_FALSE(QFile::exists(commsFile("NETWORK.DEF")));
     }

@@ -9,7 +9,7 @@ Row machine(int group, int mak, QVariant type, int prodEprom = 0) {
 
 struct PresenceCase {
     const char* name;
-    bool (*test)();
+    bool (*test)(const TKoraDM&);
     bool (*onSet)(DataSet&);
     bool found;
     int group, mak;  // where the cursor stays when found (Ac4000Urt_var: the first row)
@@ -27,7 +27,7 @@ TEST_F(PresenceTests, StopOnTheMatchingMachineRowOrPastTheLast) {
           {"NETPARAM", machine(4, 1, 5)},
           {"NETPARAM", machine(6, 0, 6)}});  // an ACLAS group without machines
     using OnSet = bool (*)(DataSet&);
-    using OnModule = bool (*)();
+    using OnModule = bool (*)(const TKoraDM&);
     const PresenceCase cases[] = {
         {"AcBc4000_var", AcBc4000_var, OnSet(AcBc4000_var), true, 0, 1},
         {"Ac4000Urt_var", Ac4000Urt_var, OnSet(Ac4000Urt_var), true, 0, 0},
@@ -36,12 +36,12 @@ TEST_F(PresenceTests, StopOnTheMatchingMachineRowOrPastTheLast) {
         {"AClas_var", AClas_var, OnSet(AClas_var), false, 0, 0},
         {"Avery_var", Avery_var, OnSet(Avery_var), true, 2, 1},
     };
-    DataSet& defs = KoraDM->IBTblDefs;
+    DataSet& defs = dm_->IBTblDefs;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The data module's test answers the same and leaves its cursor where it was.
         defs.last();
-        EXPECT_EQ(OnModule(c.test)(), c.found);
+        EXPECT_EQ(OnModule(c.test)(*dm_), c.found);
         ASSERT_FALSE(defs.eof());
         EXPECT_EQ(defs.asInt("GRUPKODU"), 6);
         // The test on a given data set stops where it found the machine.
@@ -61,17 +61,17 @@ TEST_F(PresenceTests, GroupRowsAloneMakeNothingSucceed) {
     for (int type = 0; type <= 7; ++type) rows.push_back({"NETPARAM", machine(type, 0, type, 1)});
     rows.push_back({"NETPARAM", machine(9, 1, QVariant())});  // a machine without a type
     load(rows);
-    DataSet& defs = KoraDM->IBTblDefs;
+    DataSet& defs = dm_->IBTblDefs;
     using Test = bool (*)(DataSet&);
     for (Test test : {Test(AcBc4000_var), Test(AstraXT_var), Test(ACBCAstra_var), Test(AClas_var),
                       Test(Avery_var)}) {
         EXPECT_FALSE(test(defs));
         EXPECT_TRUE(defs.eof());
     }
-    using OnModule = bool (*)();
+    using OnModule = bool (*)(const TKoraDM&);
     for (OnModule test : {OnModule(AcBc4000_var), OnModule(AstraXT_var), OnModule(ACBCAstra_var),
                           OnModule(AClas_var), OnModule(Avery_var)})
-        EXPECT_FALSE(test());
+        EXPECT_FALSE(test(*dm_));
     EXPECT_FALSE(Ac4000Urt_var(defs));
     EXPECT_FALSE(defs.eof());
     EXPECT_EQ(defs.asInt("GRUPKODU"), 0);
@@ -81,11 +81,11 @@ TEST_F(PresenceTests, ProducerAc4000NeedsBothTypeAndFlag) {
     load({{"NETPARAM", machine(0, 1, 1, 1)},    // BC 4000 with the flag
           {"NETPARAM", machine(1, 1, 0, 0)},    // AC 4000 without it
           {"NETPARAM", machine(2, 0, 0, 1)}});  // a group row with it
-    EXPECT_FALSE(Ac4000Urt_var());
+    EXPECT_FALSE(Ac4000Urt_var(*dm_));
     load({{"NETPARAM", machine(3, 4, 0, 1)}});
-    EXPECT_TRUE(Ac4000Urt_var());
-    EXPECT_TRUE(Ac4000Urt_var(KoraDM->IBTblDefs));
-    EXPECT_EQ(KoraDM->IBTblDefs.asInt("GRUPKODU"), 0);  // back at the first row
+    EXPECT_TRUE(Ac4000Urt_var(*dm_));
+    EXPECT_TRUE(Ac4000Urt_var(dm_->IBTblDefs));
+    EXPECT_EQ(dm_->IBTblDefs.asInt("GRUPKODU"), 0);  // back at the first row
 }
 
 }  // namespace
@@ -136,8 +136,8 @@ TEST_F(CommsFolder, EachProgramChoosesByTheScalesItServes) {
                              {"MAKKODU", mak++},
                              {"MAKTIPI", t}}});
         load(rows);
-        EXPECT_EQ(ScaleCommsFolder(), c.scale);
-        EXPECT_EQ(AdminCommsFolder(), c.admin);
+        EXPECT_EQ(ScaleCommsFolder(*dm_), c.scale);
+        EXPECT_EQ(AdminCommsFolder(*dm_), c.admin);
     }
 }
 

@@ -11,7 +11,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(comms_.isValid());
         ASSERT_TRUE(other_.isValid());
-        MX100_Path = comms_.path() + QLatin1Char('/');
+        folder_ = comms_.path() + QLatin1Char('/');
         msg::setScript([](const QString&, msg::Buttons) { return msg::Answer::Ok; });
         msg::clearShown();
         cwd_ = QDir::currentPath();
@@ -20,7 +20,6 @@ protected:
         EXPECT_EQ(QDir::currentPath(), cwd_);  // the scale program's own folder never changes
         QDir::setCurrent(cwd_);
         msg::clearScript();
-        MX100_Path.clear();
     }
 
     static void script(const QString& path, const QByteArray& body, bool executable = true) {
@@ -34,20 +33,21 @@ protected:
     }
     // Records its folder and argument count in ran.txt, then ends with `code`.
     void olvado(const QString& name, int code) {
-        script(MX100_Path + name,
+        script(folder_ + name,
                "{ pwd -P; echo \"$#\"; } > ran.txt\nexit " + QByteArray::number(code));
     }
     QString ran() const {
-        QFile f(MX100_Path + "ran.txt");
+        QFile f(folder_ + "ran.txt");
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
     }
     QString commsCanonical() const { return QFileInfo(comms_.path()).canonicalFilePath(); }
     void clearComms() {
         for (const QString& e : QDir(comms_.path()).entryList(QDir::Files))
-            QFile::remove(MX100_Path + e);
+            QFile::remove(folder_ + e);
     }
 
     QTemporaryDir comms_, other_;
+    QString folder_;  // the comms folder handed to the programs
     QString cwd_;
 };
 
@@ -67,7 +67,7 @@ TEST_F(ProgramRun, OlvadoRunsInTheCommsFolderAndItsExitCodeDecides) {
         clearComms();
         msg::clearShown();
         olvado(QLatin1String(c.program), c.code);
-        EXPECT_EQ(CallOlvado(), c.ok);
+        EXPECT_EQ(CallOlvado(folder_), c.ok);
         EXPECT_EQ(ran(), commsCanonical() + "\n0\n");
         EXPECT_EQ(msg::shown(), c.ok ? QStringList() : QStringList({kIshida}));
     }
@@ -88,38 +88,38 @@ TEST_F(ProgramRun, OlvadoThatCannotRunIsAFailure) {
         SCOPED_TRACE(c.name);
         clearComms();
         msg::clearShown();
-        if (!c.body.isEmpty()) script(MX100_Path + "Olvado", c.body, c.executable);
-        EXPECT_EQ(RunEXEWait(MX100_Path + "Olvado", QString(), MX100_Path), c.code);
-        EXPECT_FALSE(CallOlvado());
+        if (!c.body.isEmpty()) script(folder_ + "Olvado", c.body, c.executable);
+        EXPECT_EQ(RunEXEWait(folder_ + "Olvado", QString(), folder_), c.code);
+        EXPECT_FALSE(CallOlvado(folder_));
         EXPECT_EQ(msg::shown(), QStringList({kIshida}));
     }
 }
 
 TEST_F(ProgramRun, MissingCommsFolderStartsNothing) {
-    MX100_Path = comms_.path() + "/gone/";
-    EXPECT_FALSE(CallOlvado());
-    EXPECT_FALSE(CallBerkel());
-    const QString m = MX100_Path + " isimli yol(Path) bulunamadı !";
+    folder_ = comms_.path() + "/gone/";
+    EXPECT_FALSE(CallOlvado(folder_));
+    EXPECT_FALSE(CallBerkel(folder_));
+    const QString m = folder_ + " isimli yol(Path) bulunamadı !";
     EXPECT_EQ(msg::shown(), QStringList({m, m}));
 }
 
 TEST_F(ProgramRun, OlvadoFromTheCommsFolderElseBesideTheProgram) {
     const QString beside = other_.path() + "/";
-    EXPECT_EQ(OlvadoProgram(MX100_Path, beside), QString());
+    EXPECT_EQ(OlvadoProgram(folder_, beside), QString());
     script(beside + "Olvado", "exit 0");
-    EXPECT_EQ(OlvadoProgram(MX100_Path, beside), beside + "Olvado");
-    script(MX100_Path + "olvado", "exit 0");
-    EXPECT_EQ(OlvadoProgram(MX100_Path, beside), MX100_Path + "olvado");
-    script(MX100_Path + "OLVADO.exe", "exit 0");
-    EXPECT_EQ(OlvadoProgram(MX100_Path, beside), MX100_Path + "OLVADO.exe");
+    EXPECT_EQ(OlvadoProgram(folder_, beside), beside + "Olvado");
+    script(folder_ + "olvado", "exit 0");
+    EXPECT_EQ(OlvadoProgram(folder_, beside), folder_ + "olvado");
+    script(folder_ + "OLVADO.exe", "exit 0");
+    EXPECT_EQ(OlvadoProgram(folder_, beside), folder_ + "OLVADO.exe");
 }
 
 TEST_F(ProgramRun, EmptyCommsFolderMeansTheCurrentFolder) {
     ASSERT_TRUE(QDir::setCurrent(comms_.path()));
-    MX100_Path.clear();
+    folder_.clear();
     script(comms_.path() + "/Olvado", "pwd -P > ran.txt\nexit 33");
     const QString before = QDir::currentPath();
-    EXPECT_TRUE(CallOlvado());
+    EXPECT_TRUE(CallOlvado(folder_));
     EXPECT_EQ(QDir::currentPath(), before);
     QFile f(comms_.path() + "/ran.txt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -139,21 +139,21 @@ bool waitForFile(const QString& path) {
 
 TEST_F(ProgramRun, BerkelCommsStartsWithoutWaitingAfterTheStatusFileIsGone) {
     // The stand-in notes whether a status file is there, waits for "go", then reports.
-    script(MX100_Path + "rt_comms.EXE",
+    script(folder_ + "rt_comms.EXE",
            "n=$(ls | grep -ic '^rt_comms.txt$')\n"
            "i=0; while [ ! -e go ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
            "{ pwd -P; echo \"$#\"; echo \"$n\"; } > ran.tmp && mv ran.tmp ran.txt");
     for (const char* n : {"Rt_Comms.TXT", "RT_COMMS.TXT"}) {
-        QFile f(MX100_Path + n);
+        QFile f(folder_ + n);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    EXPECT_TRUE(CallBerkel());
-    EXPECT_FALSE(QFileInfo::exists(MX100_Path + "ran.txt"));  // still waiting for "go"
+    EXPECT_TRUE(CallBerkel(folder_));
+    EXPECT_FALSE(QFileInfo::exists(folder_ + "ran.txt"));  // still waiting for "go"
     {
-        QFile go(MX100_Path + "go");
+        QFile go(folder_ + "go");
         ASSERT_TRUE(go.open(QIODevice::WriteOnly));
     }
-    ASSERT_TRUE(waitForFile(MX100_Path + "ran.txt"));
+    ASSERT_TRUE(waitForFile(folder_ + "ran.txt"));
     EXPECT_EQ(ran(), commsCanonical() + "\n0\n0\n");
     EXPECT_TRUE(msg::shown().isEmpty());
 }
@@ -171,8 +171,8 @@ TEST_F(ProgramRun, BerkelCommsThatCannotStartIsReportedAndFails) {
         SCOPED_TRACE(c.name);
         clearComms();
         msg::clearShown();
-        if (c.present) script(MX100_Path + "Rt_Comms.EXE", "exit 0", false);
-        EXPECT_FALSE(CallBerkel());
+        if (c.present) script(folder_ + "Rt_Comms.EXE", "exit 0", false);
+        EXPECT_FALSE(CallBerkel(folder_));
         EXPECT_EQ(msg::shown(), QStringList({QString::fromUtf8(c.message)}));
     }
 }

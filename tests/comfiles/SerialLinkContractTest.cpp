@@ -27,9 +27,9 @@ TEST_F(SerialLinkContract, OlvadoReadsTheScaleListAsWritten) {
             {"IP", "19200,E,7,2"},
             {"PORT", 9},
             {"DESCRIPTION", "1234567890123456789012345"}}}});
-    ASSERT_TRUE(CreNetworkDef_Olvado(-1, -1));
+    ASSERT_TRUE(CreNetworkDef_Olvado(ctx_, -1, -1));
     ScaleTable table;
-    ASSERT_TRUE(NetworkDef::ReadNetworkDef(MX100_Path, table));
+    ASSERT_TRUE(NetworkDef::ReadNetworkDef(ctx_.MX100_Path, table));
     const ScaleEntry& astra = table[0];
     EXPECT_EQ(astra.kind, ScaleEntry::Astra);
     EXPECT_EQ(astra.port, 2);
@@ -61,9 +61,9 @@ TEST_F(SerialLinkContract, OlvadoReadsTheCommandRecordsAsWritten) {
             {"KEYNUM", 90},
             {"KEYFUNC", 300},
             {"KEYCONT", 42}}}});
-    ASSERT_TRUE(CrePluDef_Olvado(-1, -1, false));
+    ASSERT_TRUE(CrePluDef_Olvado(ctx_, -1, -1, false));
     CommandTable commands;
-    ASSERT_TRUE(CommandTable::LoadCommandFile(MX100_Path, commands));
+    ASSERT_TRUE(CommandTable::LoadCommandFile(ctx_.MX100_Path, commands));
     ASSERT_EQ(commands.rowCount(), 1);
     const QStringList apl = commands.row(0);
     EXPECT_EQ(apl.mid(0, 15),
@@ -71,13 +71,13 @@ TEST_F(SerialLinkContract, OlvadoReadsTheCommandRecordsAsWritten) {
                            "V", "0", "000", "001250", "T", "11", "00", " "}));
     EXPECT_EQ(apl.at(15), QString());  // the last value is never stored
 
-    ASSERT_TRUE(CrePresetDef_AcBc(1, 2));
-    ASSERT_TRUE(CommandTable::LoadCommandFile(MX100_Path, commands));
+    ASSERT_TRUE(CrePresetDef_AcBc(ctx_, 1, 2));
+    ASSERT_TRUE(CommandTable::LoadCommandFile(ctx_.MX100_Path, commands));
     ASSERT_EQ(commands.rowCount(), 176);
     EXPECT_EQ(commands.row(89).mid(0, 6), QStringList({"PDU", "2", "4", "90", "300", "000042"}));
 
-    ASSERT_TRUE(CreTotalsDef());
-    ASSERT_TRUE(CommandTable::LoadCommandFile(MX100_Path, commands));
+    ASSERT_TRUE(CreTotalsDef(ctx_));
+    ASSERT_TRUE(CommandTable::LoadCommandFile(ctx_.MX100_Path, commands));
     ASSERT_EQ(commands.rowCount(), 1);
     EXPECT_EQ(commands.row(0).at(0), "GETTOTALS");
 }
@@ -85,21 +85,21 @@ TEST_F(SerialLinkContract, OlvadoReadsTheCommandRecordsAsWritten) {
 TEST_F(SerialLinkContract, TheRealSerialLinkProgramRunsInTheCommsFolder) {
     const QString built = QString::fromLocal8Bit(qgetenv("TARVIK_BIN")) + "/Olvado";
     if (!QFileInfo(built).isExecutable()) GTEST_SKIP() << "Olvado is not built";
-    ASSERT_TRUE(QFile::copy(built, MX100_Path + "Olvado"));
+    ASSERT_TRUE(QFile::copy(built, ctx_.MX100_Path + "Olvado"));
     load({});
-    ASSERT_TRUE(CreNetworkDef_Olvado(-1, -1));     // no scales
-    ASSERT_TRUE(CrePluDef_Olvado(-1, -1, false));  // and no PLU: nothing to do, a normal end
-    EXPECT_TRUE(CallOlvado());
+    ASSERT_TRUE(CreNetworkDef_Olvado(ctx_, -1, -1));     // no scales
+    ASSERT_TRUE(CrePluDef_Olvado(ctx_, -1, -1, false));  // and no PLU: nothing to do, a normal end
+    EXPECT_TRUE(CallOlvado(ctx_.MX100_Path));
     EXPECT_TRUE(msg::shown().isEmpty());
 
     // Work in the command file that no scale can take is work not done.
-    ASSERT_TRUE(CreTotalsDef());
-    EXPECT_FALSE(CallOlvado());
+    ASSERT_TRUE(CreTotalsDef(ctx_));
+    EXPECT_FALSE(CallOlvado(ctx_.MX100_Path));
     EXPECT_EQ(msg::shown(), QStringList({" Ishida ile iletişim kurulamadı !"}));
     msg::clearShown();
 
-    ASSERT_TRUE(QFile::remove(MX100_Path + "NETWORK.DEF"));  // the program ends in error
-    EXPECT_FALSE(CallOlvado());
+    ASSERT_TRUE(QFile::remove(ctx_.MX100_Path + "NETWORK.DEF"));  // the program ends in error
+    EXPECT_FALSE(CallOlvado(ctx_.MX100_Path));
     EXPECT_EQ(msg::shown(), QStringList({" Ishida ile iletişim kurulamadı !"}));
 }
 

@@ -25,7 +25,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    KoraDM = &dm;
     ImportEngine engine(dm);
     engine.onLine = [pauseAt](int lines) {
         if (lines % 1000 == 0) {

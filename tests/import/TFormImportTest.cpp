@@ -39,7 +39,7 @@ protected:
 
 TEST_F(TFormImportTest, CreationInSingleFileMode) {
     env.setParams({{"IMPORTDOSYA", "/srv/host/PLU.TXT"}});
-    TFormImport w;
+    TFormImport w(env.dm());
     EXPECT_EQ(w.windowTitle(), "Dosyadan Import");
     EXPECT_EQ(w.size(), QSize(713, 487));
     EXPECT_EQ(w.fileName(), "/srv/host/PLU.TXT");
@@ -54,7 +54,7 @@ TEST_F(TFormImportTest, CreationInSingleFileMode) {
 
 // Unattended: set the branch and the file, start, save.
 TEST_F(TFormImportTest, UnattendedStartAndSaveCommit) {
-    TFormImport w;
+    TFormImport w(env.dm());
     w.setImpNoSource([] { return 4321u; });
     w.SubeNum = 0;
     w.setFileName(file3());
@@ -87,7 +87,7 @@ TEST_F(TFormImportTest, UnattendedStartAndSaveCommit) {
 TEST_F(TFormImportTest, CancelRollsBackTheRun) {
     env.sql({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (0, 1, 1, 'OLD')"});
     const QStringList before = env.dump("PLUTABLE");
-    TFormImport w;
+    TFormImport w(env.dm());
     w.setFileName(file3());
     w.BtnAktarClick();
     EXPECT_EQ(env.plu(1, "PLUISMI", 2), "A");
@@ -101,7 +101,7 @@ TEST_F(TFormImportTest, CancelRollsBackTheRun) {
 TEST_F(TFormImportTest, EmptyFileInRebuildModeAndCancel) {
     env.setParams({{"PLU_REFRESH", 0}});
     env.sql({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (0, 1, 1, 'OLD')"});
-    TFormImport w;
+    TFormImport w(env.dm());
     w.setFileName(env.writeFile("empty.txt", QByteArray()));
     w.BtnAktarClick();
     EXPECT_EQ(w.STRecCnt->text(), "0");
@@ -116,7 +116,7 @@ TEST_F(TFormImportTest, EmptyFileInRebuildModeAndCancel) {
 }
 
 TEST_F(TFormImportTest, MessagesOfTheRunAreShown) {
-    TFormImport w;
+    TFormImport w(env.dm());
     w.setFileName("");
     w.BtnAktarClick();
     w.setFileName(env.folder() + "nope.txt");
@@ -147,7 +147,7 @@ TEST_F(TFormImportTest, MultiFileBranchChoice) {
              "INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (2, 'Yok', "
              "'/no/such/file.txt')",
              "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (3, 1, 77, 'GONE')"});
-    TFormImport w;
+    TFormImport w(env.dm());
     EXPECT_TRUE(w.CmbSube->isEnabled());
     QStringList items;
     for (int i = 0; i < w.CmbSube->count(); ++i) items << w.CmbSube->itemText(i);
@@ -182,7 +182,7 @@ TEST_F(TFormImportTest, MultiFileBranchChoice) {
 
 TEST_F(TFormImportTest, MultiFileWithoutBranchesDisablesTheCombo) {
     env.setParams({{"MULTIFILEMODE", 1}});
-    TFormImport w;
+    TFormImport w(env.dm());
     EXPECT_EQ(w.CmbSube->count(), 0);
     EXPECT_FALSE(w.CmbSube->isEnabled());
 }
@@ -191,7 +191,7 @@ TEST_F(TFormImportTest, MultiFileWithoutBranchesDisablesTheCombo) {
 TEST_F(TFormImportTest, CancelDuringARun) {
     QList<QByteArray> lines;
     for (int i = 1; i <= 3000; ++i) lines << hostLine({QString::number(i), "", "1", "1", "0"});
-    TFormImport w;
+    TFormImport w(env.dm());
     w.setFileName(env.writeLines("big.txt", lines));
     QTimer::singleShot(0, &w, [&w] { w.BtnExitClick(); });
     w.BtnAktarClick();
@@ -211,7 +211,7 @@ TEST_F(TFormImportTest, OneWindowImportsSeveralBranchesUnattended) {
                                  hostLine({"2", "", "2", "1", "0", "", "", "", "B2"})});
     env.sql({"INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Bir')",
              "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (2, 'Iki')"});
-    TFormImport w;
+    TFormImport w(env.dm());
     quint32 next = 100;
     w.setImpNoSource([&next] { return next++; });
     w.SubeNum = 1;
@@ -236,7 +236,7 @@ TEST_F(TFormImportTest, OneWindowImportsSeveralBranchesUnattended) {
 TEST_F(TFormImportTest, ShownWindowButtonsAndEsc) {
     env.sql({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (0, 1, 1, 'OLD')"});
     {
-        TFormImport w;
+        TFormImport w(env.dm());
         w.setFileName(file3());
         w.show();
         w.BtnAktar->click();
@@ -248,7 +248,7 @@ TEST_F(TFormImportTest, ShownWindowButtonsAndEsc) {
     env.dm().rollback();
     EXPECT_EQ(env.count("PLUTABLE"), 4);
     {
-        TFormImport w;
+        TFormImport w(env.dm());
         w.setFileName(
             env.writeLines("D.TXT", {hostLine({"1", "", "9", "1", "0", "", "", "", "NEW"})}));
         w.show();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -8,6 +9,7 @@
 
 #include "comfiles/KoraComFiles.h"
 #include "data/AppSettings.h"
+#include "data/TKoraDM.h"
 #include "scale/TFrmScaleMain.h"
 #include "tests/scale/FakeTargets.h"
 #include "tests/support/TempDatabase.h"
@@ -26,9 +28,10 @@ protected:
         msg::setScript([](const QString&, msg::Buttons b) {
             return b == msg::Buttons::Ok ? msg::Answer::Ok : msg::Answer::No;
         });
-        ASSERT_TRUE(db.exec({"INSERT INTO VARPARAM (START01, STOP01, START03, STOP03, START05, STOP05, "
-                             "START09, STOP09, TARTI_FLAG, ADET_FLAG, DIV100, PLU_AUTO, PLU_REFRESH) "
-                             "VALUES (1, 4, 5, 6, 11, 1, 12, 20, 1, 2, 1, 1, 1)"}));
+        ASSERT_TRUE(
+            db.exec({"INSERT INTO VARPARAM (START01, STOP01, START03, STOP03, START05, STOP05, "
+                     "START09, STOP09, TARTI_FLAG, ADET_FLAG, DIV100, PLU_AUTO, PLU_REFRESH) "
+                     "VALUES (1, 4, 5, 6, 11, 1, 12, 20, 1, 2, 1, 1, 1)"}));
     }
     void TearDown() override {
         msg::clearScript();
@@ -47,9 +50,10 @@ protected:
                         .toLatin1());
         return path;
     }
-    QList<int> pluBranches() {
+    // The branches of the PLU rows, as the window's data module reads them.
+    static QList<int> pluBranches(const TFrmScaleMain& w) {
         QList<int> out;
-        QSqlDatabase d = QSqlDatabase::database(KoraDM->trnParamConnection());
+        QSqlDatabase d = QSqlDatabase::database(w.context().KoraDM->trnParamConnection());
         QSqlQuery q(d);
         q.exec("SELECT SUBENO FROM PLUTABLE ORDER BY SUBENO, PLUKODU");
         while (q.next()) out << q.value(0).toInt();
@@ -66,16 +70,22 @@ TEST_F(AutoRunTest, MultiFileModeImportsOnlyPresentBranchFilesAndSendsToAll) {
     const QString second = writeHostFile("SUBE2.TXT", 3);
     ASSERT_TRUE(db.exec({
         "UPDATE VARPARAM SET MULTIFILEMODE = 1, OTO_GONDER = 1",
-        QString("INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (1, 'Bir', '%1SUBE1.TXT')").arg(db.dir()),
-        QString("INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (2, 'İki', '%1')").arg(second),
-        QString("INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (3, 'Üç', '%1SUBE3.TXT')").arg(db.dir()),
+        QString("INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (1, 'Bir', "
+                "'%1SUBE1.TXT')")
+            .arg(db.dir()),
+        QString("INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (2, 'İki', '%1')")
+            .arg(second),
+        QString("INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (3, 'Üç', "
+                "'%1SUBE3.TXT')")
+            .arg(db.dir()),
         "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (2, 0, 0, 0, 3)",
-        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, NOTSEND) VALUES (2, 0, 0, 1, 3, '127.0.0.1', 0)",
+        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, NOTSEND) VALUES "
+        "(2, 0, 0, 1, 3, '127.0.0.1', 0)",
     }));
     TFrmScaleMain w({}, nullptr, &fake);
     ASSERT_FALSE(w.failed());
     w.AutoImportAndSend();
-    EXPECT_EQ(pluBranches(), QList<int>({2, 2, 2}));
+    EXPECT_EQ(pluBranches(w), QList<int>({2, 2, 2}));
     EXPECT_FALSE(QFile::exists(second));
     EXPECT_TRUE(QFile::exists(db.dir() + "SUBE2TXT.YDK"));
     ASSERT_EQ(fake.calls, QStringList({"astraxt"}));
@@ -84,8 +94,9 @@ TEST_F(AutoRunTest, MultiFileModeImportsOnlyPresentBranchFilesAndSendsToAll) {
     EXPECT_FALSE(fake.lastFields.SendDeleted);
     EXPECT_EQ(w.autoExitCode(), 0);
     // The sending succeeded: the imported PLUs lost their changed marks.
-    QSqlQuery q(QSqlDatabase::database(KoraDM->trnParamConnection()));
-    KoraDM->commit();
+    TKoraDM& dm = *w.context().KoraDM;
+    QSqlQuery q(QSqlDatabase::database(dm.trnParamConnection()));
+    dm.commit();
     q.exec("SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 0);
@@ -96,16 +107,17 @@ TEST_F(AutoRunTest, AutoStartWithoutAFileImportsNothingAndCloses) {
     ASSERT_FALSE(w.failed());
     EXPECT_TRUE(w.autoStarted());
     EXPECT_TRUE(fake.calls.isEmpty());
-    EXPECT_TRUE(pluBranches().isEmpty());
+    EXPECT_TRUE(pluBranches(w).isEmpty());
     EXPECT_EQ(w.autoExitCode(), 0);
     EXPECT_TRUE(w.prgCloseTimer()->isActive());
 }
 
 TEST_F(AutoRunTest, SingleFileAutoRunImportsSendsAndKeepsABackup) {
     const QString file = writeHostFile("PLUFILE", 5);  // no dot: ".YDK" goes after the name
-    ASSERT_TRUE(db.exec({QString("UPDATE VARPARAM SET IMPORTDOSYA = '%1', OTO_GONDER = 1").arg(file)}));
+    ASSERT_TRUE(
+        db.exec({QString("UPDATE VARPARAM SET IMPORTDOSYA = '%1', OTO_GONDER = 1").arg(file)}));
     TFrmScaleMain w({"auto"}, nullptr, &fake);
-    EXPECT_EQ(pluBranches(), QList<int>({0, 0, 0, 0, 0}));
+    EXPECT_EQ(pluBranches(w), QList<int>({0, 0, 0, 0, 0}));
     EXPECT_TRUE(QFile::exists(db.dir() + "PLUFILE.YDK"));
     EXPECT_TRUE(QFile::exists(db.dir() + "ImportOK.txt"));
     EXPECT_EQ(w.autoExitCode(), 0);
@@ -119,21 +131,25 @@ TEST_F(AutoRunTest, CommsFolderAndProducerFlagAreKnownBeforeTheAutoRun) {
     ini.close();
     ASSERT_TRUE(db.exec({
         "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (0, 0, 0, 1, 7)",
-        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, PROD_EPROM) VALUES (0, 0, 1, 1, 0, 1)",
+        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, PROD_EPROM) VALUES (0, "
+        "0, 1, 1, 0, 1)",
     }));
-    MX100_Path.clear();
-    Ac4000_Urt_fl = false;
     QString pathDuringRun;
     bool flagDuringRun = false;
     fake.duringAstra = nullptr;
     const QString file = writeHostFile("PLU.TXT", 1);
-    ASSERT_TRUE(db.exec({QString("UPDATE VARPARAM SET IMPORTDOSYA = '%1', OTO_GONDER = 1").arg(file)}));
+    ASSERT_TRUE(
+        db.exec({QString("UPDATE VARPARAM SET IMPORTDOSYA = '%1', OTO_GONDER = 1").arg(file)}));
     struct Probe : FakeTargets {
         QString* path;
         bool* flag;
         bool runAcBc4000(const NetFields& f) override {
-            *path = MX100_Path;
-            *flag = Ac4000_Urt_fl;
+            // The run goes while the window is being made: its context as the transfers get it.
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (const auto* w = qobject_cast<TFrmScaleMain*>(top)) {
+                    *path = w->context().MX100_Path;
+                    *flag = w->context().Ac4000_Urt_fl;
+                }
             return FakeTargets::runAcBc4000(f);
         }
     } probe;
@@ -153,29 +169,33 @@ TEST_F(AutoRunTest, KoraStartsARunOnlyInUpperCase) {
         w.AutoStartTimer();
         EXPECT_FALSE(w.autoStarted());
         EXPECT_TRUE(QFile::exists(file));
-        EXPECT_TRUE(pluBranches().isEmpty());
+        EXPECT_TRUE(pluBranches(w).isEmpty());
     }
     TFrmScaleMain w({"KORA"}, nullptr, &fake);
     w.AutoStartTimer();
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(pluBranches().size(), 2);
+    EXPECT_EQ(pluBranches(w).size(), 2);
 }
 
 TEST_F(AutoRunTest, BackupThatCannotBeMadeEndsTheRunWithItsMessage) {
     const QString file = writeHostFile("PLU.TXT", 2);
-    ASSERT_TRUE(db.exec({QString("UPDATE VARPARAM SET IMPORTDOSYA = '%1', OTO_GONDER = 1").arg(file)}));
+    ASSERT_TRUE(
+        db.exec({QString("UPDATE VARPARAM SET IMPORTDOSYA = '%1', OTO_GONDER = 1").arg(file)}));
     // A folder with something in it stands where the backup should go.
     ASSERT_TRUE(QDir(db.dir()).mkpath("PLUTXT.YDK/x"));
     TFrmScaleMain w({"auto"}, nullptr, &fake);
-    EXPECT_TRUE(msg::shown().contains(db.dir() + "PLUTXT.YDK adlı yedek dosyasını yaratamıyorum ."));
+    EXPECT_TRUE(
+        msg::shown().contains(db.dir() + "PLUTXT.YDK adlı yedek dosyasını yaratamıyorum ."));
     EXPECT_TRUE(fake.calls.isEmpty());  // nothing sent
     EXPECT_EQ(w.autoExitCode(), 1);
 }
 
 TEST_F(AutoRunTest, TimerTicksShowTheCountdownsAndRunTheImport) {
     const QString file = writeHostFile("PLU.TXT", 1);
-    ASSERT_TRUE(db.exec({QString("UPDATE VARPARAM SET IMPORTDOSYA = '%1', OTO_TRANS = 1, TIME_INTV = 0, "
-                                 "OTORESEND = 1, OTORESENDTIME = 1").arg(file)}));
+    ASSERT_TRUE(
+        db.exec({QString("UPDATE VARPARAM SET IMPORTDOSYA = '%1', OTO_TRANS = 1, TIME_INTV = 0, "
+                         "OTORESEND = 1, OTORESENDTIME = 1")
+                     .arg(file)}));
     TFrmScaleMain w({}, nullptr, &fake);
     w.FormShow();
     EXPECT_TRUE(w.runTimer()->isActive());
@@ -185,7 +205,7 @@ TEST_F(AutoRunTest, TimerTicksShowTheCountdownsAndRunTheImport) {
     for (int i = 0; i < 9; ++i) w.RunTimerTimer();
     EXPECT_EQ(w.importPanelText(), "Import : 0  . 01");
     EXPECT_FALSE(QFile::exists(file));  // the tick that showed one second ran the import
-    EXPECT_EQ(pluBranches().size(), 1);
+    EXPECT_EQ(pluBranches(w).size(), 1);
     EXPECT_EQ(w.countdowns().controlLeft(), 10);  // the run did not eat the control countdown
     w.RunTimerTimer();
     EXPECT_EQ(w.importPanelText(), "Import : 0  : 10");

@@ -74,7 +74,9 @@ protected:
         }));
         dm = db.openModule();
         ASSERT_TRUE(dm);
-        MX100_Path = comms.path() + "/";
+        ctx.KoraDM = dm.get();
+        ctx.MX100_Path = comms.path() + "/";
+        MX100_Path = ctx.MX100_Path;  // transfers still read the globals
         answer = msg::Answer::Yes;
         msg::setScript([this](const QString&, msg::Buttons b) {
             return b == msg::Buttons::Ok ? msg::Answer::Ok : answer;
@@ -115,14 +117,14 @@ protected:
     }
     // A stand-in for the serial link program that notes it ran and what the command file held.
     void standIn() {
-        QFile f(MX100_Path + "Olvado");
+        QFile f(ctx.MX100_Path + "Olvado");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("#!/bin/sh\ncp KORA.CMD ran.cmd\nexit 0\n");
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     QByteArray commsFile(const QString& name) {
-        QFile f(MX100_Path + name);
+        QFile f(ctx.MX100_Path + name);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     void pick(TFormTusEditor& e, int plu) {
@@ -136,6 +138,7 @@ protected:
     TempDatabase db;
     std::unique_ptr<TKoraDM> dm;
     QTemporaryDir comms;
+    KoraContext ctx;  // the data module and the comms folder
     msg::Answer answer = msg::Answer::Yes;
 };
 
@@ -143,7 +146,7 @@ protected:
 
 TEST_F(KeyWindowsTest, AcBc3000KeyOfTableThreeSavedAndCleared) {
     {
-        TFormTusEditor e(*dm, Family::AcBc3000, 2, 4, 4, MX100_Path);
+        TFormTusEditor e(ctx, Family::AcBc3000, 2, 4, 4);
         EXPECT_EQ(e.objectName(), "TFormAcBcTus");
         EXPECT_EQ(e.windowTitle(), "Ac/Bc 3000 Serisi");
         EXPECT_FALSE(e.findChild<QGroupBox*>("GrpEdit")->isEnabled());
@@ -162,7 +165,7 @@ TEST_F(KeyWindowsTest, AcBc3000KeyOfTableThreeSavedAndCleared) {
     }
     EXPECT_EQ(presets(2, 4), QStringList{"3/5/12/300"});
     {
-        TFormTusEditor e(*dm, Family::AcBc3000, 2, 4, 4, MX100_Path);
+        TFormTusEditor e(ctx, Family::AcBc3000, 2, 4, 4);
         EXPECT_EQ(e.tile(5)->text(), "    5");  // table 0
         EXPECT_EQ(e.findChild<QLabel*>("LblTableWord")->text(), "Sıfır");
         e.findChild<QSpinBox*>("TblUpDown")->setValue(3);
@@ -185,7 +188,7 @@ TEST_F(KeyWindowsTest, DeleteAllAsksWhereTheFamilySaysAndStoresNothingUntilSaved
     const QString question =
         "Terazi tuş bilgilerini silmek istediğinizden \r\r           emin misiniz?";
     {
-        TFormTusEditor e(*dm, Family::Ac4000, 1, 1, 0, MX100_Path);
+        TFormTusEditor e(ctx, Family::Ac4000, 1, 1, 0);
         answer = msg::Answer::No;
         e.findChild<QPushButton*>("BtnDelAll")->click();
         EXPECT_EQ(msg::shown(), QStringList{question});
@@ -199,7 +202,7 @@ TEST_F(KeyWindowsTest, DeleteAllAsksWhereTheFamilySaysAndStoresNothingUntilSaved
     EXPECT_EQ(presets(1, 1), QStringList{"0/3/7/300"});
     msg::clearShown();
     {
-        TFormTusEditor e(*dm, Family::AcBc3000, 1, 2, 4, MX100_Path);
+        TFormTusEditor e(ctx, Family::AcBc3000, 1, 2, 4);
         e.findChild<QPushButton*>("BtnDelAll")->click();
         EXPECT_TRUE(msg::shown().isEmpty());
         EXPECT_EQ(e.tile(3)->text(), "    3");
@@ -218,7 +221,7 @@ TEST_F(KeyWindowsTest, MissingPluTypedNumberAndBc4000KeysBeyondTheTiles) {
          "INSERT INTO PRESETDEFS (KEYDEPSUBE, GRUPKODU, MAKKODU, KEYNUM, KEYCONT, KEYFUNC) VALUES "
          "(0, 1, 3, 176, 7, 300)"});
     {
-        TFormTusEditor e(*dm, Family::Bc4000, 1, 3, 1, MX100_Path);
+        TFormTusEditor e(ctx, Family::Bc4000, 1, 3, 1);
         EXPECT_EQ(e.objectName(), "TFormBc4000Tus");
         EXPECT_EQ(e.tile(81), nullptr);
         EXPECT_EQ(e.tile(2)->text(), "    2     99  Bulunamadı");
@@ -238,7 +241,7 @@ TEST_F(KeyWindowsTest, WorkbookButtonWritesAndOpensOrNamesTheBadTemplate) {
     sql(
         {"INSERT INTO PRESETDEFS (KEYDEPSUBE, GRUPKODU, MAKKODU, KEYNUM, KEYCONT, KEYFUNC) VALUES "
          "(0, 1, 5, 1, 7, 300)"});
-    TFormTusEditor e(*dm, Family::AClas, 1, 5, 6, MX100_Path);
+    TFormTusEditor e(ctx, Family::AClas, 1, 5, 6);
     e.findChild<QPushButton*>("ToolButton1")->click();
     EXPECT_EQ(desk::opened(), QStringList{QDir(comms.path()).filePath("AClasTus.xlsx")});
     workbook::CellTexts cells;
@@ -265,7 +268,7 @@ TEST_F(KeyWindowsTest, SendingKeysOfADisabledAstraXTIsRefused) {
          "NOTWORK) "
          "VALUES (0, 0, 1, 1, 3, '127.0.41.1', 50021, 5, 1)"});
     QuickClock clock;
-    treebuttons::sendKeys(*dm, 1001, &clock);
+    treebuttons::sendKeys(ctx, 1001, &clock);
     EXPECT_EQ(msg::shown(), QStringList{"Terazi devre dışı !"});
     EXPECT_TRUE(sim.received().isEmpty());
 }
@@ -296,10 +299,10 @@ TEST_F(KeyWindowsTest, SendingKeysReachesTheNetworkScales) {
          "(0, 2, 5, 85, 1234, 300)"});
     QuickClock clock;
     answer = msg::Answer::No;  // the question refused: nothing goes out
-    treebuttons::sendKeys(*dm, 2003, &clock);
+    treebuttons::sendKeys(ctx, 2003, &clock);
     EXPECT_TRUE(astra.received().isEmpty());
     answer = msg::Answer::Yes;
-    for (int node : {2003, 2004, 2005}) treebuttons::sendKeys(*dm, node, &clock);
+    for (int node : {2003, 2004, 2005}) treebuttons::sendKeys(ctx, node, &clock);
 
     const QList<QByteArray> a = astra.connections();
     ASSERT_EQ(a.size(), 3);
@@ -333,24 +336,23 @@ TEST_F(KeyWindowsTest, SendingKeysOfSerialScalesWritesTheFilesAndStartsTheLink) 
          "(0, 3, 1, 5, 12, 300)",
          "INSERT INTO PRESETDEFS (KEYDEPSUBE, GRUPKODU, MAKKODU, KEYNUM, KEYCONT, KEYFUNC) VALUES "
          "(0, 3, 2, 5, 7, 300)"});
-    treebuttons::sendKeys(*dm, 3001);
+    treebuttons::sendKeys(ctx, 3001);
     const QByteArray acbcCmd = commsFile("ran.cmd");
     EXPECT_FALSE(acbcCmd.isEmpty());
     EXPECT_EQ(acbcCmd, commsFile("KORA.CMD"));
     EXPECT_TRUE(commsFile("NETWORK.DEF").contains("Kasap"))
         << commsFile("NETWORK.DEF").toStdString();
-    QFile::remove(MX100_Path + "ran.cmd");
+    QFile::remove(ctx.MX100_Path + "ran.cmd");
 
-    treebuttons::sendKeys(*dm, 3002);
+    treebuttons::sendKeys(ctx, 3002);
     EXPECT_FALSE(commsFile("ran.cmd").isEmpty());
     EXPECT_NE(commsFile("ran.cmd"), acbcCmd);
     for (const char* f : {"SYSCFG.CTL", "FILEDEF.CTL", "GENERAL.CTL", "DEFAULT.CTL", "INPUT.TPL"})
-        EXPECT_TRUE(QFile::exists(MX100_Path + f)) << f;
+        EXPECT_TRUE(QFile::exists(ctx.MX100_Path + f)) << f;
     EXPECT_EQ(msg::shown().size(), 2);  // the two questions, no error
 }
 
 TEST_F(KeyWindowsTest, ReportOfAnAcBc3000WritesTheTotalsCommandAndLeavesTransTableAlone) {
-    standIn();
     sql(
         {"INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (0, 0, 4, 0, "
          "4)",
@@ -361,7 +363,9 @@ TEST_F(KeyWindowsTest, ReportOfAnAcBc3000WritesTheTotalsCommandAndLeavesTransTab
          "('2026-12-13', 1, '12', 1, 0, 5)"});
     TFrmScaleMain w;
     ASSERT_FALSE(w.failed());
-    MX100_Path = comms.path() + "/";
+    w.FormShow();  // the window picks its comms folder; the stand-in goes there
+    ctx.MX100_Path = w.context().MX100_Path;
+    standIn();
     ASSERT_TRUE(w.selectNode(0));  // the only group
     EXPECT_FALSE(w.findChild<QPushButton*>("BtnRapor")->isEnabled());
     w.action("RaporBilgial")->trigger();
@@ -389,9 +393,9 @@ TEST_F(KeyWindowsTest, AstraXTReadTwiceOnOneDayAddsUp) {
          "NOTWORK) "
          "VALUES (0, 0, 5, 1, 3, '127.0.41.5', 50021, 5, 0)"});
     QuickClock clock;
-    treebuttons::readTotals(*dm, true, 5001, QDateTime::currentDateTime(), &clock);
+    treebuttons::readTotals(ctx, true, 5001, QDateTime::currentDateTime(), &clock);
     sim.setTotals({{12, 1, 500, 1500}});
-    treebuttons::readTotals(*dm, true, 5001, QDateTime::currentDateTime(), &clock);
+    treebuttons::readTotals(ctx, true, 5001, QDateTime::currentDateTime(), &clock);
     const auto r = salesreport::query(*dm, QDate::currentDate(), QDate::currentDate());
     ASSERT_EQ(r.days.size(), 1);
     ASSERT_EQ(r.days[0].lines.size(), 1);

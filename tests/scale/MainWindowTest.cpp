@@ -19,12 +19,14 @@ protected:
         ASSERT_TRUE(db.ok()) << db.error().toStdString();
         qputenv("TARVIK_HOME", db.dir().toLocal8Bit());
         ASSERT_TRUE(db.exec({
-            "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (0, 0, 0, 0, 3)",
+            "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (0, 0, 0, "
+            "0, 3)",
             "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, TIMEOUT) "
             "VALUES (0, 0, 0, 1, 3, '127.0.0.1', 50021, 5)",
             "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, TIMEOUT) "
             "VALUES (0, 0, 0, 2, 3, '127.0.0.2', 50021, 5)",
-            "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (0, 0, 1, 0, 6)",
+            "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (0, 0, 1, "
+            "0, 6)",
             "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, TIMEOUT) "
             "VALUES (0, 0, 1, 1, 6, '127.0.0.3', 5001, 2)",
         }));
@@ -47,9 +49,9 @@ TEST_F(MainWindowTest, BuildsTheTreeAndFollowsTheSelection) {
     ASSERT_TRUE(w.selectNode(1001));  // the ACLAS machine
     EXPECT_TRUE((w.buttons() == scaletree::Buttons{true, true, true, false, false}));
     // NETPARAM stays on the machine's row for the transfers.
-    EXPECT_EQ(KoraDM->IBTblDefs.asString("IP"), "127.0.0.3");
+    EXPECT_EQ(w.context().KoraDM->IBTblDefs.asString("IP"), "127.0.0.3");
     ASSERT_TRUE(w.selectNode(2));
-    EXPECT_EQ(KoraDM->IBTblDefs.asString("IP"), "127.0.0.2");
+    EXPECT_EQ(w.context().KoraDM->IBTblDefs.asString("IP"), "127.0.0.2");
     EXPECT_TRUE((w.buttons() == scaletree::Buttons{true, true, true, true, true}));
     ASSERT_TRUE(w.selectNode(1000));
     EXPECT_TRUE(w.buttons() == scaletree::Buttons{});
@@ -67,20 +69,22 @@ TEST_F(MainWindowTest, FirstShowSetsTheCommsFolder) {
         TFrmScaleMain w;
         ASSERT_FALSE(w.failed());
         w.FormShow();
-        EXPECT_EQ(MX100_Path, app::DBPath());
-        EXPECT_FALSE(Ac4000_Urt_fl);
+        EXPECT_EQ(w.context().MX100_Path, app::DBPath());
+        EXPECT_FALSE(w.context().Ac4000_Urt_fl);
     }
     // An Avery Berkel machine (even without a group row of its type) and a producer AC 4000.
     ASSERT_TRUE(db.exec({
         "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (0, 0, 1, 2, 7)",
-        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, PROD_EPROM) VALUES (0, 0, 2, 0, 0, 1)",
-        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, PROD_EPROM) VALUES (0, 0, 2, 1, 0, 1)",
+        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, PROD_EPROM) VALUES (0, "
+        "0, 2, 0, 0, 1)",
+        "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, PROD_EPROM) VALUES (0, "
+        "0, 2, 1, 0, 1)",
     }));
     TFrmScaleMain w;
     ASSERT_FALSE(w.failed());
     w.FormShow();
-    EXPECT_EQ(MX100_Path, app::mx100Folder());
-    EXPECT_TRUE(Ac4000_Urt_fl);
+    EXPECT_EQ(w.context().MX100_Path, app::mx100Folder());
+    EXPECT_TRUE(w.context().Ac4000_Urt_fl);
 }
 
 TEST(ScaleProgram, HeadlessStartWithoutDatabaseShowsTheMessageAndFails) {
@@ -94,6 +98,7 @@ TEST(ScaleProgram, HeadlessStartWithoutDatabaseShowsTheMessageAndFails) {
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_NE(p.exitCode(), 0);
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_TRUE(err.contains("MSG: " + home.path() + "/Olvado.GDB adlı program bilgi dosyası bulunamadı ! "))
+    EXPECT_TRUE(err.contains("MSG: " + home.path() +
+                             "/Olvado.GDB adlı program bilgi dosyası bulunamadı ! "))
         << err.toStdString();
 }

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlDatabase>
@@ -80,11 +81,14 @@ protected:
         auto w = std::make_unique<TFrmScaleMain>();
         EXPECT_FALSE(w->failed()) << w->failureMessage().toStdString();
         w->FormShow();
+        last_ = w.get();
         return w;
     }
+    // The data module of the window made last.
+    TKoraDM& dm() const { return *last_->context().KoraDM; }
     // A value of a row through the window's own transaction.
     QVariant value(const QString& sql) {
-        QSqlQuery q(QSqlDatabase::database(KoraDM->transParamConnection()));
+        QSqlQuery q(QSqlDatabase::database(dm().transParamConnection()));
         EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
         return q.next() ? q.value(0) : QVariant();
     }
@@ -107,6 +111,7 @@ protected:
     }
 
     TempDatabase db;
+    QPointer<TFrmScaleMain> last_;
     msg::Answer answer = msg::Answer::Yes;
 };
 
@@ -188,7 +193,7 @@ TEST_F(PluViewsTest, SaveMarksChangedAndStoresZeroForNoMessage) {
     EXPECT_EQ(value("SELECT SALESMES1 FROM PLUTABLE WHERE PLUKODU = 5").toInt(), 0);
     EXPECT_EQ(value("SELECT TARIHTIPI FROM PLUTABLE WHERE PLUKODU = 5").toInt(), 2);
     EXPECT_TRUE(w->pluEdit()->ChkRecChange->isChecked());
-    EXPECT_EQ(KoraDM->IBPLU.state(), DataSet::State::Browse);
+    EXPECT_EQ(dm().IBPLU.state(), DataSet::State::Browse);
 }
 
 TEST_F(PluViewsTest, CountedSaleTypeTakesItsStructures) {
@@ -213,7 +218,7 @@ TEST_F(PluViewsTest, MovingToAPluWithoutAclasStructureFillsTheDefault) {
     edit(*w, 0, 1, 1);
     triggerEdit(*w, "ASonraki");
     EXPECT_EQ(w->pluEdit()->EdtPluNo->text(), "2");
-    EXPECT_EQ(KoraDM->IBPLU.state(), DataSet::State::Edit);
+    EXPECT_EQ(dm().IBPLU.state(), DataSet::State::Edit);
     EXPECT_EQ(w->pluEdit()->ComboACLASEtFormat->currentIndex(), 4);  // FUT_INT2: weighed
     triggerEdit(*w, "AOnceki");                                      // the move posts it
     EXPECT_EQ(value("SELECT FUTPLU_INT1 FROM PLUTABLE WHERE PLUKODU = 2").toInt(), 4);
@@ -228,11 +233,11 @@ TEST_F(PluViewsTest, DeletingPlu15OfBranch2TwiceKeepsOneDeletionRecord) {
         triggerEdit(*w, "ASil");
         EXPECT_EQ(value("SELECT COUNT(*) FROM PLUTABLE WHERE PLUKODU = 15").toInt(), 0);
         // Added again as a new PLU of the same branch.
-        KoraDM->IBPLU.first();
+        dm().IBPLU.first();
         triggerEdit(*w, "AEkle");
         type(w->pluEdit()->EdtPluNo, "15");
         w->pluEdit()->CmbDepartman->setCurrentIndex(-1);
-        KoraDM->IBPLU.setValue("DEPKODU", 3);
+        dm().IBPLU.setValue("DEPKODU", 3);
         triggerEdit(*w, "AKaydet");
         ASSERT_EQ(value("SELECT COUNT(*) FROM PLUTABLE WHERE PLUKODU = 15 AND SUBENO = 2").toInt(),
                   1)
@@ -322,7 +327,7 @@ TEST_F(PluViewsTest, BackToTheListAsksAboutChanges) {
     trigger(*w, "APLUEkran");
     EXPECT_EQ(w->currentView(), w->pluList());
     EXPECT_EQ(value("SELECT PLUISMI FROM PLUTABLE").toString(), "Armut");
-    EXPECT_EQ(KoraDM->IBPLU.state(), DataSet::State::Browse);
+    EXPECT_EQ(dm().IBPLU.state(), DataSet::State::Browse);
 }
 
 TEST_F(PluViewsTest, LengthChecksRefuseLongTexts) {
@@ -374,7 +379,7 @@ TEST_F(PluViewsTest, APluNumberTakenInTheBranchAndDepartmentIsRefused) {
         << msg::shown()[0].toStdString();
     EXPECT_EQ(e->EdtPluNo->text(), "1");
     EXPECT_EQ(e->EdtAdi->text(), "Yeni ad");
-    EXPECT_EQ(KoraDM->IBPLU.state(), DataSet::State::Edit);
+    EXPECT_EQ(dm().IBPLU.state(), DataSet::State::Edit);
     EXPECT_EQ(value("SELECT PLUISMI FROM PLUTABLE WHERE SUBENO = 0 AND PLUKODU = 2").toString(),
               "Iki");
     // Moving on is refused the same way.
@@ -489,7 +494,7 @@ TEST_F(PluViewsTest, LogViewShowsAndClearsTheStatusLogOfTheCommsFolder) {
         f.write(cp1254::encode(QString("Şube 1 gönderildi ") + c.folder + "\r\nİkinci satır\r\n"));
         f.close();
         auto w = window();
-        ASSERT_EQ(MX100_Path, c.folder);
+        ASSERT_EQ(w->context().MX100_Path, c.folder);
         trigger(*w, "ALogPreview");
         ASSERT_EQ(w->currentView(), w->logView());
         EXPECT_EQ(w->logView()->StatusMemo->toPlainText(),
@@ -504,7 +509,9 @@ TEST_F(PluViewsTest, LogViewShowsAndClearsTheStatusLogOfTheCommsFolder) {
 }
 
 TEST_F(PluViewsTest, ClearingALogThatCannotBeWrittenSaysSo) {
-    TLogView v([this] { return db.dir() + "no/such/folder/"; });
+    KoraContext ctx;
+    ctx.MX100_Path = db.dir() + "no/such/folder/";
+    TLogView v(ctx);
     v.TSStatusShow();
     EXPECT_EQ(v.StatusMemo->toPlainText(), "");
     msg::clearShown();
@@ -574,7 +581,7 @@ TEST_F(PluViewsTest, TheEditorIsWorkedFromTheKeyboard) {
     // F3 goes back to the list.
     e->EdtOmur->clear();
     e->EdtOmur->setModified(false);
-    KoraDM->IBPLU.cancel();
+    dm().IBPLU.cancel();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
     EXPECT_EQ(w->currentView(), w->pluList());
 }

@@ -37,6 +37,7 @@ protected:
         qputenv("TARVIK_HOME", db.dir().toLocal8Bit());
         dm = db.openModule();
         ASSERT_TRUE(dm);
+        ctx.KoraDM = dm.get();
         msg::clearShown();
         msg::setScript([](const QString&, msg::Buttons b) {
             return b == msg::Buttons::Ok ? msg::Answer::Ok : msg::Answer::Yes;
@@ -89,8 +90,8 @@ protected:
         return out;
     }
     bool send() {
-        StoreSendTargets targets(false, &clock);
-        TFormSendTerazi d(nullptr, &targets);
+        StoreSendTargets targets(ctx, false, &clock);
+        TFormSendTerazi d(ctx, nullptr, &targets);
         d.RadChangeOnly->setChecked(true);
         d.BtnSendClick();
         return d.SendResult();
@@ -98,6 +99,7 @@ protected:
 
     TempDatabase db;
     std::unique_ptr<TKoraDM> dm;
+    KoraContext ctx;
     QuickClock clock;
 };
 
@@ -173,7 +175,7 @@ TEST_F(SendDialogSimTest, ASilentAcBc4000BeforeAGoodACLASKeepsItsBranchsMarksAnd
 
 TEST_F(SendDialogSimTest, AveryBerkelDeletionsStayUntilTheCommsProgramStarted) {
     QTemporaryDir comms;
-    MX100_Path = comms.path() + "/";
+    ctx.MX100_Path = comms.path() + "/";
     scale(0, 1, 7, 0, "127.0.9.10", 5001);
     plus(0, 2);
     sql({"INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES ('7', '1', 0)",
@@ -183,7 +185,7 @@ TEST_F(SendDialogSimTest, AveryBerkelDeletionsStayUntilTheCommsProgramStarted) {
         q.exec("SELECT COUNT(*) FROM DELETEDPLU");
         return q.next() ? q.value(0).toInt() : -1;
     };
-    StoreSendTargets targets(false, &clock);
+    StoreSendTargets targets(ctx, false, &clock);
     // No comms program in the folder: nothing carried the deletions, so none is lost.
     EXPECT_FALSE(targets.runAvery(0, false, true).result);
     EXPECT_EQ(deletedRows(), 2);
@@ -194,5 +196,4 @@ TEST_F(SendDialogSimTest, AveryBerkelDeletionsStayUntilTheCommsProgramStarted) {
     program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
     EXPECT_TRUE(targets.runAvery(0, false, true).result);
     EXPECT_EQ(deletedRows(), 0);
-    MX100_Path.clear();
 }

@@ -23,6 +23,7 @@ protected:
         ASSERT_TRUE(db.ok()) << db.error().toStdString();
         dm = db.openModule();
         ASSERT_TRUE(dm);
+        ctx.KoraDM = dm.get();
         msg::clearShown();
         msg::setScript([](const QString&, msg::Buttons b) {
             return b == msg::Buttons::Ok ? msg::Answer::Ok : msg::Answer::Yes;
@@ -81,6 +82,7 @@ protected:
 
     TempDatabase db;
     std::unique_ptr<TKoraDM> dm;
+    KoraContext ctx;
     FakeTargets fake;
 };
 
@@ -99,7 +101,7 @@ TEST_F(SendDialogTest, FamiliesRunInOrderAndEveryResultCounts) {
     machine(4, 1, 7);
     plus({0, 0});
     fake.acbc = false;  // an early failure decides as much as a late one
-    TFormSendTerazi d(nullptr, &fake);
+    TFormSendTerazi d(ctx, nullptr, &fake);
     d.BtnSendClick();
     EXPECT_EQ(fake.calls, QStringList({"acbc4000", "serial", "astraxt",
                                        "aclas"}));  // ACLAS wins over Avery Berkel
@@ -117,7 +119,7 @@ TEST_F(SendDialogTest, OnlyAstraXTAllReachedOrOneUnreachable) {
     machine(0, 2, 3, 0, "127.0.0.2");
     plus({0, 0, 0});
     {
-        TFormSendTerazi d(nullptr, &fake);
+        TFormSendTerazi d(ctx, nullptr, &fake);
         d.RadChangeOnly->setChecked(true);
         d.BtnSendClick();
         EXPECT_TRUE(fake.lastFields.ChangedOnly);
@@ -126,7 +128,7 @@ TEST_F(SendDialogTest, OnlyAstraXTAllReachedOrOneUnreachable) {
     sql({"UPDATE PLUTABLE SET RECCHANGED = 1"});
     fake.astra = false;
     fake.duringAstra = [&] { markNotSend(0); };
-    TFormSendTerazi d(nullptr, &fake);
+    TFormSendTerazi d(ctx, nullptr, &fake);
     d.BtnSendClick();
     EXPECT_FALSE(d.SendResult());
     EXPECT_EQ(stillChanged(), QList<int>({0, 0, 0}));
@@ -142,7 +144,7 @@ TEST_F(SendDialogTest, UnreachedAstraXTBranchKeepsItsMarksOthersLoseThem) {
     plus({0, 1, 2, 2, 2000});
     fake.astra = false;
     fake.duringAstra = [&] { markNotSend(2); };
-    TFormSendTerazi d(nullptr, &fake);
+    TFormSendTerazi d(ctx, nullptr, &fake);
     d.BtnSendClick();
     EXPECT_FALSE(d.SendResult());  // the ACLAS run after it does not make up for it
     EXPECT_EQ(stillChanged(), QList<int>({2, 2}));
@@ -158,7 +160,7 @@ TEST_F(SendDialogTest, AFailedSerialRunKeepsTheMarksOfItsBranchOnly) {
     plus({0, 1, 2, 2});
     fake.serial.result = false;
     fake.serial.failedBranches = {2};
-    TFormSendTerazi d(nullptr, &fake);
+    TFormSendTerazi d(ctx, nullptr, &fake);
     d.BtnSendClick();
     EXPECT_FALSE(d.SendResult());
     EXPECT_EQ(stillChanged(), QList<int>({2, 2}));
@@ -170,7 +172,7 @@ TEST_F(SendDialogTest, AFailedAveryBerkelRunKeepsEveryMarkAndEveryDeletion) {
     plus({0, 1, 2});
     sql({"INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES ('9', '1', 1)"});
     fake.avery.result = false;
-    TFormSendTerazi d(nullptr, &fake);
+    TFormSendTerazi d(ctx, nullptr, &fake);
     d.CheckDel->setChecked(true);
     d.BtnSendClick();
     EXPECT_FALSE(d.SendResult());
@@ -185,14 +187,14 @@ TEST_F(SendDialogTest, BranchNumbersBeyondThousandAreBranchesOfTheirOwn) {
     machine(0, 1, 3, 2000);
     plus({2000, 5, 2000});
     fake.duringAstra = [&] { markNotSend(2000); };
-    TFormSendTerazi d(nullptr, &fake);
+    TFormSendTerazi d(ctx, nullptr, &fake);
     d.BtnSendClick();
     EXPECT_EQ(stillChanged(), QList<int>({2000, 2000}));
 }
 
 TEST_F(SendDialogTest, NoScalesAtAllClearsEveryMarkInScope) {
     plus({0, 1, 3});
-    TFormSendTerazi d(nullptr, &fake);
+    TFormSendTerazi d(ctx, nullptr, &fake);
     d.BtnSendClick();
     EXPECT_TRUE(fake.calls.isEmpty());
     EXPECT_TRUE(d.SendResult());
@@ -209,7 +211,7 @@ TEST_F(SendDialogTest, OneBranchWithDeletionRemovesOnlyThatBranchesDeletedRows) 
     group(0, 3, 3);
     machine(0, 1, 3, 3);
     plus({1, 3});
-    TFormSendTerazi d(nullptr, &fake);
+    TFormSendTerazi d(ctx, nullptr, &fake);
     ASSERT_EQ(d.ComboSube->count(), 3);
     EXPECT_EQ(d.ComboSube->itemText(0), "0- Tüm şubelere gönder ");
     EXPECT_EQ(d.ComboSube->itemText(2), "3- Üç");
@@ -231,7 +233,7 @@ TEST_F(SendDialogTest, OneBranchWithDeletionRemovesOnlyThatBranchesDeletedRows) 
 
 TEST_F(SendDialogTest, OneBranchWithoutAChosenBranchIsRefused) {
     plus({0});
-    TFormSendTerazi d(nullptr, &fake);
+    TFormSendTerazi d(ctx, nullptr, &fake);
     d.RadSubeOne->setChecked(true);
     d.RadSubeClick();
     d.RadSubeAll->setChecked(true);
@@ -258,7 +260,7 @@ TEST_F(SendDialogTest, OptionsFollowTheScaleKinds) {
         group(grup, c.type);
         machine(grup, 1, c.type);
         ++grup;
-        TFormSendTerazi d(nullptr, &fake);
+        TFormSendTerazi d(ctx, nullptr, &fake);
         EXPECT_EQ(d.CheckDel->isEnabled(), c.del) << c.type;
         EXPECT_EQ(d.CheckMes->isEnabled(), c.del) << c.type;
         EXPECT_EQ(d.CheckMag->isEnabled(), c.mag) << c.type;
@@ -276,7 +278,7 @@ TEST_F(SendDialogTest, SendChoiceDefaultAndPanelsFromParameters) {
         dm->IBTblParam.setValue("SUBEKULLAN_FL", 0);
         dm->IBTblParam.setValue("DEPKULLAN_FL", 1);
         dm->IBTblParam.post();
-        TFormSendTerazi d(nullptr, &fake);
+        TFormSendTerazi d(ctx, nullptr, &fake);
         EXPECT_EQ(d.RadChangeOnly->isChecked(), changed) << v.toString().toStdString();
         d.show();
         EXPECT_FALSE(d.PanelSube->isVisible());  // the sending covers all branches
@@ -292,7 +294,7 @@ TEST_F(SendDialogTest, FileThatCannotBeWrittenStopsBeforeTheBookkeeping) {
     machine(1, 1, 3);
     plus({0});
     fake.serial.aborted = true;
-    TFormSendTerazi d(nullptr, &fake);
+    TFormSendTerazi d(ctx, nullptr, &fake);
     d.BtnSendClick();
     EXPECT_EQ(d.lastOutcome(), SendRun::Outcome::Aborted);
     EXPECT_EQ(fake.calls, QStringList({"serial"}));  // the Astra XT transfer did not run
@@ -310,7 +312,7 @@ TEST_F(SendDialogTest, DepartmentChoiceReachesTheTransfersAndWriters) {
     machine(0, 1, 4);
     group(1, 0);
     machine(1, 1, 0);
-    TFormSendTerazi d(nullptr, &fake);
+    TFormSendTerazi d(ctx, nullptr, &fake);
     EXPECT_EQ(d.ComboDep->itemText(2), "4 - Süt");
     d.RadDepOne->setChecked(true);
     d.RadDepClick();
@@ -331,7 +333,7 @@ TEST_F(SendDialogTest, WritersGetBranchAndDepartmentCodesNotListPositions) {
     machine(0, 1, 4, 9);
     group(1, 7);
     machine(1, 1, 7);
-    TFormSendTerazi d(nullptr, &fake);
+    TFormSendTerazi d(ctx, nullptr, &fake);
     d.RadSubeOne->setChecked(true);
     d.RadSubeClick();
     d.ComboSube->setCurrentIndex(2);  // "9- Dokuz", the second branch of the list
@@ -346,7 +348,7 @@ TEST_F(SendDialogTest, WritersGetBranchAndDepartmentCodesNotListPositions) {
 TEST_F(SendDialogTest, AnswerOtherThanYesSendsNothing) {
     plus({0});
     msg::setScript([](const QString&, msg::Buttons) { return msg::Answer::No; });
-    TFormSendTerazi d(nullptr, &fake);
+    TFormSendTerazi d(ctx, nullptr, &fake);
     d.BtnSendClick();
     EXPECT_EQ(stillChanged(), QList<int>({0}));
 }

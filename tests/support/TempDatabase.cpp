@@ -32,11 +32,10 @@ TempDatabase::TempDatabase(bool olderLayout) {
         return;
     }
     // The server runs as its own user: let it into the folder.
-    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                           QFileDevice::WriteOther | QFileDevice::ExeOther |
-                                           QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                           QFileDevice::ExeGroup);
+    QFile::setPermissions(
+        dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
+                         QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
     const QString source = templateFile(olderLayout, settings_, &error_);
     ok_ = !source.isEmpty() && QFile::copy(source, path());
     if (ok_) QFile::setPermissions(path(), QFileDevice::Permissions(0x6666));
@@ -44,8 +43,12 @@ TempDatabase::TempDatabase(bool olderLayout) {
 
 TempDatabase::~TempDatabase() = default;
 
-QString TempDatabase::dir() const { return dir_.path() + QLatin1Char('/'); }
-QString TempDatabase::path() const { return dir() + QStringLiteral("Olvado.GDB"); }
+QString TempDatabase::dir() const {
+    return dir_.path() + QLatin1Char('/');
+}
+QString TempDatabase::path() const {
+    return dir() + QStringLiteral("Olvado.GDB");
+}
 
 std::unique_ptr<TKoraDM> TempDatabase::openModule() {
     auto dm = std::make_unique<TKoraDM>(path(), settings_);
@@ -54,7 +57,7 @@ std::unique_ptr<TKoraDM> TempDatabase::openModule() {
         error_ = err;
         return nullptr;
     }
-    KoraDM = dm.get();
+    KoraDM = dm.get();  // transfers still read the globals
     return dm;
 }
 

@@ -16,11 +16,12 @@ public:
 
     bool ok() const { return ok_; }
     const QString& error() const { return error_; }
-    QString dir() const;     // the folder, with a trailing separator
-    QString path() const;    // the database file
+    QString dir() const;   // the folder, with a trailing separator
+    QString path() const;  // the database file
     const app::DbSettings& settings() const { return settings_; }
 
-    // A data module on this database with every table open; also sets the global KoraDM.
+    // A data module on this database with every table open (for the transfers, also the global
+    // KoraDM).
     std::unique_ptr<TKoraDM> openModule();
     // Runs statements in their own transaction, committed at once.
     bool exec(const QStringList& statements);
