@@ -66,6 +66,37 @@ TEST_F(CommandFiles, BerkelPluRecords) {
               R"("00","00")"}));
 }
 
+// Two contexts in one process: each writer reads the data module and writes into the folder of
+// the context it is handed, whichever data module was opened last.
+TEST_F(CommandFiles, EachContextWritesItsOwnPlusIntoItsOwnFolder) {
+    load({{"PLUTABLE", plu(0, 2, 7, {})}});
+    TempDatabase otherDb;
+    ASSERT_TRUE(otherDb.ok()) << otherDb.error().toStdString();
+    ASSERT_TRUE(otherDb.exec({insertSql("PLUTABLE", plu(0, 3, 9, {}))}));
+    const std::unique_ptr<TKoraDM> otherDm = otherDb.openModule();
+    ASSERT_TRUE(otherDm) << otherDb.error().toStdString();
+    QTemporaryDir otherComms;
+    ASSERT_TRUE(otherComms.isValid());
+    KoraContext other;
+    other.KoraDM = otherDm.get();
+    other.MX100_Path = otherComms.path() + QLatin1Char('/');
+
+    ASSERT_TRUE(CrePluDef_Berkel(ctx_, 0, false));
+    ASSERT_TRUE(CrePluDef_Berkel(other, 0, false));
+    EXPECT_EQ(
+        read("KORA.CMD"),
+        crlf({R"("APL","2","000007","","V","0","R","00","0","000","0","T","0","1","0","0","0",)"
+              R"("00","00")"}));
+    QFile f(other.MX100_Path + "KORA.CMD");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(
+        f.readAll(),
+        crlf({R"("APL","3","000009","","V","0","R","00","0","000","0","T","0","1","0","0","0",)"
+              R"("00","00")"}));
+    EXPECT_EQ(QDir(otherComms.path()).entryList(QDir::Files), QStringList{"KORA.CMD"});
+    EXPECT_EQ(commsEntries(), QStringList{"KORA.CMD"});
+}
+
 TEST_F(CommandFiles, ALineBreakInATextNeverStartsARecordOfItsOwn) {
     load({{"PLUTABLE", plu(0, 1, 1,
                            {{"PLUISMI", "a"},
