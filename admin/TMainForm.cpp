@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,7 +106,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMainForm::~TMainForm() {
-    // Ending the program closes the data module; every action has committed already.
+    // Ending the program closes the data module; closing the window committed.
     if (KoraDM == dm_.get()) KoraDM = nullptr;
 }
 
@@ -180,6 +181,12 @@ QAction* TMainForm::action(const QString& name) const {
     for (QAction* a : actions_)
         if (a->objectName() == name) return a;
     return nullptr;
+}
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+    // Ending the program makes the open work durable; a failure is shown, not passed over.
+    if (dm_) dm_->commitAtEnd();
+    QMainWindow::closeEvent(e);
 }
 
 void TMainForm::showEvent(QShowEvent* e) {

@@ -2,11 +2,15 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <cstdio>
 
 #include "data/DbError.h"
 #include "data/VarParam.h"
+#include "ui/Messages.h"
 
 TKoraDM* KoraDM = nullptr;
 
@@ -20,7 +24,9 @@ QString errorText(const QSqlError& e) {
     return t;
 }
 
-int nextConnection() { return connectionCounter.fetchAndAddRelaxed(1); }
+int nextConnection() {
+    return connectionCounter.fetchAndAddRelaxed(1);
+}
 
 }  // namespace
 
@@ -59,7 +65,17 @@ TKoraDM::~TKoraDM() {
         {
             QSqlDatabase d = QSqlDatabase::database(name, false);
             if (d.isValid() && d.isOpen()) {
-                if (name == rwName_ && inTransaction_) d.commit();
+                // Only explicit commits make work durable: what is left is taken back, and a
+                // window's posted edits are named so that the loss is not silent.
+                if (name == rwName_ && inTransaction_) {
+                    if (!unsaved_.isEmpty())
+                        std::fprintf(stderr, "%s\n",
+                                     QStringLiteral("Kaydedilmemiş değişiklikler geri alındı: %1")
+                                         .arg(unsaved_.join(QStringLiteral(", ")))
+                                         .toLocal8Bit()
+                                         .constData());
+                    d.rollback();
+                }
                 d.close();
             }
         }
@@ -69,8 +85,8 @@ TKoraDM::~TKoraDM() {
 
 std::array<DataSet*, 13> TKoraDM::dataSets() {
     // The order in which AllActive opens them.
-    return {&IBPLU,  &IBFormat,   &IBDepartman, &IBDara,    &IBMesaj,  &IBFont, &IBTblParam,
-            &IBDEPBAGLA, &IBTblDefs, &IBPreDefs, &IBTblDel, &IBSube, &IBTrans};
+    return {&IBPLU,      &IBFormat,  &IBDepartman, &IBDara,   &IBMesaj, &IBFont, &IBTblParam,
+            &IBDEPBAGLA, &IBTblDefs, &IBPreDefs,   &IBTblDel, &IBSube,  &IBTrans};
 }
 
 QString TKoraDM::missingFileMessage(const QString& gdbFile) {
@@ -110,7 +126,7 @@ void TKoraDM::ConKora() {
     const QString target = app::connectionString(settings_, gdbFile_);
     for (const QString& name : {rwName_, listName_}) {
         QSqlDatabase d = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                     : QSqlDatabase::addDatabase("QIBASE", name);
+                                                      : QSqlDatabase::addDatabase("QIBASE", name);
         if (!d.isValid())
             throw DbError(QStringLiteral("Veritabanı sürücüsü (QIBASE) yüklenemedi."));
         if (d.isOpen()) d.close();
@@ -149,12 +165,67 @@ void TKoraDM::CheckAndActive() {
     AllActive();
 }
 
+void TKoraDM::noteUnsaved(const QString& window) {
+    if (!unsaved_.contains(window)) unsaved_ << window;
+}
+
+bool TKoraDM::commitPoint(const QString& window) {
+    QStringList others = unsaved_;
+    others.removeAll(window);
+    if (!others.isEmpty() &&
+        !msg::yes(QStringLiteral("Kaydedilmemiş değişiklikler var: %1.\nBunlar da kaydedilsin mi?")
+                      .arg(others.join(QStringLiteral(", ")))))
+        return false;
+    commit();
+    return true;
+}
+
+bool TKoraDM::commitAtEnd() {
+    if (!inTransaction_) return true;
+    try {
+        commit();
+        return true;
+    } catch (const DbError& e) {
+        msg::error(e.message());
+        return false;
+    }
+}
+
+namespace {
+
+QString savepointName(const QString& name) {
+    // Names come from the program, never from input; anything else is a programming error.
+    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_]{0,30}$"));
+    if (!plain.match(name).hasMatch())
+        throw DbError(QStringLiteral("Geçersiz kayıt noktası adı: %1").arg(name));
+    return name;
+}
+
+}  // namespace
+
+void TKoraDM::setSavepoint(const QString& name) {
+    QSqlQuery q(QSqlDatabase::database(rwName_, false));
+    if (!q.exec(QStringLiteral("SAVEPOINT %1").arg(savepointName(name))))
+        throw DbError(QStringLiteral("İşlem noktası konulamadı: %1").arg(errorText(q.lastError())));
+}
+
+void TKoraDM::rollbackToSavepoint(const QString& name) {
+    closeAll();
+    {
+        QSqlQuery q(QSqlDatabase::database(rwName_, false));
+        if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(savepointName(name))))
+            throw DbError(QStringLiteral("İşlem geri alınamadı: %1").arg(errorText(q.lastError())));
+    }
+    AllActive();
+}
+
 void TKoraDM::commit() {
     closeAll();
     QSqlDatabase d = QSqlDatabase::database(rwName_, false);
     if (inTransaction_ && !d.commit())
         throw DbError(QStringLiteral("İşlem kaydedilemedi: %1").arg(errorText(d.lastError())));
     inTransaction_ = false;
+    unsaved_.clear();
     startTransaction();
     AllActive();
 }
@@ -165,6 +236,7 @@ void TKoraDM::rollback() {
     if (inTransaction_ && !d.rollback())
         throw DbError(QStringLiteral("İşlem geri alınamadı: %1").arg(errorText(d.lastError())));
     inTransaction_ = false;
+    unsaved_.clear();
     startTransaction();
     AllActive();
 }
@@ -191,7 +263,9 @@ void TKoraDM::IBPLUAfterInsert(DataSet& ds) {
     ds.setValue("TARIHTIPI", p.asInt("DEFTARIHTIPI"));
 }
 
-void TKoraDM::IBPreDefsAfterInsert(DataSet& ds) { ds.setValue("KEYDEPSUBE", 0); }
+void TKoraDM::IBPreDefsAfterInsert(DataSet& ds) {
+    ds.setValue("KEYDEPSUBE", 0);
+}
 
 void TKoraDM::IBMesajNewRecord(DataSet& ds) {
     ds.setValue("MESAJTIP", 2);

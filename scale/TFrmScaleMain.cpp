@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -52,7 +53,6 @@ TFrmScaleMain::TFrmScaleMain(const QStringList& arguments, QWidget* parent, Send
 }
 
 TFrmScaleMain::~TFrmScaleMain() {
-    // Ending the program commits the open transaction.
     if (KoraDM == dm_.get()) KoraDM = nullptr;
 }
 
@@ -318,6 +318,16 @@ void TFrmScaleMain::TerGrupTVChange(QTreeWidgetItem* item) {
     BtnTusSend->setEnabled(buttons_.tusSend);
     BtnRapor->setEnabled(buttons_.rapor);
     item->setExpanded(true);
+}
+
+void TFrmScaleMain::closeEvent(QCloseEvent* e) {
+    commitAtEnd();
+    QMainWindow::closeEvent(e);
+}
+
+void TFrmScaleMain::commitAtEnd() {
+    // Ending the program makes the open work durable; a failure is shown, not passed over.
+    if (dm_) dm_->commitAtEnd();
 }
 
 void TFrmScaleMain::showEvent(QShowEvent* e) {

@@ -46,6 +46,8 @@ public:
 
     bool failed() const { return !dm_; }
     const QString& failureMessage() const { return failure_; }
+    // The program's end (closing the window, a stop signal): commits the open work.
+    void commitAtEnd();
 
     // For the program and its tests.
     const std::vector<scaletree::Node>& treeNodes() const { return nodes_; }
@@ -110,6 +112,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
