@@ -6,6 +6,7 @@
 
 #include "data/DbError.h"
 #include "data/VarParam.h"
+#include "ui/Messages.h"
 #include "tests/support/TempDatabase.h"
 
 namespace {
@@ -136,14 +137,78 @@ TEST_F(DataModuleTest, RollbackDropsPostedRows) {
     EXPECT_EQ(dm->IBSube.recordCount(), 0);
 }
 
-TEST_F(DataModuleTest, OpenTransactionIsCommittedWhenTheModuleEnds) {
+// The end of a program commits on purpose; a module that ends without that takes its work back.
+TEST_F(DataModuleTest, OnlyTheProgramsEndCommitKeepsWorkWhenTheModuleEnds) {
+    for (const bool commitAtEnd : {true, false}) {
+        dm->IBSube.append();
+        dm->IBSube.setValue("SUBEKODU", commitAtEnd ? 9 : 8);
+        dm->IBSube.post();
+        dm->noteUnsaved("PLU tablosu");
+        if (commitAtEnd) EXPECT_TRUE(dm->commitAtEnd());
+        dm.reset();
+        dm = db.openModule();
+        ASSERT_TRUE(dm);
+        EXPECT_TRUE(dm->IBSube.locate({"SUBEKODU"}, {9}));
+        EXPECT_FALSE(dm->IBSube.locate({"SUBEKODU"}, {8}));
+    }
+}
+
+// A commit point of one window saves what another window posted only when the user agrees.
+TEST_F(DataModuleTest, CommitPointAsksBeforeSavingOtherWindowsEdits) {
+    auto other = std::make_unique<TKoraDM>(db.path(), db.settings());
+    QString error;
+    ASSERT_TRUE(other->open(&error)) << error.toStdString();
+    auto visibleToOther = [&] {
+        other->commit();
+        return other->IBSube.recordCount();
+    };
     dm->IBSube.append();
-    dm->IBSube.setValue("SUBEKODU", 9);
+    dm->IBSube.setValue("SUBEKODU", 3);
     dm->IBSube.post();
-    dm.reset();
-    dm = db.openModule();
-    ASSERT_TRUE(dm);
+    dm->noteUnsaved("PLU tablosu");
+    dm->noteUnsaved("Mesaj tanimlari");
+
+    msg::Answer answer = msg::Answer::No;
+    msg::setScript([&](const QString&, msg::Buttons) { return answer; });
+    msg::clearShown();
+    EXPECT_FALSE(dm->commitPoint("Mesaj tanimlari"));
+    EXPECT_EQ(msg::shown(), QStringList({"Kaydedilmemiş değişiklikler var: PLU tablosu.\n"
+                                         "Bunlar da kaydedilsin mi?"}));
+    EXPECT_EQ(visibleToOther(), 0);
+    EXPECT_EQ(dm->unsavedEdits(), QStringList({"PLU tablosu", "Mesaj tanimlari"}));
+
+    answer = msg::Answer::Yes;
+    EXPECT_TRUE(dm->commitPoint("Mesaj tanimlari"));
+    EXPECT_EQ(visibleToOther(), 1);
+    EXPECT_TRUE(dm->unsavedEdits().isEmpty());
+
+    // Only its own edits pending: no question.
+    msg::clearShown();
+    dm->IBSube.append();
+    dm->IBSube.setValue("SUBEKODU", 4);
+    dm->IBSube.post();
+    dm->noteUnsaved("Mesaj tanimlari");
+    EXPECT_TRUE(dm->commitPoint("Mesaj tanimlari"));
+    EXPECT_TRUE(msg::shown().isEmpty());
+    EXPECT_EQ(visibleToOther(), 2);
+    msg::clearScript();
+}
+
+TEST_F(DataModuleTest, SavepointTakesBackOnlyTheWorkAfterIt) {
+    dm->IBSube.append();
+    dm->IBSube.setValue("SUBEKODU", 1);
+    dm->IBSube.post();
+    dm->setSavepoint("KEY_LAYOUT");
+    dm->IBSube.append();
+    dm->IBSube.setValue("SUBEKODU", 2);
+    dm->IBSube.post();
+    dm->rollbackToSavepoint("KEY_LAYOUT");
+    EXPECT_TRUE(dm->IBSube.active());
     EXPECT_EQ(dm->IBSube.recordCount(), 1);
+    dm->commit();
+    EXPECT_TRUE(dm->IBSube.locate({"SUBEKODU"}, {1}));
+    EXPECT_FALSE(dm->IBSube.locate({"SUBEKODU"}, {2}));
+    EXPECT_THROW(dm->setSavepoint("X; DROP TABLE SUBETANIM"), DbError);
 }
 
 TEST_F(DataModuleTest, TwoProcessesWorkOnOneDatabaseAtTheSameTime) {
