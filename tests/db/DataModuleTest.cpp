@@ -6,8 +6,8 @@
 
 #include "data/DbError.h"
 #include "data/VarParam.h"
-#include "ui/Messages.h"
 #include "tests/support/TempDatabase.h"
+#include "ui/Messages.h"
 
 namespace {
 
@@ -51,7 +51,8 @@ TEST_F(DataModuleTest, NewPluRowDefaultsWithNullParameters) {
 }
 
 TEST_F(DataModuleTest, NewPluRowTakesBarcodeAndDateTypeFromParameters) {
-    setParams(*dm, {{"XTWGTPOSCODE", 7}, {"FUT_INT1", 9}, {"DEFTARIHTIPI", 3}, {"XTCNTPOSCODE", 15}});
+    setParams(*dm,
+              {{"XTWGTPOSCODE", 7}, {"FUT_INT1", 9}, {"DEFTARIHTIPI", 3}, {"XTCNTPOSCODE", 15}});
     dm->IBPLU.append();
     EXPECT_EQ(dm->IBPLU.asInt("POSCODE"), 7);
     EXPECT_EQ(dm->IBPLU.asInt("FUTPLU_INT1"), 9);
@@ -103,10 +104,12 @@ TEST_F(DataModuleTest, EmptyParameterTableReadsAsZeros) {
 }
 
 TEST_F(DataModuleTest, DeletionPaceFollowsPerSecondParameter) {
-    const std::pair<QVariant, int> cases[] = {{4, 250}, {0, 25}, {3, 333}, {-2, 25}, {QVariant(), 25}};
+    const std::pair<QVariant, int> cases[] = {
+        {4, 250}, {0, 25}, {3, 333}, {-2, 25}, {QVariant(), 25}};
     for (const auto& [perSec, ms] : cases) {
         setParams(*dm, {{"XTPLUPERSEC", perSec}});
-        EXPECT_EQ(VarParam(dm->IBTblParam).deletionPauseMs(), ms) << perSec.toString().toStdString();
+        EXPECT_EQ(VarParam(dm->IBTblParam).deletionPauseMs(), ms)
+            << perSec.toString().toStdString();
     }
 }
 

@@ -543,7 +543,8 @@ TEST_F(ImportEngineTest, RollbackDropsTheWholeRun) {
 // leaves the run unbegun and the edit pending; Yes saves it, and cancelling the run keeps it.
 TEST_F(ImportEngineTest, TheEditorsPostedEditsAreSavedByTheRunOnlyWhenTheUserAgrees) {
     env.sql({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (0, 1, 1, 'OLD')"});
-    const QString f = env.writeLines("c.txt", {hostLine({"2", "", "1", "1", "0", "", "", "", "NEW"})});
+    const QString f =
+        env.writeLines("c.txt", {hostLine({"2", "", "1", "1", "0", "", "", "", "NEW"})});
     for (const msg::Answer answer : {msg::Answer::No, msg::Answer::Yes}) {
         DataSet& p = env.dm().IBPLU;
         ASSERT_TRUE(p.locate({"PLUKODU"}, {1}));
