@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,7 +105,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setFixedSize(542, 395 + menuBar()->sizeHint().height());
 }
 
-// Ending the program closes the data module; every action has committed already.
+// Ending the program closes the data module; closing the window committed.
 TMainForm::~TMainForm() = default;
 
 void TMainForm::buildActions() {
@@ -178,6 +179,12 @@ QAction* TMainForm::action(const QString& name) const {
     for (QAction* a : actions_)
         if (a->objectName() == name) return a;
     return nullptr;
+}
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+    // Ending the program makes the open work durable; a failure is shown, not passed over.
+    if (dm_) dm_->commitAtEnd();
+    QMainWindow::closeEvent(e);
 }
 
 void TMainForm::showEvent(QShowEvent* e) {

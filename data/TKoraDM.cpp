@@ -2,11 +2,15 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <cstdio>
 
 #include "data/DbError.h"
 #include "data/VarParam.h"
+#include "ui/Messages.h"
 
 TKoraDM* KoraDM = nullptr;  // transfers still read the globals
 
@@ -61,7 +65,17 @@ TKoraDM::~TKoraDM() {
         {
             QSqlDatabase d = QSqlDatabase::database(name, false);
             if (d.isValid() && d.isOpen()) {
-                if (name == rwName_ && inTransaction_) d.commit();
+                // Only explicit commits make work durable: what is left is taken back, and a
+                // window's posted edits are named so that the loss is not silent.
+                if (name == rwName_ && inTransaction_) {
+                    if (!unsaved_.isEmpty())
+                        std::fprintf(stderr, "%s\n",
+                                     QStringLiteral("Kaydedilmemiş değişiklikler geri alındı: %1")
+                                         .arg(unsaved_.join(QStringLiteral(", ")))
+                                         .toLocal8Bit()
+                                         .constData());
+                    d.rollback();
+                }
                 d.close();
             }
         }
@@ -151,12 +165,67 @@ void TKoraDM::CheckAndActive() {
     AllActive();
 }
 
+void TKoraDM::noteUnsaved(const QString& window) {
+    if (!unsaved_.contains(window)) unsaved_ << window;
+}
+
+bool TKoraDM::commitPoint(const QString& window) {
+    QStringList others = unsaved_;
+    others.removeAll(window);
+    if (!others.isEmpty() &&
+        !msg::yes(QStringLiteral("Kaydedilmemiş değişiklikler var: %1.\nBunlar da kaydedilsin mi?")
+                      .arg(others.join(QStringLiteral(", ")))))
+        return false;
+    commit();
+    return true;
+}
+
+bool TKoraDM::commitAtEnd() {
+    if (!inTransaction_) return true;
+    try {
+        commit();
+        return true;
+    } catch (const DbError& e) {
+        msg::error(e.message());
+        return false;
+    }
+}
+
+namespace {
+
+QString savepointName(const QString& name) {
+    // Names come from the program, never from input; anything else is a programming error.
+    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_]{0,30}$"));
+    if (!plain.match(name).hasMatch())
+        throw DbError(QStringLiteral("Geçersiz kayıt noktası adı: %1").arg(name));
+    return name;
+}
+
+}  // namespace
+
+void TKoraDM::setSavepoint(const QString& name) {
+    QSqlQuery q(QSqlDatabase::database(rwName_, false));
+    if (!q.exec(QStringLiteral("SAVEPOINT %1").arg(savepointName(name))))
+        throw DbError(QStringLiteral("İşlem noktası konulamadı: %1").arg(errorText(q.lastError())));
+}
+
+void TKoraDM::rollbackToSavepoint(const QString& name) {
+    closeAll();
+    {
+        QSqlQuery q(QSqlDatabase::database(rwName_, false));
+        if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(savepointName(name))))
+            throw DbError(QStringLiteral("İşlem geri alınamadı: %1").arg(errorText(q.lastError())));
+    }
+    AllActive();
+}
+
 void TKoraDM::commit() {
     closeAll();
     QSqlDatabase d = QSqlDatabase::database(rwName_, false);
     if (inTransaction_ && !d.commit())
         throw DbError(QStringLiteral("İşlem kaydedilemedi: %1").arg(errorText(d.lastError())));
     inTransaction_ = false;
+    unsaved_.clear();
     startTransaction();
     AllActive();
 }
@@ -167,6 +236,7 @@ void TKoraDM::rollback() {
     if (inTransaction_ && !d.rollback())
         throw DbError(QStringLiteral("İşlem geri alınamadı: %1").arg(errorText(d.lastError())));
     inTransaction_ = false;
+    unsaved_.clear();
     startTransaction();
     AllActive();
 }

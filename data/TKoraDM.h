@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 
@@ -14,7 +15,9 @@ class TKoraDM {
 public:
     // gdbFile: the database file; settings: server, user, password.
     TKoraDM(QString gdbFile, app::DbSettings settings);
-    ~TKoraDM();  // DataModuleDestroy: commits an open transaction and closes the connection
+    // DataModuleDestroy: closes the connection. Work still pending is rolled back (and named on
+    // standard error): a program makes its work durable through commit() before it ends.
+    ~TKoraDM();
     TKoraDM(const TKoraDM&) = delete;
     TKoraDM& operator=(const TKoraDM&) = delete;
 
@@ -35,6 +38,20 @@ public:
     void rollback();
     bool inTransaction() const { return inTransaction_; }
 
+    // Edits a window posted that wait for a commit point, by the window's caption. Every commit
+    // and rollback clears the list.
+    void noteUnsaved(const QString& window);
+    const QStringList& unsavedEdits() const { return unsaved_; }
+    // The commit point of `window`'s own work. When other windows hold posted edits, asks whether
+    // to save them along; on No nothing is committed and false comes back (what the caller
+    // posted stays pending).
+    bool commitPoint(const QString& window);
+    // The program's end: commits the open transaction; false after the reason is shown.
+    bool commitAtEnd();
+    // A piece of work that can be taken back alone, leaving what others posted before it.
+    void setSavepoint(const QString& name);
+    void rollbackToSavepoint(const QString& name);  // then every table is opened again
+
     const QString& gdbFile() const { return gdbFile_; }
     // Connection names for statements of one's own: IBTransParam and IBTrnParam.
     const QString& transParamConnection() const { return rwName_; }
@@ -46,6 +63,7 @@ private:
     QString rwName_;
     QString listName_;
     bool inTransaction_ = false;
+    QStringList unsaved_;
 
 public:
     DataSet IBPLU;

@@ -337,8 +337,9 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
         }
         // S2
         r.impNo = drawImpNo ? drawImpNo() : QRandomGenerator::system()->bounded(30000u);
-        // S3
-        dm_.commit();
+        // S3: what other windows posted is saved along only when the user agrees; else the run
+        // does not begin.
+        if (!dm_.commitPoint(QStringLiteral("Dosyadan Import"))) return r;
         r.began = true;
         r.status = Status::Stopped;
 

@@ -217,6 +217,20 @@ void KeyLayout::load(int table) {
 }
 
 void KeyLayout::save() {
+    // A failure takes back this layout alone: what other windows posted stays pending.
+    static const QString savepoint = QStringLiteral("KEY_LAYOUT");
+    dm_.setSavepoint(savepoint);
+    try {
+        writeSlots();
+    } catch (const DbError&) {
+        dm_.rollbackToSavepoint(savepoint);
+        throw;
+    }
+    static const QString window = QStringLiteral("Tus tanimlari");
+    if (!dm_.commitPoint(window)) dm_.noteUnsaved(window);
+}
+
+void KeyLayout::writeSlots() {
     QVector<bool> stored(slots_.size(), false);
     DataSet& ds = dm_.IBPreDefs;
     if (!ds.active()) ds.open();
@@ -242,7 +256,6 @@ void KeyLayout::save() {
         ds.setValue("KEYFUNC", 300);
         ds.post();
     }
-    dm_.commit();
 }
 
 }  // namespace keys

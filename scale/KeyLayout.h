@@ -69,7 +69,8 @@ public:
     // Reads the keys of a table (always 0 where the family has no tables). Throws DbError.
     void load(int table);
     // Writes the current table: changed rows updated, new non-empty keys inserted, emptied keys
-    // kept with KEYCONT 0; then commits. Throws DbError.
+    // kept with KEYCONT 0; then commits (asking first when other windows hold posted edits).
+    // A failure takes back what this call wrote and throws DbError.
     void save();
 
     int slot(int key) const { return key >= 1 && key < slots_.size() ? slots_[key] : 0; }
@@ -82,6 +83,7 @@ public:
 
 private:
     bool taken(const DataSet& ds) const;
+    void writeSlots();
 
     TKoraDM& dm_;
     Family family_;

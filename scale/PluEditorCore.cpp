@@ -8,6 +8,10 @@
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
 
+namespace {
+const QString kWindow = QStringLiteral("PLU tablosu");  // in the unsaved-edits question
+}  // namespace
+
 PluEditorCore::PluEditorCore(TKoraDM& dm) : dm_(dm) {}
 
 void PluEditorCore::addMessage(QStringList& mes1, QStringList& mes2, int tip, int kodu,
@@ -102,6 +106,7 @@ QString PluEditorCore::save(const Picks& r) {
     p.setValue("BARTYPE", r.barType);
     p.setValue("TARIHTIPI", r.tarih);
     p.post();
+    dm_.noteUnsaved(kWindow);
     load();
     return {};
 }
@@ -112,6 +117,7 @@ QString PluEditorCore::postPending() {
     const QString problem = keyProblem();
     if (!problem.isEmpty()) return problem;
     p.post();
+    dm_.noteUnsaved(kWindow);
     return {};
 }
 
@@ -152,6 +158,7 @@ bool PluEditorCore::deleteCurrent() {
     }
     if (p.isEmpty()) return false;
     p.post();
+    dm_.noteUnsaved(kWindow);
     const QString plu = QString::number(p.asInt("PLUKODU"));
     const int sube = p.asInt("SUBENO");
     DataSet& del = dm_.IBTblDel;
@@ -172,6 +179,7 @@ bool PluEditorCore::deleteCurrent() {
     }
     del.setFiltered(false);
     p.remove();
+    dm_.noteUnsaved(kWindow);
     return true;
 }
 

@@ -312,7 +312,6 @@ void TFormTusEditor::BtnKaydetClick() {
     try {
         layout_.save();
     } catch (const DbError& e) {
-        dm_.rollback();
         msg::error(e.message());
         return;
     }

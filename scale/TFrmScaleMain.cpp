@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -51,7 +52,7 @@ TFrmScaleMain::TFrmScaleMain(const QStringList& arguments, QWidget* parent, Send
     FormCreate();
 }
 
-// Ending the program commits the open transaction (the data module's end).
+// The data module's end; closing the window committed (commitAtEnd).
 TFrmScaleMain::~TFrmScaleMain() = default;
 
 QAction* TFrmScaleMain::action(const QString& name) const {
@@ -317,6 +318,16 @@ void TFrmScaleMain::TerGrupTVChange(QTreeWidgetItem* item) {
     BtnTusSend->setEnabled(buttons_.tusSend);
     BtnRapor->setEnabled(buttons_.rapor);
     item->setExpanded(true);
+}
+
+void TFrmScaleMain::closeEvent(QCloseEvent* e) {
+    commitAtEnd();
+    QMainWindow::closeEvent(e);
+}
+
+void TFrmScaleMain::commitAtEnd() {
+    // Ending the program makes the open work durable; a failure is shown, not passed over.
+    if (dm_) dm_->commitAtEnd();
 }
 
 void TFrmScaleMain::showEvent(QShowEvent* e) {

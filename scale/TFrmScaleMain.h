@@ -50,6 +50,8 @@ public:
     // The program's context: the data module from the window's creation, the comms folder and
     // the producer flag from its first show (or from the start of an "auto" run).
     const KoraContext& context() const { return ctx_; }
+    // The program's end (closing the window, a stop signal): commits the open work.
+    void commitAtEnd();
 
     // For the program and its tests.
     const std::vector<scaletree::Node>& treeNodes() const { return nodes_; }
@@ -114,6 +116,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

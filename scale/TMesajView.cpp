@@ -17,7 +17,8 @@
 
 namespace {
 const char* kColumns[] = {"MESAJTIP", "KODU", "MSGFONT", "MESAJ"};
-}
+const QString kWindow = QStringLiteral("Mesaj tanimlari");  // in the unsaved-edits question
+}  // namespace
 
 TMesajView::TMesajView(TKoraDM& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
     setObjectName(QStringLiteral("MesajView"));
@@ -82,6 +83,11 @@ TMesajView::TMesajView(TKoraDM& dm, QWidget* parent) : QWidget(parent), dm_(dm) 
     });
 }
 
+void TMesajView::posted() {
+    dm_.IBMesaj.post();
+    dm_.noteUnsaved(kWindow);
+}
+
 QAction* TMesajView::action(const QString& name) const {
     for (QAction* a : actions_)
         if (a->objectName() == name) return a;
@@ -94,7 +100,7 @@ void TMesajView::showRows() {
     current_ = -1;
     DataSet& m = dm_.IBMesaj;
     try {
-        if (m.state() != DataSet::State::Browse) m.post();
+        if (m.state() != DataSet::State::Browse) posted();
         int r = 0;
         for (m.first(); !m.eof(); m.next(), ++r) {
             dxDBGrid1->insertRow(r);
@@ -119,7 +125,7 @@ bool TMesajView::position(int row) {
     try {
         if (m.state() == DataSet::State::Insert || m.state() == DataSet::State::Edit) {
             // Moving posts the pending row; the grid is read again in the table's order.
-            m.post();
+            posted();
             showRows();
             return false;
         }
@@ -167,7 +173,7 @@ void TMesajView::cellEdited(int row, int column) {
 void TMesajView::AMesEkleExecute() {
     DataSet& m = dm_.IBMesaj;
     try {
-        if (m.state() != DataSet::State::Browse) m.post();
+        if (m.state() != DataSet::State::Browse) posted();
         m.append();
     } catch (const DbError& e) {
         msg::error(e.message());
@@ -190,9 +196,10 @@ void TMesajView::AMesKaydetExecute() {
     try {
         if (current_ >= 0) {
             if (m.state() == DataSet::State::Browse) m.edit();
-            m.post();
+            posted();
         }
-        dm_.commit();
+        // Other windows' posted edits are saved along only when the user agrees.
+        if (!dm_.commitPoint(kWindow)) return;
         dm_.CheckAndActive();
     } catch (const DbError& e) {
         msg::error(e.message());
@@ -208,8 +215,11 @@ void TMesajView::AMesSilExecute() {
         return;
     DataSet& m = dm_.IBMesaj;
     try {
-        if (m.state() == DataSet::State::Edit) m.post();
-        if (current_ >= 0) m.remove();
+        if (m.state() == DataSet::State::Edit) posted();
+        if (current_ >= 0) {
+            m.remove();
+            dm_.noteUnsaved(kWindow);
+        }
     } catch (const DbError& e) {
         msg::error(e.message());
     }

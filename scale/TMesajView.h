@@ -34,6 +34,8 @@ private:
     bool position(int row);
     void cellEdited(int row, int column);
     void fillMemo();
+    // Posts the current row: a posted edit waits for Save.
+    void posted();
     TKoraDM& dm_;
     bool filling_ = false;
     int current_ = -1;  // grid row the data set stands on

@@ -49,10 +49,16 @@ int main(int argc, char** argv) {
         msg::error(window.failureMessage());
         return 1;
     }
-    // A stop requested while a run goes ends the program here.
-    if (stoprequest::requested()) return window.stopExitCode();
+    // A stop requested while a run goes ends the program here, with its work made durable.
+    if (stoprequest::requested()) {
+        window.commitAtEnd();
+        return window.stopExitCode();
+    }
     window.show();
     const int rc = app.exec();
-    if (stoprequest::requested()) return window.stopExitCode();
+    if (stoprequest::requested()) {
+        window.commitAtEnd();
+        return window.stopExitCode();
+    }
     return window.autoStarted() ? window.autoExitCode() : rc;
 }

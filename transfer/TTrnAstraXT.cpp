@@ -358,7 +358,8 @@ bool TTrnAstraXT::GetReport(int machineType) {
     // every row it added, so the totals still on the scale are not counted twice.
     {
         const ScaleKey scale = currentScale();
-        KoraDM->commit();
+        // Other windows' posted edits are saved along only when the user agrees.
+        if (!KoraDM->commitPoint(QStringLiteral("Satis toplamlari"))) return false;
         gotoScale(scale);
     }
     showCurrentScale();

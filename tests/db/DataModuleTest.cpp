@@ -7,6 +7,7 @@
 #include "data/DbError.h"
 #include "data/VarParam.h"
 #include "tests/support/TempDatabase.h"
+#include "ui/Messages.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ TEST_F(DataModuleTest, NewPluRowDefaultsWithNullParameters) {
 }
 
 TEST_F(DataModuleTest, NewPluRowTakesBarcodeAndDateTypeFromParameters) {
-    setParams(*dm, {{"XTWGTPOSCODE", 7}, {"FUT_INT1", 9}, {"DEFTARIHTIPI", 3}, {"XTCNTPOSCODE", 15}});
+    setParams(*dm,
+              {{"XTWGTPOSCODE", 7}, {"FUT_INT1", 9}, {"DEFTARIHTIPI", 3}, {"XTCNTPOSCODE", 15}});
     dm->IBPLU.append();
     EXPECT_EQ(dm->IBPLU.asInt("POSCODE"), 7);
     EXPECT_EQ(dm->IBPLU.asInt("FUTPLU_INT1"), 9);
@@ -102,10 +104,12 @@ TEST_F(DataModuleTest, EmptyParameterTableReadsAsZeros) {
 }
 
 TEST_F(DataModuleTest, DeletionPaceFollowsPerSecondParameter) {
-    const std::pair<QVariant, int> cases[] = {{4, 250}, {0, 25}, {3, 333}, {-2, 25}, {QVariant(), 25}};
+    const std::pair<QVariant, int> cases[] = {
+        {4, 250}, {0, 25}, {3, 333}, {-2, 25}, {QVariant(), 25}};
     for (const auto& [perSec, ms] : cases) {
         setParams(*dm, {{"XTPLUPERSEC", perSec}});
-        EXPECT_EQ(VarParam(dm->IBTblParam).deletionPauseMs(), ms) << perSec.toString().toStdString();
+        EXPECT_EQ(VarParam(dm->IBTblParam).deletionPauseMs(), ms)
+            << perSec.toString().toStdString();
     }
 }
 
@@ -136,14 +140,78 @@ TEST_F(DataModuleTest, RollbackDropsPostedRows) {
     EXPECT_EQ(dm->IBSube.recordCount(), 0);
 }
 
-TEST_F(DataModuleTest, OpenTransactionIsCommittedWhenTheModuleEnds) {
+// The end of a program commits on purpose; a module that ends without that takes its work back.
+TEST_F(DataModuleTest, OnlyTheProgramsEndCommitKeepsWorkWhenTheModuleEnds) {
+    for (const bool commitAtEnd : {true, false}) {
+        dm->IBSube.append();
+        dm->IBSube.setValue("SUBEKODU", commitAtEnd ? 9 : 8);
+        dm->IBSube.post();
+        dm->noteUnsaved("PLU tablosu");
+        if (commitAtEnd) EXPECT_TRUE(dm->commitAtEnd());
+        dm.reset();
+        dm = db.openModule();
+        ASSERT_TRUE(dm);
+        EXPECT_TRUE(dm->IBSube.locate({"SUBEKODU"}, {9}));
+        EXPECT_FALSE(dm->IBSube.locate({"SUBEKODU"}, {8}));
+    }
+}
+
+// A commit point of one window saves what another window posted only when the user agrees.
+TEST_F(DataModuleTest, CommitPointAsksBeforeSavingOtherWindowsEdits) {
+    auto other = std::make_unique<TKoraDM>(db.path(), db.settings());
+    QString error;
+    ASSERT_TRUE(other->open(&error)) << error.toStdString();
+    auto visibleToOther = [&] {
+        other->commit();
+        return other->IBSube.recordCount();
+    };
     dm->IBSube.append();
-    dm->IBSube.setValue("SUBEKODU", 9);
+    dm->IBSube.setValue("SUBEKODU", 3);
     dm->IBSube.post();
-    dm.reset();
-    dm = db.openModule();
-    ASSERT_TRUE(dm);
+    dm->noteUnsaved("PLU tablosu");
+    dm->noteUnsaved("Mesaj tanimlari");
+
+    msg::Answer answer = msg::Answer::No;
+    msg::setScript([&](const QString&, msg::Buttons) { return answer; });
+    msg::clearShown();
+    EXPECT_FALSE(dm->commitPoint("Mesaj tanimlari"));
+    EXPECT_EQ(msg::shown(), QStringList({"Kaydedilmemiş değişiklikler var: PLU tablosu.\n"
+                                         "Bunlar da kaydedilsin mi?"}));
+    EXPECT_EQ(visibleToOther(), 0);
+    EXPECT_EQ(dm->unsavedEdits(), QStringList({"PLU tablosu", "Mesaj tanimlari"}));
+
+    answer = msg::Answer::Yes;
+    EXPECT_TRUE(dm->commitPoint("Mesaj tanimlari"));
+    EXPECT_EQ(visibleToOther(), 1);
+    EXPECT_TRUE(dm->unsavedEdits().isEmpty());
+
+    // Only its own edits pending: no question.
+    msg::clearShown();
+    dm->IBSube.append();
+    dm->IBSube.setValue("SUBEKODU", 4);
+    dm->IBSube.post();
+    dm->noteUnsaved("Mesaj tanimlari");
+    EXPECT_TRUE(dm->commitPoint("Mesaj tanimlari"));
+    EXPECT_TRUE(msg::shown().isEmpty());
+    EXPECT_EQ(visibleToOther(), 2);
+    msg::clearScript();
+}
+
+TEST_F(DataModuleTest, SavepointTakesBackOnlyTheWorkAfterIt) {
+    dm->IBSube.append();
+    dm->IBSube.setValue("SUBEKODU", 1);
+    dm->IBSube.post();
+    dm->setSavepoint("KEY_LAYOUT");
+    dm->IBSube.append();
+    dm->IBSube.setValue("SUBEKODU", 2);
+    dm->IBSube.post();
+    dm->rollbackToSavepoint("KEY_LAYOUT");
+    EXPECT_TRUE(dm->IBSube.active());
     EXPECT_EQ(dm->IBSube.recordCount(), 1);
+    dm->commit();
+    EXPECT_TRUE(dm->IBSube.locate({"SUBEKODU"}, {1}));
+    EXPECT_FALSE(dm->IBSube.locate({"SUBEKODU"}, {2}));
+    EXPECT_THROW(dm->setSavepoint("X; DROP TABLE SUBETANIM"), DbError);
 }
 
 TEST_F(DataModuleTest, TwoProcessesWorkOnOneDatabaseAtTheSameTime) {

@@ -6,6 +6,7 @@
 #include "data/Cp1254.h"
 #include "import/ImportEngine.h"
 #include "tests/import/ImportTestUtil.h"
+#include "ui/Messages.h"
 
 using namespace importtest;
 using Status = ImportEngine::Result::Status;
@@ -536,6 +537,45 @@ TEST_F(ImportEngineTest, RollbackDropsTheWholeRun) {
     env.dm().rollback();
     EXPECT_EQ(env.dump("PLUTABLE"), before);
     EXPECT_EQ(env.count("DELETEDPLU"), 0);
+}
+
+// The commit that begins a run saves what the PLU editor posted only when the user agrees: No
+// leaves the run unbegun and the edit pending; Yes saves it, and cancelling the run keeps it.
+TEST_F(ImportEngineTest, TheEditorsPostedEditsAreSavedByTheRunOnlyWhenTheUserAgrees) {
+    env.sql({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (0, 1, 1, 'OLD')"});
+    const QString f =
+        env.writeLines("c.txt", {hostLine({"2", "", "1", "1", "0", "", "", "", "NEW"})});
+    for (const msg::Answer answer : {msg::Answer::No, msg::Answer::Yes}) {
+        DataSet& p = env.dm().IBPLU;
+        ASSERT_TRUE(p.locate({"PLUKODU"}, {1}));
+        p.edit();
+        p.setValue("PLUISMI", "EDITED");
+        p.post();
+        env.dm().noteUnsaved("PLU tablosu");
+        QStringList asked;
+        msg::setScript([&](const QString& text, msg::Buttons) {
+            asked << text;
+            return answer;
+        });
+        const auto r = env.run(f);
+        msg::clearScript();
+        EXPECT_EQ(asked, QStringList({"Kaydedilmemiş değişiklikler var: PLU tablosu.\n"
+                                      "Bunlar da kaydedilsin mi?"}));
+        if (answer == msg::Answer::No) {
+            EXPECT_EQ(r.status, Status::Refused);
+            EXPECT_FALSE(r.began);
+            EXPECT_EQ(r.message, "");
+            EXPECT_EQ(env.plu(2, "PLUISMI"), "");
+            EXPECT_EQ(env.dm().unsavedEdits(), QStringList({"PLU tablosu"}));
+            env.dm().rollback();  // the user's own choice: the edit goes with its transaction
+            EXPECT_EQ(env.plu(1, "PLUISMI"), "OLD");
+        } else {
+            EXPECT_EQ(r.status, Status::Completed);
+            env.dm().rollback();  // the run is cancelled
+            EXPECT_EQ(env.plu(1, "PLUISMI"), "EDITED");
+            EXPECT_EQ(env.plu(2, "PLUISMI"), "");
+        }
+    }
 }
 
 // Field 16 is read only for a counted PLU: a weighed line over a counted row needs it.

@@ -441,6 +441,55 @@ TEST_F(PluViewsTest, DeletedType3MessageStaysListedUntilTheNextSave) {
     EXPECT_EQ(w->pluEdit()->ComboMes2->count(), 1);
 }
 
+// The message view's save commits; what the PLU editor posted goes along only when the user says
+// so, and closing the program commits whatever is left.
+TEST_F(PluViewsTest, MessageSaveAsksBeforeSavingTheEditorsPostedEdits) {
+    plu(0, 1, 5, "Elma");
+    auto w = window();
+    edit(*w, 0, 1, 5);
+    w->pluEdit()->CmbTarTipi->setCurrentIndex(2);
+    w->pluEdit()->ComboMes1Change();
+    triggerEdit(*w, "AKaydet");
+    TKoraDM other(db.path(), db.settings());
+    QString error;
+    ASSERT_TRUE(other.open(&error)) << error.toStdString();
+    auto stored = [&](const QString& sql) {
+        other.commit();
+        QSqlQuery q(QSqlDatabase::database(other.transParamConnection()));
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        return q.next() ? q.value(0).toString() : QString();
+    };
+
+    trigger(*w, "AMsgTan");
+    TMesajView* m = w->mesajView();
+    m->action("AMesEkle")->trigger();
+    const int r = m->dxDBGrid1->rowCount() - 1;
+    m->dxDBGrid1->item(r, 1)->setText("9");
+    m->MesajMemo->setPlainText("Taze");
+    const QString question =
+        "Kaydedilmemiş değişiklikler var: PLU tablosu.\nBunlar da kaydedilsin mi?";
+    answer = msg::Answer::No;
+    msg::clearShown();
+    m->action("AMesKaydet")->trigger();
+    EXPECT_EQ(msg::shown(), QStringList({question}));
+    EXPECT_EQ(stored("SELECT TARIHTIPI FROM PLUTABLE WHERE PLUKODU = 5"), "1");
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM MESAJLAR"), "0");
+
+    answer = msg::Answer::Yes;
+    m->action("AMesKaydet")->trigger();
+    EXPECT_EQ(stored("SELECT TARIHTIPI FROM PLUTABLE WHERE PLUKODU = 5"), "2");
+    EXPECT_EQ(stored("SELECT MESAJ FROM MESAJLAR WHERE KODU = 9"), "Taze");
+
+    // Posted after the last save, kept by the program's end.
+    edit(*w, 0, 1, 5);
+    w->pluEdit()->CmbTarTipi->setCurrentIndex(3);
+    w->pluEdit()->ComboMes1Change();
+    triggerEdit(*w, "AKaydet");
+    EXPECT_EQ(stored("SELECT TARIHTIPI FROM PLUTABLE WHERE PLUKODU = 5"), "2");
+    w->close();
+    EXPECT_EQ(stored("SELECT TARIHTIPI FROM PLUTABLE WHERE PLUKODU = 5"), "3");
+}
+
 TEST_F(PluViewsTest, DateButton) {
     ASSERT_TRUE(db.exec({
         "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (0, 0, 0, 0, 0)",
