@@ -233,7 +233,8 @@ bool CreGeneralDef(const KoraContext& ctx) {
 bool CreNetworkDef_Berkel(const KoraContext& ctx, bool Admin_fl) {
     ComFile TF;
     if (!AssFile(TF, ctx.MX100_Path + QStringLiteral("NETWORK.CTL"), false)) return false;
-    DataSet& ds = ctx.KoraDM->IBTblDefs;
+    const std::unique_ptr<DataSet> own = OwnNetParam(*ctx.KoraDM);
+    DataSet& ds = *own;
     int n = 0;
     for (ds.first(); !ds.eof() && TF.ok(); ds.next()) {
         if (ds.isNull("MAKTIPI") || ds.asInt("MAKTIPI") != kAveryBerkelType) continue;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVector>
+#include <memory>
 
 #include "comfiles/ComFile.h"
 #include "data/KoraContext.h"
@@ -33,6 +34,10 @@ class TKoraDM;
 // yet; nothing else reads them.
 extern QString MX100_Path;
 extern bool Ac4000_Urt_fl;
+
+// NETPARAM in the data module's transaction on a cursor of its own, open: a walk over it leaves
+// the shared IBTblDefs where its window put it.
+std::unique_ptr<DataSet> OwnNetParam(const TKoraDM& dm);
 
 // Presence tests: walk NETPARAM from its first row and succeed at the first machine row
 // (MAKKODU > 0) of the types asked; group rows never count. They leave the data set on the row

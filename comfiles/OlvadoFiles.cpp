@@ -92,7 +92,8 @@ bool listedForSerialLink(const DataSet& ds, int branch, int department) {
 
 QVector<int> SerialLinkBranches(TKoraDM& dm, int department) {
     QVector<int> out;
-    DataSet& ds = dm.IBTblDefs;
+    const std::unique_ptr<DataSet> own = OwnNetParam(dm);
+    DataSet& ds = *own;
     for (ds.first(); !ds.eof(); ds.next())
         if (listedForSerialLink(ds, -1, department) &&
             !out.contains(ds.asInt(QStringLiteral("SUBENO"))))
@@ -102,7 +103,8 @@ QVector<int> SerialLinkBranches(TKoraDM& dm, int department) {
 }
 
 bool CreNetworkDef_Olvado(const KoraContext& ctx, int branch, int department) {
-    DataSet& ds = ctx.KoraDM->IBTblDefs;
+    const std::unique_ptr<DataSet> own = OwnNetParam(*ctx.KoraDM);
+    DataSet& ds = *own;
     // Every scale listed must be one the serial link program serves: a scale it would skip
     // would leave its PLUs unsent while the run reports success.
     int listed = 0;

@@ -24,16 +24,18 @@ bool findMachine(DataSet& ds, std::initializer_list<int> types, bool needsProduc
     return false;
 }
 
-// A walk of its own over the machines in the data module's transaction: the shared NETPARAM
-// cursor stays where its window left it.
 bool onOwnCursor(const TKoraDM& dm, bool (*test)(DataSet&)) {
-    DataSet ds(QStringLiteral("NETPARAM presence"), QStringLiteral("NETPARAM"),
-               dm.transParamConnection());
-    ds.open();
-    return test(ds);
+    return test(*OwnNetParam(dm));
 }
 
 }  // namespace
+
+std::unique_ptr<DataSet> OwnNetParam(const TKoraDM& dm) {
+    auto ds = std::make_unique<DataSet>(QStringLiteral("NETPARAM walk"), QStringLiteral("NETPARAM"),
+                                        dm.transParamConnection());
+    ds->open();
+    return ds;
+}
 
 // One line each: the list reads as a table.
 // clang-format off
