@@ -1,6 +1,8 @@
 #include "scale/DateSend.h"
 
+#include "comfiles/KoraComFiles.h"
 #include "data/DataSet.h"
+#include "data/TKoraDM.h"
 #include "scale/ScaleTree.h"
 #include "transfer/TTrnAClas.h"
 #include "transfer/TTrnAstraXT.h"
@@ -24,13 +26,15 @@ Outcome BtnDateSendClick(DataSet& netparam, int nodeNumber, const QDateTime& whe
                                          "                  emin misiniz?"),
                           msg::Kind::Information, msg::Buttons::YesNo) != msg::Answer::Yes)
                 return Outcome::Declined;
+            TransferSettings settings;
+            settings.GroupCode = nodeNumber / 1000;
+            settings.MachineCode = nodeNumber % 1000;
+            settings.MachineDescription = netparam.asString(QStringLiteral("DESCRIPTION"));
+            settings.DateToSend = when;
             TransferWindow window;
-            TTrnAstraXT t(&window);
+            TTrnAstraXT t(KoraContext{KoraDM, MX100_Path, Ac4000_Urt_fl}, settings, &window);
+            t.ServeScale(ScaleKey::of(netparam));
             window.attach(&t);
-            t.GroupCode = nodeNumber / 1000;
-            t.MachineCode = nodeNumber % 1000;
-            t.MachineDescription = netparam.asString(QStringLiteral("DESCRIPTION"));
-            t.DateToSend = when;
             window.show();
             t.FormShow();
             t.SendDate();
@@ -42,7 +46,8 @@ Outcome BtnDateSendClick(DataSet& netparam, int nodeNumber, const QDateTime& whe
                           msg::Kind::Information, msg::Buttons::YesNo) != msg::Answer::Yes)
                 return Outcome::Declined;
             TransferWindow window;
-            TTrnAClas t(&window);
+            TTrnAClas t(KoraContext{KoraDM, MX100_Path, Ac4000_Urt_fl}, {}, &window);
+            t.ServeScale(ScaleKey::of(netparam));
             window.attach(&t);
             window.show();
             t.FormShow();
