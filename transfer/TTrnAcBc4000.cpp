@@ -239,7 +239,7 @@ void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
         const QByteArray record = acbc::PluRecordFromLine(rec);
         for (int i = 0; i < targets.size(); ++i) {
             if (failedInRun(ids[i])) continue;
-            // Scale by scale the cursor stays on the one scale; record by record it moves.
+            // Scale by scale the one scale is served throughout; record by record each in turn.
             if (recordOrder && !alive(targets[i])) continue;
             if (append(record)) {
                 noteRecordSent(ids[i]);

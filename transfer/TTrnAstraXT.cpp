@@ -145,7 +145,7 @@ bool TTrnAstraXT::startBatchIfDue(int max) {
 
 void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
     const bool recordOrder = recordOrder_ && !onlyCurrent;
-    // Nothing below moves the cursor off the current scale in the scale-by-scale order.
+    // Scale by scale, the served scale is the only target.
     const ScaleKey current = recordOrder ? ScaleKey() : currentScale();
     // Record by record: the scales that are still in the run; a scale that fails drops out
     // (marked NOTSEND) and the others keep receiving.

@@ -49,44 +49,40 @@ QString TransferLogs::DateTimeHeader() const {
            QStringLiteral(" Saat : ") + now.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
+namespace {
+
+// Opens the log for this write; a box with the system's error number when it cannot.
+bool openOrSay(LogAppender& log, const QString& failure) {
+    int code = 0;
+    if (log.open(&code)) return true;
+    msg::show(QString::number(code) + failure);
+    return false;
+}
+
+bool lineOrSay(LogAppender& log, const QString& text) {
+    if (log.line(text)) return true;
+    msg::show(QStringLiteral("Hata dosyasına mesaj yazılamıyor !"));
+    return false;
+}
+
+}  // namespace
+
 bool TransferLogs::LogStatus(const QString& message, const QString& header) {
     LogAppender log(statusLog_);
-    int code = 0;
-    if (!log.open(&code)) {
-        msg::show(QString::number(code) +
-                  QStringLiteral(" Hata dosyası (Status.Log) yaratılamıyor !"));
-        return false;
-    }
+    if (!openOrSay(log, QStringLiteral(" Hata dosyası (Status.Log) yaratılamıyor !"))) return false;
     bool ok = true;
     if (!header.isEmpty()) {
-        if (!log.line(QStringLiteral(" "))) {
-            msg::show(QStringLiteral("Hata dosyasına mesaj yazılamıyor !"));
-            ok = false;
-        }
+        ok = lineOrSay(log, QStringLiteral(" "));
         log.line(header);
         log.line(QString(72, QLatin1Char('-')));
     }
-    if (!log.line(message)) {
-        msg::show(QStringLiteral("Hata dosyasına mesaj yazılamıyor !"));
-        ok = false;
-    }
-    if (!log.finish()) ok = false;
-    return ok;
+    if (!lineOrSay(log, message)) ok = false;
+    return log.finish() && ok;
 }
 
 bool TransferLogs::LogSummary(const QString& line) {
     LogAppender log(summaryLog_);
-    int code = 0;
-    if (!log.open(&code)) {
-        msg::show(QString::number(code) +
-                  QStringLiteral("Hata dosyası (TStatus.Log) yaratılamıyor !"));
-        return false;
-    }
-    bool ok = true;
-    if (!log.line(line)) {
-        msg::show(QStringLiteral("Hata dosyasına mesaj yazılamıyor !"));
-        ok = false;
-    }
-    if (!log.finish()) ok = false;
-    return ok;
+    if (!openOrSay(log, QStringLiteral("Hata dosyası (TStatus.Log) yaratılamıyor !"))) return false;
+    const bool ok = lineOrSay(log, line);
+    return log.finish() && ok;
 }
