@@ -7,7 +7,6 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
-#include "comfiles/KoraComFiles.h"
 #include "data/Cp1254.h"
 #include "data/DataSet.h"
 #include "data/TKoraDM.h"

@@ -2,7 +2,6 @@
 
 #include <QTcpSocket>
 
-#include "comfiles/KoraComFiles.h"
 #include "data/DataSet.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
