@@ -499,7 +499,7 @@ TEST_P(AstraXTCallerRow, ARunLeavesTheCallersRowAndShowsTheNewMarks) {
     SimAstraXT& a = sim(1);
     SimAstraXT& c = sim(3);
     DataSet& defs = dm->IBTblDefs;
-    ASSERT_TRUE(locateScale(0, 3));
+    ASSERT_TRUE(locateScale(0, 1));  // the row a window shows
     const int row = defs.recNo();
     TransferSettings settings;
     settings.BranchNo = recordOrder ? -1 : 1;
@@ -510,7 +510,8 @@ TEST_P(AstraXTCallerRow, ARunLeavesTheCallersRowAndShowsTheNewMarks) {
 
     EXPECT_EQ(defs.recNo(), row);
     EXPECT_EQ(defs.asInt("GRUPKODU"), 0);
-    EXPECT_EQ(defs.asInt("MAKKODU"), 3);
+    EXPECT_EQ(defs.asInt("MAKKODU"), 1);
+    EXPECT_EQ(defs.asInt("NOTSEND"), 0);
     EXPECT_EQ(notSend(0, 1), 0);
     EXPECT_EQ(notSend(0, 2), 1);
     EXPECT_EQ(notSend(0, 3), 0);
