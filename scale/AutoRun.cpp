@@ -32,9 +32,10 @@ bool present(const QString& file) {
 template <class Transfer>
 void resend(TransferShow& shown) {
     try {
+        TransferSettings settings;
+        settings.AutoMode = true;
         const std::unique_ptr<TransferView> view = shown.makeView();
-        Transfer t(view.get());
-        t.AutoMode = true;
+        Transfer t(KoraContext{KoraDM, MX100_Path, Ac4000_Urt_fl}, settings, view.get());
         shown.show(*view, t);
         t.FormShow();
         t.ResendUnsent();

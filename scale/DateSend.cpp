@@ -1,5 +1,6 @@
 #include "scale/DateSend.h"
 
+#include "comfiles/KoraComFiles.h"
 #include "data/DataSet.h"
 #include "data/KoraContext.h"
 #include "data/TKoraDM.h"
@@ -27,13 +28,15 @@ Outcome BtnDateSendClick(const KoraContext& ctx, int nodeNumber, const QDateTime
                                          "                  emin misiniz?"),
                           msg::Kind::Information, msg::Buttons::YesNo) != msg::Answer::Yes)
                 return Outcome::Declined;
+            TransferSettings settings;
+            settings.GroupCode = nodeNumber / 1000;
+            settings.MachineCode = nodeNumber % 1000;
+            settings.MachineDescription = netparam.asString(QStringLiteral("DESCRIPTION"));
+            settings.DateToSend = when;
             TransferWindow window;
-            TTrnAstraXT t(&window);
+            TTrnAstraXT t(KoraContext{KoraDM, MX100_Path, Ac4000_Urt_fl}, settings, &window);
+            t.ServeScale(ScaleKey::of(netparam));
             window.attach(&t);
-            t.GroupCode = nodeNumber / 1000;
-            t.MachineCode = nodeNumber % 1000;
-            t.MachineDescription = netparam.asString(QStringLiteral("DESCRIPTION"));
-            t.DateToSend = when;
             window.show();
             t.FormShow();
             t.SendDate();
@@ -45,7 +48,8 @@ Outcome BtnDateSendClick(const KoraContext& ctx, int nodeNumber, const QDateTime
                           msg::Kind::Information, msg::Buttons::YesNo) != msg::Answer::Yes)
                 return Outcome::Declined;
             TransferWindow window;
-            TTrnAClas t(&window);
+            TTrnAClas t(KoraContext{KoraDM, MX100_Path, Ac4000_Urt_fl}, {}, &window);
+            t.ServeScale(ScaleKey::of(netparam));
             window.attach(&t);
             window.show();
             t.FormShow();

@@ -1,4 +1,5 @@
 #include "comfiles/KoraComFiles.h"
+#include "data/TKoraDM.h"
 #include "scale/SendTargets.h"
 #include "scale/TransferShow.h"
 #include "transfer/TTrnAClas.h"
@@ -13,16 +14,17 @@ template <class Transfer>
 bool runNetwork(const SendTargets::NetFields& f, bool autoMode, TransferClock* clock,
                 TransferShow& shown, bool storeInfo) {
     try {
+        TransferSettings settings;
+        settings.ScaleDepartment = f.ScaleDepartment;
+        settings.PluDepartment = f.PluDepartment;
+        settings.BranchNo = f.BranchNo;
+        settings.ChangedOnly = f.ChangedOnly;
+        settings.SendDeleted = f.SendDeleted;
+        settings.SendMessages = f.SendMessages;
+        if (storeInfo) settings.SendStoreInfo = f.SendStoreInfo;
+        settings.AutoMode = autoMode;
         const std::unique_ptr<TransferView> view = shown.makeView();
-        Transfer t(view.get(), clock);
-        t.ScaleDepartment = f.ScaleDepartment;
-        t.PluDepartment = f.PluDepartment;
-        t.BranchNo = f.BranchNo;
-        t.ChangedOnly = f.ChangedOnly;
-        t.SendDeleted = f.SendDeleted;
-        t.SendMessages = f.SendMessages;
-        if (storeInfo) t.SendStoreInfo = f.SendStoreInfo;
-        t.AutoMode = autoMode;
+        Transfer t(KoraContext{KoraDM, MX100_Path, Ac4000_Urt_fl}, settings, view.get(), clock);
         shown.show(*view, t);
         t.FormShow();
         return t.RunSend();

@@ -31,13 +31,15 @@ void runTransfer(const KoraContext& ctx, int nodeNumber, TransferClock* clock,
                  const QDateTime& date, Run run) {
     TKoraDM& dm = *ctx.KoraDM;
     try {
+        TransferSettings settings;
+        settings.GroupCode = nodeNumber / 1000;
+        settings.MachineCode = nodeNumber % 1000;
+        settings.MachineDescription = dm.IBTblDefs.asString("DESCRIPTION");
+        settings.DateToSend = date;
         TransferWindow window;
-        Transfer t(&window, clock);
+        Transfer t(KoraContext{&dm, MX100_Path, Ac4000_Urt_fl}, settings, &window, clock);
+        t.ServeScale(ScaleKey::of(dm.IBTblDefs));
         window.attach(&t);
-        t.GroupCode = nodeNumber / 1000;
-        t.MachineCode = nodeNumber % 1000;
-        t.MachineDescription = dm.IBTblDefs.asString("DESCRIPTION");
-        t.DateToSend = date;
         window.show();
         t.FormShow();
         run(t);

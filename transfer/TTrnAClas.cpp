@@ -7,7 +7,6 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
-#include "comfiles/KoraComFiles.h"
 #include "data/Cp1254.h"
 #include "data/DataSet.h"
 #include "data/TKoraDM.h"
@@ -18,8 +17,9 @@
 #include "transfer/StagingFile.h"
 #include "ui/Messages.h"
 
-TTrnAClas::TTrnAClas(TransferView* view, TransferClock* clock)
-    : TTrnBase(Family::AClas, view, clock),
+TTrnAClas::TTrnAClas(const KoraContext& context, TransferSettings settings, TransferView* view,
+                     TransferClock* clock)
+    : TTrnBase(Family::AClas, context, std::move(settings), view, clock),
       CodeA(aclas::AccessCodeA()),
       CodeB(aclas::AccessCodeB()) {
     ScalePort = aclas::kPort;
@@ -29,8 +29,7 @@ TTrnAClas::~TTrnAClas() = default;
 
 bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int block) {
     showCurrentScale();
-    const DataSet& d = defs();
-    const QHostAddress target(enc::ScaleHost(d.asString("IP")));
+    const QHostAddress target(enc::ScaleHost(current_.IP));
     if (!udp_) udp_ = std::make_unique<QUdpSocket>();
     const QByteArray data = dataIn.isEmpty() ? QByteArray(1, '\0') : dataIn;
     const bool needsReply = data != QByteArray(1, '\0');
@@ -54,7 +53,7 @@ bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int blo
         failScale();
         ErrorFlag = true;
         if (!socketError)
-            ShowError(d.asString("IP") + QStringLiteral(" IP nolu teraziye ulaşılamıyor !"), true);
+            ShowError(current_.IP + QStringLiteral(" IP nolu teraziye ulaşılamıyor !"), true);
     } else if (replied && notSend() == 1 && !failedInRun()) {
         // Only an answer shows the scale is back: a command without data succeeds unanswered
         // also when nothing listens, and must not clear the mark of a failed command before it.
@@ -73,7 +72,7 @@ bool TTrnAClas::RunSend() {
 
 void TTrnAClas::sendBranch(bool recordOrder, bool* failed) {
     const QVector<ScaleKey> scales = branchScales(true, false);
-    VarParam par(KoraDM->IBTblParam);
+    VarParam par(dm().IBTblParam);
     int plus = 0;
     if (recordOrder) {
         bool anyOk = false;
@@ -90,12 +89,12 @@ void TTrnAClas::sendBranch(bool recordOrder, bool* failed) {
         for (const ScaleKey& k : scales) {
             if (!gotoScale(k)) continue;
             if (!SendCmd(0, QByteArray(), false) || !SendCmd(1, QByteArray(), false)) continue;
-            if (SendDeleted) SendCmd(2, QByteArray(), false);
+            if (settings_.SendDeleted) SendCmd(2, QByteArray(), false);
             SendCmd(3, QByteArray(), false);
             SendCmd(4, QByteArray(), false);
             SendMessagesToScale();
             for (int c = 5; c <= 10; ++c) SendCmd(c, QByteArray(), false);
-            if (SendStoreInfo) {
+            if (settings_.SendStoreInfo) {
                 const QString address = par.asString("MAGADRES");
                 const QString name = par.asString("MAGADI");
                 if (!address.isEmpty())
@@ -122,7 +121,7 @@ void TTrnAClas::sendBranch(bool recordOrder, bool* failed) {
             log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
             continue;
         }
-        const QString s = SendDeleted ? QStringLiteral("+ 0 silinen PLU") : QString();
+        const QString s = settings_.SendDeleted ? QStringLiteral("+ 0 silinen PLU") : QString();
         log(scaleSummaryName() + QStringLiteral(" teraziye ( ") + QString::number(plus) +
             QStringLiteral(" PLU ") + s + QStringLiteral(") bilgisi gönderildi !"));
         // PLUs of the branch that could not go keep the scale marked, so the shortfall shows.
@@ -227,9 +226,9 @@ bool TTrnAClas::SendPluFile(bool onlyCurrent) {
 }
 
 void TTrnAClas::SendMessagesToScale() {
-    if (!SendMessages) return;
+    if (!settings_.SendMessages) return;
     const ScaleKey scale = currentScale();
-    DataSet& m = KoraDM->IBMesaj;
+    DataSet& m = dm().IBMesaj;
     auto text = [&m](int tip, int number) {
         QString t;
         for (m.first(); !m.eof(); m.next())
@@ -251,7 +250,7 @@ void TTrnAClas::SendMessagesToScale() {
 }
 
 void TTrnAClas::SendKeys() {
-    if (GroupCode == 0 && MachineCode == 0) {
+    if (settings_.GroupCode == 0 && settings_.MachineCode == 0) {
         Close();
         return;
     }
@@ -282,8 +281,8 @@ void TTrnAClas::SendKeys() {
 QString TTrnAClas::findFile(const QString& name) const {
     const QString here = QDir::current().filePath(name);
     if (QFileInfo::exists(here)) return here;
-    const QString comms = MX100_Path + name;
-    if (!MX100_Path.isEmpty() && QFileInfo::exists(comms)) return comms;
+    const QString comms = context_.MX100_Path + name;
+    if (!context_.MX100_Path.isEmpty() && QFileInfo::exists(comms)) return comms;
     return QString();
 }
 
@@ -310,6 +309,11 @@ void TTrnAClas::sendFontFile(const QString& name, int command) {
 }
 
 void TTrnAClas::SendFonts() {
+    sendFonts();
+    publishScales();
+}
+
+void TTrnAClas::sendFonts() {
     if (findFile(QStringLiteral("8x16.fnt")).isEmpty()) {
         msg::show(QStringLiteral("8x16.fnt adlı dosya bulunamıyor !"));
         return;

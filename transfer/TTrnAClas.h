@@ -11,7 +11,8 @@ class QUdpSocket;
 // ACLAS scales (machine type 6) in 259-byte UDP datagrams built from a table of commands.
 class TTrnAClas : public TTrnBase {
 public:
-    explicit TTrnAClas(TransferView* view = nullptr, TransferClock* clock = nullptr);
+    TTrnAClas(const KoraContext& context, TransferSettings settings = {},
+              TransferView* view = nullptr, TransferClock* clock = nullptr);
     ~TTrnAClas() override;
 
     // One exchange with the current scale; close (or a failure) frees the UDP client. block: the
@@ -33,6 +34,7 @@ protected:
 
 private:
     void sendBranch(bool recordOrder, bool* failed) override;
+    void sendFonts();
     void sendFontFile(const QString& name, int command);
     QString findFile(const QString& name) const;
 

@@ -2,7 +2,6 @@
 
 #include <QTcpSocket>
 
-#include "comfiles/KoraComFiles.h"
 #include "data/DataSet.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
@@ -15,8 +14,9 @@ namespace {
 const QString kTab = QStringLiteral("\t");
 }
 
-TTrnAcBc4000::TTrnAcBc4000(TransferView* view, TransferClock* clock)
-    : TTrnBase(Family::AcBc4000, view, clock) {}
+TTrnAcBc4000::TTrnAcBc4000(const KoraContext& context, TransferSettings settings,
+                           TransferView* view, TransferClock* clock)
+    : TTrnBase(Family::AcBc4000, context, std::move(settings), view, clock) {}
 
 TTrnAcBc4000::~TTrnAcBc4000() = default;
 
@@ -28,11 +28,11 @@ QByteArray TTrnAcBc4000::closeFrame() const {
 }
 
 QString TTrnAcBc4000::currentAddress() const {
-    return pool_.host(CurrentClient);
+    return link_.pool().host(CurrentClient);
 }
 
 void TTrnAcBc4000::FormShow() {
-    if (AutoMode) return;
+    if (settings_.AutoMode) return;
     LogStatus(QString(), QStringLiteral(" "));
     LogStatus(QString(), DateTimeHeader());
     LogStatus(QString(), QString(56, QLatin1Char('-')) + QLatin1Char(' '));
@@ -56,7 +56,7 @@ bool TTrnAcBc4000::writeFlush(QTcpSocket* s, const QByteArray& frameType) {
 }
 
 bool TTrnAcBc4000::ReadReply() {
-    QTcpSocket* s = pool_.client(CurrentClient);
+    QTcpSocket* s = link_.pool().client(CurrentClient);
     QByteArray reply;
     if (!s || !readExact(s, acbc::kReplySize, &reply)) {
         linkFailure();
@@ -64,12 +64,11 @@ bool TTrnAcBc4000::ReadReply() {
     }
     const acbc::ReplyCounts c = acbc::ParseReply(reply);
     if (c.present && c.sent > 0) {
-        const DataSet& d = defs();
-        const QString desc = d.asString("DESCRIPTION");
+        const QString desc = current_.DESCRIPTION;
         const QString d2 = desc.isEmpty() ? QString()
                                           : QStringLiteral(" \"") + desc + QStringLiteral("\"") +
                                                 kTab + QStringLiteral(" tanımlı teraziye ");
-        ShowError(d.asString("SUBENO") + QStringLiteral(".şube ") + d.asString("IP") + kTab + d2 +
+        ShowError(current_.SUBENO + QStringLiteral(".şube ") + current_.IP + kTab + d2 +
                       QString::number(BatchCounter) + QStringLiteral(" - ") +
                       QString::number(c.sent) + QStringLiteral("  gönderildi , ") +
                       QString::number(c.received) + QStringLiteral(" alındı ! "),
@@ -78,7 +77,7 @@ bool TTrnAcBc4000::ReadReply() {
         if (c.sent != c.received && !frameQuiet_) failScale();
     }
     if (endBatchWaiting_ && !failedInRun()) noteBatchAcknowledged();
-    clock_->pause(clock_->afterReplyMs);
+    link_.pauseAfterReply();
     return true;
 }
 
@@ -102,23 +101,24 @@ void TTrnAcBc4000::sendBranch(bool recordOrder, bool* failed) {
         for (const ScaleKey& k : scales)
             if (gotoScale(k) && SendFrame(QByteArray(), FrameKind::Open)) anyOk = true;
         plus = WritePluFile();
-        if (SendDeleted) DeleteAllPlus(true);
+        if (settings_.SendDeleted) DeleteAllPlus(true);
         if (anyOk) {
             if (plus > 0) SendPluFile(false);
             for (const ScaleKey& k : branchScales(true, true))
                 if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
         }
-        if (SendStoreInfo) SendStoreInfoToScales(true);
+        if (settings_.SendStoreInfo) SendStoreInfoToScales(true);
     } else {
         plus = WritePluFile();
         // Each scale in its own turn: delete-all first, then its PLUs, messages, store texts.
         // A scale that failed a step is marked and gets nothing more in this run.
         for (const ScaleKey& k : scales) {
             if (!gotoScale(k) || failedInRun()) continue;
-            if (SendDeleted) DeleteAllPlus(false);
+            if (settings_.SendDeleted) DeleteAllPlus(false);
             if (plus > 0 && gotoScale(k) && !failedInRun()) SendPluFile(false);
             if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
-            if (SendStoreInfo && gotoScale(k) && !failedInRun()) SendStoreInfoToScales(false);
+            if (settings_.SendStoreInfo && gotoScale(k) && !failedInRun())
+                SendStoreInfoToScales(false);
         }
     }
     auto log = [this](const QString& line) { LogStatus(line, QString()); };
@@ -137,7 +137,8 @@ void TTrnAcBc4000::sendBranch(bool recordOrder, bool* failed) {
             log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
             continue;
         }
-        const QString s = SendDeleted ? QStringLiteral("+ tüm PLUlar silindi ") : QString();
+        const QString s =
+            settings_.SendDeleted ? QStringLiteral("+ tüm PLUlar silindi ") : QString();
         log(scaleSummaryName() + QStringLiteral(" teraziye ( ") + QString::number(plus) +
             QStringLiteral(" PLU ") + s + QStringLiteral(") bilgisi gönderildi !"));
         // PLUs of the branch that could not go keep the scale marked, so the shortfall shows.
@@ -149,11 +150,11 @@ void TTrnAcBc4000::sendBranch(bool recordOrder, bool* failed) {
 }
 
 int TTrnAcBc4000::WritePluFile() {
-    VarParam par(KoraDM->IBTblParam);
+    VarParam par(dm().IBTblParam);
     acbc::PluExtras x;
     x.fiatChange = par.isNull("FIATCHANGE") ? QVariant() : QVariant(par.asInt("FIATCHANGE"));
     x.pluFont = par.isNull("PLUFONT") ? QVariant() : QVariant(par.asInt("PLUFONT"));
-    x.producer = Ac4000_Urt_fl;
+    x.producer = context_.Ac4000_Urt_fl;
     // Every taken row is written as its text line, whatever its length.
     return WritePluFileWith(
         [&x](const DataSet& plu, enc::Fit* fit) {
@@ -237,7 +238,7 @@ void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
         const QByteArray record = acbc::PluRecordFromLine(rec);
         for (int i = 0; i < targets.size(); ++i) {
             if (failedInRun(ids[i])) continue;
-            // Scale by scale the cursor stays on the one scale; record by record it moves.
+            // Scale by scale the one scale is served throughout; record by record each in turn.
             if (recordOrder && !alive(targets[i])) continue;
             if (append(record)) {
                 noteRecordSent(ids[i]);
@@ -274,10 +275,10 @@ void TTrnAcBc4000::DeleteAllPlus(bool allUnmarked) {
 }
 
 void TTrnAcBc4000::SendMessagesToScale() {
-    if (!SendMessages) return;
-    VarParam par(KoraDM->IBTblParam);
+    if (!settings_.SendMessages) return;
+    VarParam par(dm().IBTblParam);
     const ScaleKey scale = currentScale();
-    DataSet& m = KoraDM->IBMesaj;
+    DataSet& m = dm().IBMesaj;
     for (int tip = 1; tip <= 3; ++tip) {
         const QString fontColumn = QStringLiteral("EXTRA%1FONT").arg(tip);
         const QVariant font = par.isNull(fontColumn) ? QVariant() : QVariant(par.asInt(fontColumn));
@@ -298,7 +299,7 @@ void TTrnAcBc4000::SendMessagesToScale() {
 }
 
 void TTrnAcBc4000::SendStoreInfoToScales(bool allUnmarked) {
-    VarParam par(KoraDM->IBTblParam);
+    VarParam par(dm().IBTblParam);
     const QVariant font = par.isNull("MAGAZAFONT") ? QVariant() : QVariant(par.asInt("MAGAZAFONT"));
     const QByteArray data =
         acbc::StoreRecord(font, par.asString("MAGADI"), par.asString("MAGADRES"));
@@ -311,7 +312,7 @@ void TTrnAcBc4000::SendStoreInfoToScales(bool allUnmarked) {
 }
 
 void TTrnAcBc4000::SendKeys(bool typeZero) {
-    if (GroupCode == 0 && MachineCode == 0) {
+    if (settings_.GroupCode == 0 && settings_.MachineCode == 0) {
         Close();
         return;
     }
@@ -339,10 +340,9 @@ void TTrnAcBc4000::SendKeys(bool typeZero) {
 }
 
 void TTrnAcBc4000::ResendUnsent() {
-    DataSet& d = defs();
     for (const ScaleKey& k : unsentScales()) {
         if (Closing || !gotoScale(k)) continue;
-        CurrentBranch = d.asInt("SUBENO");
+        CurrentBranch = k.SUBENO.toInt();
         if (SendFrame(QByteArray(), FrameKind::QuietOpen)) SendPluFile(true);
     }
     Close();

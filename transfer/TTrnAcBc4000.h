@@ -9,7 +9,8 @@
 // per scale and go out as one frame by the frame routine's flush mode.
 class TTrnAcBc4000 : public TTrnBase {
 public:
-    explicit TTrnAcBc4000(TransferView* view = nullptr, TransferClock* clock = nullptr);
+    TTrnAcBc4000(const KoraContext& context, TransferSettings settings = {},
+                 TransferView* view = nullptr, TransferClock* clock = nullptr);
     ~TTrnAcBc4000() override;
 
     void FormShow() override;

@@ -19,8 +19,9 @@ namespace {
 const QString kTab = QStringLiteral("\t");
 }
 
-TTrnAstraXT::TTrnAstraXT(TransferView* view, TransferClock* clock)
-    : TTrnBase(Family::AstraXT, view, clock) {}
+TTrnAstraXT::TTrnAstraXT(const KoraContext& context, TransferSettings settings, TransferView* view,
+                         TransferClock* clock)
+    : TTrnBase(Family::AstraXT, context, std::move(settings), view, clock) {}
 
 TTrnAstraXT::~TTrnAstraXT() = default;
 
@@ -44,7 +45,7 @@ void TTrnAstraXT::sendBranch(bool recordOrder, bool* failed) {
             if (plus > 0) SendPluFile(false);
             if (del > 0) SendDeleteFile();
             // Every unmarked scale of the branch gets the messages.
-            if (SendMessages)
+            if (settings_.SendMessages)
                 for (const ScaleKey& k : branchScales(true, true))
                     if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
         }
@@ -75,9 +76,9 @@ void TTrnAstraXT::sendBranch(bool recordOrder, bool* failed) {
             log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
             continue;
         }
-        const QString s = SendDeleted ? QStringLiteral("+ ") + QString::number(del) +
-                                            QStringLiteral(" silinen PLU")
-                                      : QString();
+        const QString s = settings_.SendDeleted ? QStringLiteral("+ ") + QString::number(del) +
+                                                      QStringLiteral(" silinen PLU")
+                                                : QString();
         log(scaleSummaryName() + QStringLiteral(" teraziye ( ") + QString::number(plus) +
             QStringLiteral(" PLU ") + s + QStringLiteral(") bilgisi ") +
             QStringLiteral("gönderildi !"));
@@ -92,7 +93,7 @@ void TTrnAstraXT::sendBranch(bool recordOrder, bool* failed) {
 // --- staging files ------------------------------------------------------------------------------
 
 int TTrnAstraXT::WritePluFile() {
-    VarParam par(KoraDM->IBTblParam);
+    VarParam par(dm().IBTblParam);
     const QVariant fiat = par.isNull("FIATCHANGE") ? QVariant() : QVariant(par.asInt("FIATCHANGE"));
     return WritePluFileWith(
         [&fiat](const DataSet& plu, enc::Fit* fit) {
@@ -102,13 +103,13 @@ int TTrnAstraXT::WritePluFile() {
 }
 
 int TTrnAstraXT::WriteDeleteFile() {
-    if (!SendDeleted) return 0;
+    if (!settings_.SendDeleted) return 0;
     StagingFile file(DelFileName());
     if (!file.openRewrite()) {
         msg::show(file.fileName() + QStringLiteral(" adlı dosya yaratılamıyor !"));
         return 0;
     }
-    DataSet& del = KoraDM->IBTblDel;
+    DataSet& del = dm().IBTblDel;
     const int max = del.recordCount();
     view_->setGauge(max, TransferView::GaugeColor::Aqua);
     view_->setMessage(QStringLiteral("Silinen Plu bilgileri hazırlanıyor !"),
@@ -144,7 +145,7 @@ bool TTrnAstraXT::startBatchIfDue(int max) {
 
 void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
     const bool recordOrder = recordOrder_ && !onlyCurrent;
-    // Nothing below moves the cursor off the current scale in the scale-by-scale order.
+    // Scale by scale, the served scale is the only target.
     const ScaleKey current = recordOrder ? ScaleKey() : currentScale();
     // Record by record: the scales that are still in the run; a scale that fails drops out
     // (marked NOTSEND) and the others keep receiving.
@@ -244,7 +245,7 @@ void TTrnAstraXT::SendDeleteFile() {
         if (!deletionsServed_.contains(k)) targets << k;
     deletionsServed_ += targets;
     if (targets.isEmpty()) return;
-    const int pauseMs = VarParam(KoraDM->IBTblParam).deletionPauseMs();
+    const int pauseMs = VarParam(dm().IBTblParam).deletionPauseMs();
     int position = 0;
     for (const QByteArray& rec : lines) {
         clock_->pause(pauseMs);
@@ -261,10 +262,10 @@ void TTrnAstraXT::SendDeleteFile() {
 }
 
 bool TTrnAstraXT::SendMessagesToScale() {
-    if (!SendMessages) return true;
+    if (!settings_.SendMessages) return true;
     bool result = true;
     const ScaleKey scale = currentScale();
-    DataSet& m = KoraDM->IBMesaj;
+    DataSet& m = dm().IBMesaj;
     for (m.first(); !m.eof(); m.next()) {
         const int tip = m.asInt("MESAJTIP");
         if (tip != 2 && tip != 3) continue;
@@ -272,7 +273,7 @@ bool TTrnAstraXT::SendMessagesToScale() {
             astraxt::MessageFrame(tip, m.asInt("KODU"), m.value("MSGFONT"), m.asString("MESAJ"));
         gotoScale(scale);
         result = SendFrame(frame);
-        disconnectClient(pool_.client(CurrentClient));
+        disconnectClient(link_.pool().client(CurrentClient));
     }
     return result;
 }
@@ -280,7 +281,7 @@ bool TTrnAstraXT::SendMessagesToScale() {
 // --- keys, date, resend -----------------------------------------------------------------------
 
 void TTrnAstraXT::SendKeys() {
-    if ((GroupCode == 0 && MachineCode == 0) || !probe()) {
+    if ((settings_.GroupCode == 0 && settings_.MachineCode == 0) || !probe()) {
         Close();
         return;
     }
@@ -298,17 +299,16 @@ void TTrnAstraXT::SendKeys() {
 }
 
 void TTrnAstraXT::SendDate() {
-    if ((GroupCode != 0 || MachineCode != 0) && probe()) {
-        if (SendFrame(astraxt::DateFrame(DateToSend))) endBatchWait();
+    if ((settings_.GroupCode != 0 || settings_.MachineCode != 0) && probe()) {
+        if (SendFrame(astraxt::DateFrame(settings_.DateToSend))) endBatchWait();
     }
     Close();
 }
 
 void TTrnAstraXT::ResendUnsent() {
-    DataSet& d = defs();
     for (const ScaleKey& k : unsentScales()) {
         if (Closing || !gotoScale(k)) continue;
-        CurrentBranch = d.asInt("SUBENO");
+        CurrentBranch = k.SUBENO.toInt();
         if (probe(true)) SendPluFile(true);
     }
     Close();
@@ -329,11 +329,10 @@ bool TTrnAstraXT::reportExchange(QTcpSocket& s, const QByteArray& command, bool 
                                  const std::function<void()>& readReply) {
     if (s.state() != QAbstractSocket::ConnectedState) {
         s.abort();
-        s.connectToHost(enc::ScaleHost(defs().asString("IP")),
-                        static_cast<quint16>(defs().asInt("PORT")));
+        s.connectToHost(enc::ScaleHost(current_.IP), static_cast<quint16>(current_.portNumber));
         if (!s.waitForConnected(first ? clock_->probeConnectMs : clock_->connectMs)) {
             s.abort();
-            ShowError(defs().asString("IP") + kTab + descriptionPart() +
+            ShowError(current_.IP + kTab + descriptionPart() +
                           QStringLiteral(" terazisinden rapor alınamıyor !"),
                       true);
             return false;
@@ -354,13 +353,15 @@ bool TTrnAstraXT::reportExchange(QTcpSocket& s, const QByteArray& command, bool 
 }
 
 bool TTrnAstraXT::GetReport(int machineType) {
+    TKoraDM* const KoraDM = context_.KoraDM;
+    // The commits reopen the tables: the caller's NETPARAM row is found again after each.
+    const ScaleKey callerRow = ScaleKey::of(KoraDM->IBTblDefs);
     // Only the totals of this read may be pending when it ends: a read that fails takes back
     // every row it added, so the totals still on the scale are not counted twice.
     {
-        const ScaleKey scale = currentScale();
         // Other windows' posted edits are saved along only when the user agrees.
         if (!KoraDM->commitPoint(QStringLiteral("Satis toplamlari"))) return false;
-        gotoScale(scale);
+        backTo(callerRow);
     }
     showCurrentScale();
     view_->setPluUpdates(false);
@@ -394,8 +395,8 @@ bool TTrnAstraXT::GetReport(int machineType) {
                     reportExchange(s, xtCommand(static_cast<char>(0x81), 0), false, {});
                     // Totals kept on the scale are read again next time: not counted now.
                     if (requested && positive && !cleared)
-                        failure = defs().asString("IP") +
-                                  QStringLiteral(" terazisinin toplamları silinemedi !");
+                        failure =
+                            current_.IP + QStringLiteral(" terazisinin toplamları silinemedi !");
                 }
             } else if (machineType == 0 || machineType == 1) {
                 static const QByteArray request(
@@ -425,6 +426,7 @@ bool TTrnAstraXT::GetReport(int machineType) {
         KoraDM->commit();
     else
         KoraDM->rollback();
+    backTo(callerRow);
     view_->setPluUpdates(true);
     if (!failure.isEmpty()) {
         msg::error(failure);
@@ -433,15 +435,23 @@ bool TTrnAstraXT::GetReport(int machineType) {
     return true;
 }
 
+void TTrnAstraXT::backTo(const ScaleKey& row) {
+    DataSet& d = dm().IBTblDefs;
+    if (!row.MAKKODU.isNull() && d.active())
+        d.locate({"SUBENO", "DEPKODU", "GRUPKODU", "MAKKODU"},
+                 {row.SUBENO, row.DEPKODU, row.GRUPKODU, row.MAKKODU});
+}
+
 void TTrnAstraXT::AddTotals(qint64 plu, double amount, double weight, double quantity) {
-    DataSet& trans = KoraDM->IBTrans;
+    DataSet& trans = dm().IBTrans;
     trans.cancel();
     const QString pluText = QString::number(plu);
     // Dates go to the filter in ISO form, which the database reads whatever the locale.
     const QDate today = clock_->now().date();
     trans.setFilter(QStringLiteral("TRNDATE = '") + today.toString(Qt::ISODate) +
                     QStringLiteral("' AND ") + QStringLiteral(" MAKNUM = ") +
-                    QString::number(MachineCode) + QStringLiteral(" AND PLUKODU = ") + pluText);
+                    QString::number(settings_.MachineCode) + QStringLiteral(" AND PLUKODU = ") +
+                    pluText);
     if (trans.filtered())
         trans.refresh();
     else
@@ -457,7 +467,7 @@ void TTrnAstraXT::AddTotals(qint64 plu, double amount, double weight, double qua
     }
     trans.append();
     trans.setValue("TRNDATE", QDateTime(today, QTime(0, 0)));
-    trans.setValue("MAKNUM", MachineCode);
+    trans.setValue("MAKNUM", settings_.MachineCode);
     trans.setValue("DEPKODU", 1);
     trans.setValue("PLUKODU", pluText);
     trans.setValue("WEIGHT", weight);
@@ -467,7 +477,7 @@ void TTrnAstraXT::AddTotals(qint64 plu, double amount, double weight, double qua
     trans.setValue("TRNSET", 0);
     trans.setValue("OPRKODU", 0);
     try {
-        DataSet& p = KoraDM->IBPLU;
+        DataSet& p = dm().IBPLU;
         p.setFilter(QStringLiteral("SUBENO = 0 AND DEPKODU = 1 AND PLUKODU = ") + pluText);
         if (p.filtered())
             p.refresh();

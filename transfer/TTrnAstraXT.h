@@ -11,7 +11,8 @@ class QTcpSocket;
 // (machine type 3), and reads the sales totals of Astra XT and AC/BC 4000 scales.
 class TTrnAstraXT : public TTrnBase {
 public:
-    explicit TTrnAstraXT(TransferView* view = nullptr, TransferClock* clock = nullptr);
+    TTrnAstraXT(const KoraContext& context, TransferSettings settings = {},
+                TransferView* view = nullptr, TransferClock* clock = nullptr);
     ~TTrnAstraXT() override;
 
     // True when no scale of the processed branches is marked NOTSEND at the end.
@@ -19,7 +20,7 @@ public:
     void SendKeys();
     void SendDate();
     void ResendUnsent();
-    // Reads the totals of the scale under the NETPARAM cursor into TRANSTABLE and commits.
+    // Reads the totals of the served scale into TRANSTABLE and commits.
     // False when a read failed or a reply was malformed (shown as an error box).
     bool GetReport(int machineType);
     void AddTotals(qint64 plu, double amount, double weight, double quantity);
@@ -45,6 +46,9 @@ private:
     // GetReport's link: its own client, a new connection for every command.
     bool reportExchange(QTcpSocket& s, const QByteArray& command, bool first,
                         const std::function<void()>& readReply);
+
+    // The data module's NETPARAM data set back on a row after a commit reopened it.
+    void backTo(const ScaleKey& row);
 
     QVector<ScaleKey> deletionsServed_;
 };

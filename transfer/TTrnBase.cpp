@@ -3,12 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QTcpSocket>
-#include <cerrno>
 
 #include "data/AppSettings.h"
-#include "data/Cp1254.h"
 #include "data/DataSet.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
@@ -19,42 +16,19 @@
 #include "ui/Messages.h"
 
 namespace {
-
 const QString kTab = QStringLiteral("\t");
-
-// Appends lines to a log file, opened for this write only.
-class LogAppender {
-public:
-    explicit LogAppender(const QString& path) : file_(path) {}
-    bool open(int* code) {
-        errno = 0;
-        if (file_.open(QIODevice::WriteOnly | QIODevice::Append)) return true;
-        *code = errno != 0 ? errno : static_cast<int>(file_.error());
-        return false;
-    }
-    bool line(const QString& text) {
-        const QByteArray bytes = cp1254::encode(text) + "\r\n";
-        return file_.write(bytes) == bytes.size();
-    }
-    bool finish() {
-        const bool ok = file_.flush();
-        file_.close();
-        return ok;
-    }
-
-private:
-    QFile file_;
-};
-
 }  // namespace
 
-bool TTrnBase::ScaleKey::operator==(const ScaleKey& o) const {
-    return subeno == o.subeno && depkodu == o.depkodu && grupkodu == o.grupkodu &&
-           makkodu == o.makkodu;
-}
-
-TTrnBase::TTrnBase(Family family, TransferView* view, TransferClock* clock)
-    : family_(family), view_(view), clock_(clock ? clock : &TransferClock::standard()) {
+TTrnBase::TTrnBase(Family family, const KoraContext& context, TransferSettings settings,
+                   TransferView* view, TransferClock* clock)
+    : family_(family),
+      context_(context),
+      settings_(std::move(settings)),
+      view_(view),
+      clock_(clock ? clock : &TransferClock::standard()),
+      link_(*clock_),
+      scales_(context.KoraDM),
+      logs_(app::DBPath(), *clock_) {
     if (!view_) {
         ownView_ = std::make_unique<TransferView>();
         view_ = ownView_.get();
@@ -64,8 +38,6 @@ TTrnBase::TTrnBase(Family family, TransferView* view, TransferClock* clock)
     if (!QDir().mkpath(folder)) throw TransferError(folder);
     const QString own = QFileInfo(PluFileName()).absolutePath();
     if (!QDir().mkpath(own)) throw TransferError(own);
-    statusLog_ = app::DBPath() + QStringLiteral("Status.log");
-    summaryLog_ = app::DBPath() + QStringLiteral("TStatus.log");
     if (family == Family::AstraXT) ScalePort = astraxt::kPort;
 }
 
@@ -81,17 +53,6 @@ QString TTrnBase::Caption(Family family) {
             return QStringLiteral("AClas serisi terazilere bilgi gönderimi ");
     }
     return QString();
-}
-
-DataSet& TTrnBase::defs() {
-    return KoraDM->IBTblDefs;
-}
-
-QString TTrnBase::DateTimeHeader() const {
-    const QDateTime now = clock_->now();
-    return QStringLiteral("Tarih : ") +
-           QLocale::system().toString(now.date(), QLocale::ShortFormat) +
-           QStringLiteral(" Saat : ") + now.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 static QString branchNumber(int branch) {
@@ -110,13 +71,16 @@ QString TTrnBase::DelFileName() const {
 }
 
 void TTrnBase::FormShow() {
-    if (AutoMode) return;
+    if (settings_.AutoMode) return;
     LogSummary(QStringLiteral(" "));
     LogSummary(DateTimeHeader());
     LogSummary(QString(56, QLatin1Char('-')) + QLatin1Char(' '));
 }
 
 void TTrnBase::Close() {
+    // Also when the user closed the window before the run ended: what the run marked after that
+    // shows as well.
+    publishScales();
     if (closed_) return;
     closed_ = true;
     view_->processEvents();
@@ -127,87 +91,67 @@ void TTrnBase::Close() {
 }
 
 void TTrnBase::FreeClients() {
-    pool_.FreeClients();
+    link_.pool().FreeClients();
 }
 
-// --- the current scale ----------------------------------------------------------------------
+// --- the scale being served -------------------------------------------------------------------
 
-TTrnBase::ScaleKey TTrnBase::currentScale() const {
-    const DataSet& d = defs();
-    return {d.value("SUBENO"), d.value("DEPKODU"), d.value("GRUPKODU"), d.value("MAKKODU")};
+bool TTrnBase::gotoScale(const ScaleKey& key) {
+    const ScaleRow* row = scales_.find(key);
+    if (!row) return false;
+    current_ = *row;
+    return true;
 }
 
-bool TTrnBase::gotoScale(const ScaleKey& k) {
-    return defs().locate({"SUBENO", "DEPKODU", "GRUPKODU", "MAKKODU"},
-                         {k.subeno, k.depkodu, k.grupkodu, k.makkodu});
+bool TTrnBase::ServeScale(const ScaleKey& key) {
+    scales_.reload();
+    return gotoScale(key);
 }
 
-QVector<TTrnBase::ScaleKey> TTrnBase::branchScales(bool useDepartment, bool unmarkedOnly) {
+QVector<ScaleKey> TTrnBase::branchScales(bool useDepartment, bool unmarkedOnly) {
     QVector<ScaleKey> out;
-    DataSet& d = defs();
-    // The table is walked again and again: keep its rows instead of reading them each time.
-    d.last();
-    for (d.first(); !d.eof(); d.next()) {
-        if (d.asInt("MAKKODU") <= 0) continue;
-        if (d.asInt("SUBENO") != CurrentBranch) continue;
-        if (d.isNull("MAKTIPI") || !isFamilyType(d.asInt("MAKTIPI"))) continue;
-        if (d.asInt("NOTWORK") == 1) continue;
-        if (d.asString("IP").trimmed().isEmpty()) continue;
-        if (useDepartment && ScaleDepartment != -1 && d.asInt("DEPKODU") != ScaleDepartment)
+    for (const ScaleRow& r : scales_.reload()) {
+        if (r.key.MAKKODU.toInt() <= 0) continue;
+        if (r.key.SUBENO.toInt() != CurrentBranch) continue;
+        if (!r.hasMakTipi || !isFamilyType(r.MAKTIPI)) continue;
+        if (r.NOTWORK == 1) continue;
+        if (r.IP.trimmed().isEmpty()) continue;
+        if (useDepartment && settings_.ScaleDepartment != -1 &&
+            r.key.DEPKODU.toInt() != settings_.ScaleDepartment)
             continue;
-        if (unmarkedOnly && d.asInt("NOTSEND") == 1) continue;
-        out << currentScale();
+        if (unmarkedOnly && r.NOTSEND == 1) continue;
+        out << r.key;
     }
     return out;
 }
 
-QVector<TTrnBase::ScaleKey> TTrnBase::unsentScales() {
+QVector<ScaleKey> TTrnBase::unsentScales() {
     QVector<ScaleKey> out;
-    DataSet& d = defs();
-    for (d.first(); !d.eof(); d.next()) {
-        if (d.asInt("MAKKODU") <= 0 || d.isNull("MAKTIPI") || !isFamilyType(d.asInt("MAKTIPI")))
-            continue;
-        if (d.asInt("NOTWORK") == 1 || d.asInt("NOTSEND") != 1) continue;
-        if (d.asString("IP").trimmed().isEmpty()) continue;
-        out << currentScale();
+    for (const ScaleRow& r : scales_.reload()) {
+        if (r.key.MAKKODU.toInt() <= 0 || !r.hasMakTipi || !isFamilyType(r.MAKTIPI)) continue;
+        if (r.NOTWORK == 1 || r.NOTSEND != 1) continue;
+        if (r.IP.trimmed().isEmpty()) continue;
+        out << r.key;
     }
     return out;
-}
-
-QString TTrnBase::scaleId() const {
-    const DataSet& d = defs();
-    return d.asString("GRUPKODU") + QLatin1Char('/') + d.asString("MAKKODU") + QLatin1Char('/') +
-           d.asString("SUBENO") + QLatin1Char('/') + d.asString("DEPKODU");
 }
 
 void TTrnBase::failScale() {
-    if (defs().eof() || defs().isEmpty()) return;
-    const QString id = scaleId();
-    if (!failedInRun_.contains(id)) failedInRun_ << id;
-    pending_.remove(id);
+    if (current_.key.MAKKODU.isNull()) return;
+    results_.fail(scaleId());
     if (notSend() != 1) setNotSend(1);
 }
 
 bool TTrnBase::failedInRun() const {
-    return failedInRun_.contains(scaleId());
+    return results_.failed(scaleId());
 }
 
 void TTrnBase::noteRecordSent(int n) {
-    pending_[scaleId()] += n;
-}
-
-void TTrnBase::noteBatchAcknowledged() {
-    const QString id = scaleId();
-    taken_[id] += pending_.take(id);
-}
-
-void TTrnBase::clearPending() {
-    pending_.remove(scaleId());
+    results_.noteSent(scaleId(), n);
 }
 
 bool TTrnBase::reportFit() {
-    const DataSet& d = defs();
-    const QString scale = d.asString("IP") + QStringLiteral(" ") + d.asString("DESCRIPTION");
+    const QString scale = current_.IP + QStringLiteral(" ") + current_.DESCRIPTION;
     for (const auto& [plu, fields] : leftOut_)
         ShowError(plu + QStringLiteral(" nolu PLU ") + scale + kTab +
                       QStringLiteral(" teraziye gönderilmedi: ") +
@@ -229,13 +173,13 @@ void TTrnBase::logTaken(const std::function<void(const QString&)>& log, int plus
 
 void TTrnBase::ForEachBranch(const std::function<void(const QString&)>& branchLine,
                              const std::function<void()>& sendBranch) {
-    DataSet& sube = KoraDM->IBSube;
+    DataSet& sube = dm().IBSube;
     sube.first();
-    if (sube.isEmpty()) BranchNo = 0;
+    const int branchNo = sube.isEmpty() ? 0 : settings_.BranchNo;
     auto line = [](const QString& code, const QString& name) {
         return QStringLiteral("Şube : ") + code + QStringLiteral(" / ") + name;
     };
-    if (BranchNo == -1) {
+    if (branchNo == -1) {
         for (sube.first(); !sube.eof(); sube.next()) {
             CurrentBranch = sube.asInt("SUBEKODU");
             branchLine(line(sube.asString("SUBEKODU"), sube.asString("TANIMI")));
@@ -245,10 +189,10 @@ void TTrnBase::ForEachBranch(const std::function<void(const QString&)>& branchLi
         return;
     }
     QString code, name;
-    if (BranchNo > 0) {
-        CurrentBranch = BranchNo;
-        code = QString::number(BranchNo);
-        if (sube.locate({"SUBEKODU"}, {BranchNo})) name = sube.asString("TANIMI");
+    if (branchNo > 0) {
+        CurrentBranch = branchNo;
+        code = QString::number(branchNo);
+        if (sube.locate({"SUBEKODU"}, {branchNo})) name = sube.asString("TANIMI");
     } else {
         CurrentBranch = sube.isEmpty() ? 0 : sube.asInt("SUBEKODU");
         code = sube.isEmpty() ? QString() : sube.asString("SUBEKODU");
@@ -261,11 +205,9 @@ void TTrnBase::ForEachBranch(const std::function<void(const QString&)>& branchLi
 bool TTrnBase::sendAllBranches(const std::function<void(const QString&)>& branchLine) {
     CurrentBranch = -1;
     bool failed = false;
-    failedInRun_.clear();
-    pending_.clear();
-    taken_.clear();
-    VarParam par(KoraDM->IBTblParam);
-    recordOrder_ = par.asInt("XTONEORALL") == 1 && BranchNo == -1;
+    results_.reset();
+    VarParam par(dm().IBTblParam);
+    recordOrder_ = par.asInt("XTONEORALL") == 1 && settings_.BranchNo == -1;
     ForEachBranch(branchLine, [this, &failed] { sendBranch(recordOrder_, &failed); });
     Close();
     // A window closed by the user mid-run may have had a frame open a client after that.
@@ -290,7 +232,7 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const DataSet&, en
         fileFailed();
         return 0;
     }
-    DataSet& plu = KoraDM->IBPLU;
+    DataSet& plu = dm().IBPLU;
     // Screen updates of the PLU list stay off while the table is walked, also on a failure.
     struct UpdatesOff {
         TransferView& view;
@@ -304,9 +246,10 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const DataSet&, en
     int count = 0, position = 0;
     bool writeFailed = false;
     for (plu.first(); !plu.eof(); plu.next()) {
-        const bool taken = (!ChangedOnly || plu.asInt("RECCHANGED") == 1) &&
-                           plu.asInt("SUBENO") == CurrentBranch &&
-                           (PluDepartment == -1 || plu.asInt("DEPKODU") == PluDepartment + 1);
+        const bool taken =
+            (!settings_.ChangedOnly || plu.asInt("RECCHANGED") == 1) &&
+            plu.asInt("SUBENO") == CurrentBranch &&
+            (settings_.PluDepartment == -1 || plu.asInt("DEPKODU") == settings_.PluDepartment + 1);
         if (taken) {
             if (plu.isNull("PLUKODU")) {
                 ShowError(QStringLiteral(" PLU  kodu girilmemiş !"), false);
@@ -349,9 +292,11 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const DataSet&, en
 
 QMap<int, qint64> TTrnBase::machineKeys(int first, int last) {
     QMap<int, qint64> keys;
-    DataSet& pre = KoraDM->IBPreDefs;
+    DataSet& pre = dm().IBPreDefs;
     for (pre.first(); !pre.eof(); pre.next()) {
-        if (pre.asInt("GRUPKODU") != GroupCode || pre.asInt("MAKKODU") != MachineCode) continue;
+        if (pre.asInt("GRUPKODU") != settings_.GroupCode ||
+            pre.asInt("MAKKODU") != settings_.MachineCode)
+            continue;
         const int num = pre.asInt("KEYNUM");
         if (num >= first && num <= last) keys[num] = pre.asLargeInt("KEYCONT");
     }
@@ -368,23 +313,17 @@ bool TTrnBase::beginPluFile(StagingFile& file) {
 }
 
 QString TTrnBase::scaleSummaryName() const {
-    return defs().asString("IP") + QStringLiteral(" ") + defs().asString("DESCRIPTION") + kTab;
-}
-
-int TTrnBase::notSend() const {
-    return defs().asInt("NOTSEND");
+    return current_.IP + QStringLiteral(" ") + current_.DESCRIPTION + kTab;
 }
 
 void TTrnBase::setNotSend(int value) {
-    DataSet& d = defs();
-    if (d.eof() || d.isEmpty()) return;
-    d.edit();
-    d.setValue("NOTSEND", value);
-    d.post();
+    if (current_.key.MAKKODU.isNull()) return;
+    scales_.setNotSend(current_.key, value);
+    current_.NOTSEND = value;
 }
 
 QString TTrnBase::descriptionPart() const {
-    const QString desc = defs().asString("DESCRIPTION");
+    const QString desc = current_.DESCRIPTION;
     if (desc.isEmpty()) return QString();
     if (family_ == Family::AcBc4000)
         return QStringLiteral(" \"") + desc + QStringLiteral("\"") + kTab +
@@ -393,15 +332,11 @@ QString TTrnBase::descriptionPart() const {
 }
 
 QString TTrnBase::scaleLinePrefix() const {
-    const DataSet& d = defs();
-    return d.asString("SUBENO") + QStringLiteral(".şube ") + d.asString("IP") + kTab +
-           descriptionPart();
+    return current_.SUBENO + QStringLiteral(".şube ") + current_.IP + kTab + descriptionPart();
 }
 
 void TTrnBase::showCurrentScale() {
-    const DataSet& d = defs();
-    view_->showScale(d.asString("SUBENO"), d.asString("IP"), d.asString("PORT"),
-                     d.asString("DESCRIPTION"));
+    view_->showScale(current_.SUBENO, current_.IP, current_.PORT, current_.DESCRIPTION);
 }
 
 void TTrnBase::setWorkText(int position, int max) {
@@ -417,49 +352,16 @@ QByteArray TTrnBase::closeFrame() const {
     return astraxt::CloseFrame();
 }
 
-bool TTrnBase::writeAll(QTcpSocket* s, const QByteArray& data) {
-    if (!data.isEmpty() && s->write(data) != data.size()) return false;
-    // Hand the bytes to the system at once; wait only when it cannot take them all.
-    s->flush();
-    while (s->bytesToWrite() > 0)
-        if (!s->waitForBytesWritten(clock_->readTimeoutMs)) return false;
-    return s->state() == QAbstractSocket::ConnectedState;
-}
-
-// The records of a batch gather in the client's buffer and go out together before the reply is
-// awaited (or when 64 KB have gathered): the scale sees the same byte stream, and the link pays
-// one system call per batch instead of one per record.
 bool TTrnBase::writePlain(QTcpSocket* s, const QByteArray& data) {
-    if (s->write(data) != data.size()) return false;
-    if (s->bytesToWrite() >= 65536) return writeAll(s, QByteArray());
-    return s->state() == QAbstractSocket::ConnectedState;
+    return link_.writeBatched(s, data);
 }
 
 bool TTrnBase::writeFlush(QTcpSocket* s, const QByteArray&) {
-    return flushOut(s);
-}
-
-bool TTrnBase::flushOut(QTcpSocket* s) {
-    return writeAll(s, QByteArray());
-}
-
-void TTrnBase::disconnectClient(QTcpSocket* s) {
-    if (!s || s->state() == QAbstractSocket::UnconnectedState) return;
-    flushOut(s);
-    s->disconnectFromHost();
-    if (s->state() != QAbstractSocket::UnconnectedState) s->abort();
-}
-
-bool TTrnBase::readExact(QTcpSocket* s, int n, QByteArray* out) {
-    while (s->bytesAvailable() < n) {
-        if (!s->waitForReadyRead(clock_->readTimeoutMs)) return false;
-    }
-    *out = s->read(n);
-    return out->size() == n;
+    return link_.flushOut(s);
 }
 
 void TTrnBase::linkFailure() {
-    clock_->pause(clock_->afterFailureMs);
+    link_.pauseAfterFailure();
     if (!frameQuiet_) failScale();
     frameResult_ = false;
 }
@@ -476,34 +378,18 @@ bool TTrnBase::SendFrame(const QByteArray& data, FrameKind kind) {
     frameQuiet_ = quiet;
     if (open) QuietRun = quiet;
     showCurrentScale();
-    const DataSet& d = defs();
-    const quint16 port = ScalePort != 0 ? ScalePort : static_cast<quint16>(d.asInt("PORT"));
-    CurrentClient = pool_.FindOrCreateClient(d.asString("IP"), port);
-    pool_.beginUse(CurrentClient);
-    QTcpSocket* s = pool_.client(CurrentClient);
-
-    if (!s || s->state() != QAbstractSocket::ConnectedState) {
-        bool connected = false;
-        if (s) {
-            s->abort();
-            s->connectToHost(enc::ScaleHost(pool_.host(CurrentClient)), pool_.port(CurrentClient));
-            connected = s->waitForConnected(open ? clock_->probeConnectMs : clock_->connectMs);
-            if (connected)
-                s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            else
-                s->abort();
+    ScaleClientPool& pool = link_.pool();
+    const quint16 port = ScalePort != 0 ? ScalePort : static_cast<quint16>(current_.portNumber);
+    CurrentClient = pool.FindOrCreateClient(current_.IP, port);
+    pool.beginUse(CurrentClient);
+    QTcpSocket* s = link_.connect(CurrentClient, open);
+    if (!s) {
+        if (!quiet) {
+            failScale();
+            ShowError(scaleLinePrefix() + QStringLiteral(" teraziye ulaşılamıyor !"), true);
         }
-        if (!connected) {
-            clock_->pause(clock_->afterFailureMs);
-            if (!quiet) {
-                failScale();
-                ShowError(scaleLinePrefix() + QStringLiteral(" teraziye ulaşılamıyor !"), true);
-            }
-            frameResult_ = false;
-        }
-    }
-
-    if (s && s->state() == QAbstractSocket::ConnectedState) {
+        frameResult_ = false;
+    } else {
         if (open) {
             if (writeAll(s, openFrame()))
                 ReadReply();
@@ -518,7 +404,7 @@ bool TTrnBase::SendFrame(const QByteArray& data, FrameKind kind) {
             view_->setMessage(QStringLiteral("Terazi PLU bilgilerini alıyor !"),
                               TransferView::MessageColor::Red);
             endBatchWaiting_ = true;
-            if (flushOut(s))
+            if (link_.flushOut(s))
                 ReadReply();
             else
                 linkFailure();
@@ -534,37 +420,23 @@ bool TTrnBase::SendFrame(const QByteArray& data, FrameKind kind) {
         }
         if (endBatch && family_ != Family::AcBc4000) disconnectClient(s);
     }
-    pool_.endUse();
-    if (close) pool_.FreeClient(CurrentClient);
+    pool.endUse();
+    if (close) pool.FreeClient(CurrentClient);
     return frameResult_;
 }
 
 bool TTrnBase::ReadReply() {
-    QTcpSocket* s = pool_.client(CurrentClient);
-    QByteArray head;
-    if (!s || !readExact(s, 8, &head)) {
+    int sent = 0, received = 0;
+    if (!link_.readCountedReply(link_.pool().client(CurrentClient), &sent, &received)) {
         linkFailure();
         return false;
     }
-    QByteArray reply = head;
-    const qint64 length = enc::ReadLe32(head, 4);
-    if (length > 0) {
-        QByteArray body;
-        if (length > (1 << 24) || !readExact(s, static_cast<int>(length), &body)) {
-            linkFailure();
-            return false;
-        }
-        reply += body;
-    }
-    const int sent = enc::ReadLe16(reply, 12);
-    const int received = enc::ReadLe16(reply, 14);
     if (sent != received) {
-        const DataSet& d = defs();
-        const QString desc = d.asString("DESCRIPTION");
+        const QString desc = current_.DESCRIPTION;
         const QString d2 = desc.isEmpty() ? QString()
                                           : QStringLiteral(" ") + desc + kTab +
                                                 QStringLiteral(" tanımlı teraziye ");
-        ShowError(d.asString("SUBENO") + QStringLiteral(".şube ") + d.asString("IP") + kTab + d2 +
+        ShowError(current_.SUBENO + QStringLiteral(".şube ") + current_.IP + kTab + d2 +
                       QString::number(BatchCounter) + QStringLiteral(" - ") +
                       QString::number(sent) + QStringLiteral("  gönderildi , ") +
                       QString::number(received) + QStringLiteral(" alındı ! "),
@@ -574,11 +446,11 @@ bool TTrnBase::ReadReply() {
     } else if (endBatchWaiting_) {
         noteBatchAcknowledged();
     }
-    clock_->pause(clock_->afterReplyMs);
+    link_.pauseAfterReply();
     return true;
 }
 
-// --- error box and logs ---------------------------------------------------------------------
+// --- error box ---------------------------------------------------------------------
 
 bool TTrnBase::ShowError(const QString& message, bool isError) {
     if (isError) ErrorFlag = true;
@@ -598,49 +470,7 @@ bool TTrnBase::ShowError(const QString& message, bool isError) {
     return LogStatus(message, header);
 }
 
-bool TTrnBase::LogStatus(const QString& message, const QString& header) {
-    LogAppender log(statusLog_);
-    int code = 0;
-    if (!log.open(&code)) {
-        msg::show(QString::number(code) +
-                  QStringLiteral(" Hata dosyası (Status.Log) yaratılamıyor !"));
-        return false;
-    }
-    bool ok = true;
-    if (!header.isEmpty()) {
-        if (!log.line(QStringLiteral(" "))) {
-            msg::show(QStringLiteral("Hata dosyasına mesaj yazılamıyor !"));
-            ok = false;
-        }
-        log.line(header);
-        log.line(QString(72, QLatin1Char('-')));
-    }
-    if (!log.line(message)) {
-        msg::show(QStringLiteral("Hata dosyasına mesaj yazılamıyor !"));
-        ok = false;
-    }
-    if (!log.finish()) ok = false;
-    return ok;
-}
-
-bool TTrnBase::LogSummary(const QString& line) {
-    LogAppender log(summaryLog_);
-    int code = 0;
-    if (!log.open(&code)) {
-        msg::show(QString::number(code) +
-                  QStringLiteral("Hata dosyası (TStatus.Log) yaratılamıyor !"));
-        return false;
-    }
-    bool ok = true;
-    if (!log.line(line)) {
-        msg::show(QStringLiteral("Hata dosyasına mesaj yazılamıyor !"));
-        ok = false;
-    }
-    if (!log.finish()) ok = false;
-    return ok;
-}
-
-QVector<TTrnBase::ScaleKey> TTrnBase::pluTargets(bool recordOrder) {
+QVector<ScaleKey> TTrnBase::pluTargets(bool recordOrder) {
     if (recordOrder) return branchScales(true, true);
     return {currentScale()};
 }

@@ -11,43 +11,41 @@
 #include <limits>
 #include <memory>
 
-#include "transfer/ScaleClientPool.h"
+#include "data/KoraContext.h"
+#include "transfer/FramedLink.h"
 #include "transfer/ScaleEncoding.h"
+#include "transfer/ScaleList.h"
 #include "transfer/TransferClock.h"
+#include "transfer/TransferLogs.h"
+#include "transfer/TransferSettings.h"
 #include "transfer/TransferView.h"
 
 class DataSet;
 class StagingFile;
 class QTcpSocket;
 
-// The skeleton every network scale transfer window is built on: the public fields the callers
-// set, the window's internal state, the staging files, the error box and the two logs, the
-// connection pool, the frame routine and the reply check. The NETPARAM row under the cursor of
-// KoraDM->IBTblDefs is the current scale.
+// The run every network scale transfer is built on: the branch loop, the staging files, the
+// frame routine and its reply check, the error box. It composes the framed link, the scale list,
+// the two logs and the view of its window; the scale being served is a row read from NETPARAM.
 class TTrnBase {
 public:
     enum class Family { AstraXT, AcBc4000, AClas };
 
     // Makes the SENDING folder; throws TransferError with the folder's path when that fails.
     // view and clock may be null (a headless view, the standard clock).
-    TTrnBase(Family family, TransferView* view, TransferClock* clock);
+    TTrnBase(Family family, const KoraContext& context, TransferSettings settings,
+             TransferView* view, TransferClock* clock);
     virtual ~TTrnBase();
     TTrnBase(const TTrnBase&) = delete;
     TTrnBase& operator=(const TTrnBase&) = delete;
 
-    // Public fields, set by the callers before a run.
-    int BranchNo = -1;
-    int ScaleDepartment = -1;
-    int PluDepartment = -1;
-    bool ChangedOnly = false;
-    bool SendDeleted = false;
-    bool SendMessages = false;
-    bool SendStoreInfo = false;
-    int GroupCode = 0;
-    int MachineCode = 0;
-    QString MachineDescription;
-    QDateTime DateToSend;
-    bool AutoMode = false;
+    const TransferSettings& settings() const { return settings_; }
+    const KoraContext& context() const { return context_; }
+
+    // The scale the one-scale operations (keys, date, totals, fonts) serve, read from NETPARAM;
+    // false when it has no such row.
+    bool ServeScale(const ScaleKey& key);
+    const ScaleRow& servedScale() const { return current_; }
 
     // Internal state.
     int CurrentBranch = 0;
@@ -78,20 +76,22 @@ public:
     bool SendFrame(const QByteArray& data, FrameKind kind = FrameKind::Data);
     virtual bool ReadReply();
     bool ShowError(const QString& message, bool isError);
-    bool LogStatus(const QString& message, const QString& header);
-    bool LogSummary(const QString& line);
+    bool LogStatus(const QString& message, const QString& header) {
+        return logs_.LogStatus(message, header);
+    }
+    bool LogSummary(const QString& line) { return logs_.LogSummary(line); }
     void FreeClients();
 
     // The branch's PLU staging file of this family: Astra XT in SENDING, the other families in a
     // folder of their own under it, so that a resend only ever replays records of its format.
     QString PluFileName() const;
     QString DelFileName() const;
-    const QString& StatusLogFile() const { return statusLog_; }
-    const QString& SummaryLogFile() const { return summaryLog_; }
+    const QString& StatusLogFile() const { return logs_.StatusLogFile(); }
+    const QString& SummaryLogFile() const { return logs_.SummaryLogFile(); }
     // "Tarih : " + date + " Saat : " + time.
-    QString DateTimeHeader() const;
+    QString DateTimeHeader() const { return logs_.DateTimeHeader(); }
 
-    ScaleClientPool& pool() { return pool_; }
+    ScaleClientPool& pool() { return link_.pool(); }
     TransferView& view() { return *view_; }
     TransferClock& clock() { return *clock_; }
     Family family() const { return family_; }
@@ -99,14 +99,11 @@ public:
     static QString Caption(Family family);
 
 protected:
-    // Key of a NETPARAM row, to come back to a scale after walking the table.
-    struct ScaleKey {
-        QVariant subeno, depkodu, grupkodu, makkodu;
-        bool operator==(const ScaleKey& o) const;
-    };
-    static DataSet& defs();
-    ScaleKey currentScale() const;
+    TKoraDM& dm() const { return *context_.KoraDM; }
+    // Makes the scale of key the one being served; false (and the served scale unchanged) when
+    // NETPARAM has no such row.
     bool gotoScale(const ScaleKey& key);
+    const ScaleKey& currentScale() const { return current_.key; }
     // The NETPARAM machine rows of CurrentBranch of the family's types, NOTWORK <> 1 and a
     // non-empty IP; useDepartment adds DEPKODU = ScaleDepartment (unless -1); unmarkedOnly
     // leaves out the rows with NOTSEND = 1.
@@ -114,7 +111,7 @@ protected:
     // The scales a PLU file goes to: record by record every unmarked scale of the branch (a scale
     // that fails drops out and the others keep receiving), else the current scale alone.
     QVector<ScaleKey> pluTargets(bool recordOrder);
-    // Whether `key` is still in this run (found, and not failed in it); the cursor moves to it.
+    // Whether `key` is still in this run (found, and not failed in it); it becomes the one served.
     bool inRun(const ScaleKey& key);
     // Marks every scale of `targets` still in the run: what they did not get keeps them marked.
     void failInRun(const QVector<ScaleKey>& targets);
@@ -125,16 +122,16 @@ protected:
     // that happens to get through must not report it as served.
     void failScale();
     bool failedInRun() const;
-    QString scaleId() const;  // GRUPKODU/MAKKODU/SUBENO/DEPKODU of the current scale
+    QString scaleId() const { return current_.key.id(); }
     // Records handed to the current scale and not yet acknowledged, and the records it
     // acknowledged in this run (what the summary of a scale that missed some reports).
     void noteRecordSent(int n = 1);
-    // The same for a scale known by its id (scaleId()), without reading the row.
-    void noteRecordSent(const QString& id, int n = 1) { pending_[id] += n; }
-    bool failedInRun(const QString& id) const { return failedInRun_.contains(id); }
-    void noteBatchAcknowledged();
-    void clearPending();
-    int recordsTaken() const { return taken_.value(scaleId()); }
+    // The same for a scale known by its id (scaleId()).
+    void noteRecordSent(const QString& id, int n = 1) { results_.noteSent(id, n); }
+    bool failedInRun(const QString& id) const { return results_.failed(id); }
+    void noteBatchAcknowledged() { results_.acknowledge(scaleId()); }
+    void clearPending() { results_.clearPending(scaleId()); }
+    int recordsTaken() const { return results_.taken(scaleId()); }
     // For the summary of the current scale: the PLUs of the branch's file that could not be
     // sent (a line each, the scale marked) and the fields cut to their width (a line per
     // field with its count). True when some PLU was left out for this scale.
@@ -142,8 +139,8 @@ protected:
     // The summary line of a scale that missed something: what it took of the file.
     void logTaken(const std::function<void(const QString&)>& log, int plus);
     virtual bool isFamilyType(int makTipi) const = 0;
-    // The branch loop of RunSend: every branch of SUBETANIM when BranchNo = -1 (BranchNo becomes
-    // 0 when there is none), else once; sets CurrentBranch and hands "Şube : " + code + " / " +
+    // The branch loop of RunSend: every branch of SUBETANIM when BranchNo = -1 (0 when there is
+    // none), else once; sets CurrentBranch and hands "Şube : " + code + " / " +
     // name to branchLine before sendBranch.
     void ForEachBranch(const std::function<void(const QString&)>& branchLine,
                        const std::function<void()>& sendBranch);
@@ -170,7 +167,7 @@ protected:
     bool beginPluFile(StagingFile& file);
 
     void setNotSend(int value);
-    int notSend() const;
+    int notSend() const { return current_.NOTSEND; }
     // D: " " + DESCRIPTION + TAB + " tanımlı " (AC/BC 4000 quotes the description), or "".
     QString descriptionPart() const;
     QString scaleLinePrefix() const;  // SUBENO + ".şube " + IP + TAB + D
@@ -182,28 +179,34 @@ protected:
     // Plain data of the frame routine: Astra XT writes it at once.
     virtual bool writePlain(QTcpSocket* socket, const QByteArray& data);
     virtual bool writeFlush(QTcpSocket* socket, const QByteArray& frameType);
-    bool writeAll(QTcpSocket* socket, const QByteArray& data);
-    bool flushOut(QTcpSocket* socket);
-    void disconnectClient(QTcpSocket* socket);
-    bool readExact(QTcpSocket* socket, int n, QByteArray* out);
+    bool writeAll(QTcpSocket* socket, const QByteArray& data) {
+        return link_.writeAll(socket, data);
+    }
+    void disconnectClient(QTcpSocket* socket) { link_.disconnect(socket); }
+    bool readExact(QTcpSocket* socket, int n, QByteArray* out) {
+        return link_.readExact(socket, n, out);
+    }
     // After a reply failure or a write failure: pause, mark unless quiet, fail the frame.
     void linkFailure();
+    // The end of an operation: what it wrote to NETPARAM shows in the windows.
+    void publishScales() { scales_.publish(); }
 
     Family family_;
+    KoraContext context_;
+    TransferSettings settings_;
     TransferView* view_;
     std::unique_ptr<TransferView> ownView_;
     TransferClock* clock_;
-    ScaleClientPool pool_;
-    QString statusLog_;
-    QString summaryLog_;
+    FramedLink link_;
+    ScaleList scales_;
+    TransferLogs logs_;
+    ScaleResults results_;
+    ScaleRow current_;
     bool frameQuiet_ = false;
     bool frameResult_ = true;
     bool closed_ = false;
-    bool recordOrder_ = false;  // of the running RunSend
-    QStringList failedInRun_;
+    bool recordOrder_ = false;      // of the running RunSend
     bool endBatchWaiting_ = false;  // the reply being read ends a batch of records
-    QHash<QString, int> pending_;
-    QHash<QString, int> taken_;
     // Of the last PLU file written: PLUs left out (number, fields) and cuts per field.
     QVector<QPair<QString, QStringList>> leftOut_;
     QMap<QString, int> cutCounts_;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "comfiles/KoraComFiles.h"
 #include "data/DatabaseFile.h"
 #include "data/TKoraDM.h"
 #include "tools/scalesim/SimAClas.h"
@@ -81,10 +82,11 @@ bool fill(const QString& path, const app::DbSettings& s, int plus, int scales,
 
 template <class Transfer>
 bool runOnce(TransferClock& clock, quint16 port, bool setPort) {
-    Transfer t(nullptr, &clock);
+    TransferSettings settings;
+    settings.BranchNo = 1;
+    settings.AutoMode = true;
+    Transfer t(KoraContext{KoraDM, MX100_Path, Ac4000_Urt_fl}, settings, nullptr, &clock);
     if (setPort) t.ScalePort = port;
-    t.BranchNo = 1;
-    t.AutoMode = true;
     return t.RunSend();
 }
 

@@ -124,7 +124,13 @@ TEST_F(ControlFiles, BerkelNetworkListsTheAveryBerkelGroupsAndScales) {
           {"NETPARAM", scale(0, 0, 2, 1, 6, {{"IP", "10.0.0.5"}, {"PORT", 5001}})},  // ACLAS
           {"NETPARAM", scale(3, 0, 5, 0, 7)},
           {"NETPARAM", scale(3, 0, 5, 1, 7)}});  // every column null
+    // A window stands on the ACLAS row: writing the lists does not move it.
+    DataSet& defs = dm_->IBTblDefs;
+    ASSERT_TRUE(defs.locate({"GRUPKODU", "MAKKODU"}, {2, 1}));
+    ASSERT_TRUE(CreNetworkDef_Olvado(ctx_, -1, -1));
+    EXPECT_EQ(SerialLinkBranches(*dm_, -1), QVector<int>({1}));
     ASSERT_TRUE(CreNetworkDef_Berkel(ctx_, false));
+    EXPECT_EQ(defs.asString("IP"), "10.0.0.5");
     EXPECT_EQ(read("NETWORK.CTL"),
               crlf({"#0 GM  2 1", "  1 HOST  0 0 TCP 192.168.1.20 5001 YES ON ",
                     "  2 SLAVE 3 12 UDP 192.168.1.21 5002 NO OFF ", "#5 GM  0 1",

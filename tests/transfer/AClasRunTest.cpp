@@ -67,8 +67,9 @@ protected:
         EXPECT_TRUE(sims.back()->start(addr(n), port));
         return *sims.back();
     }
-    std::unique_ptr<TTrnAClas> make() {
-        auto t = std::make_unique<TTrnAClas>(&view, &clock);
+    std::unique_ptr<TTrnAClas> make(const TransferSettings& settings = {}) {
+        auto t = std::make_unique<TTrnAClas>(context(), settings, &view, &clock);
+        t->ServeScale(ScaleKey::of(dm->IBTblDefs));
         t->ScalePort = port;
         t->CodeA = fromHex("01 02 03 04");
         t->CodeB = fromHex("A1 B2 C3 D4");
@@ -93,11 +94,12 @@ TEST_F(AClasRun, NinePlusScaleByScaleGoInDatagramsOfFourFourAndOne) {
     sql << "INSERT INTO VARPARAM (MAGADI, MAGADRES) VALUES ('Market', '')";
     open();
     SimAClas& s = sim(1);
-    auto t = make();
-    t->BranchNo = 1;
-    t->SendMessages = true;
-    t->SendStoreInfo = true;
-    t->SendDeleted = true;
+    TransferSettings settings;
+    settings.BranchNo = 1;
+    settings.SendMessages = true;
+    settings.SendStoreInfo = true;
+    settings.SendDeleted = true;
+    auto t = make(settings);
     EXPECT_TRUE(t->RunSend());
     QByteArray four1, four2;
     for (int n = 1; n <= 4; ++n) four1 += pluRecord(n);
@@ -123,8 +125,9 @@ TEST_F(AClasRun, UnreachableScaleIsMarkedAtItsFirstCommandWithData) {
     scale(1, "Kasa");  // nothing listens
     plus(1, 2);
     open();
-    auto t = make();
-    t->BranchNo = 1;
+    TransferSettings settings;
+    settings.BranchNo = 1;
+    auto t = make(settings);
     EXPECT_FALSE(t->RunSend());
     EXPECT_EQ(notSend(1), 1);
     EXPECT_EQ(view.errorLines(), QStringList{addr(1) + " IP nolu teraziye ulaşılamıyor !"});
@@ -138,9 +141,10 @@ TEST_F(AClasRun, KeysSequence) {
     open();
     SimAClas& s = sim(1);
     ASSERT_TRUE(dm->IBTblDefs.locate({"MAKKODU"}, {1}));
-    auto t = make();
-    t->GroupCode = 0;
-    t->MachineCode = 1;
+    TransferSettings settings;
+    settings.GroupCode = 0;
+    settings.MachineCode = 1;
+    auto t = make(settings);
     t->SendKeys();
     QMap<int, qint64> keys;
     keys[85] = 1234;

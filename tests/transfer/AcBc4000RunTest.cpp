@@ -88,8 +88,9 @@ TEST_F(AcBc4000Run, HundredTwentyPlusInThreeFramesWithReplyWaits) {
     plus(1, 120);
     open();
     SimAcBc4000& s = sim(1);
-    TTrnAcBc4000 t(&view, &clock);
-    t.BranchNo = 1;
+    TransferSettings settings;
+    settings.BranchNo = 1;
+    TTrnAcBc4000 t(context(), settings, &view, &clock);
     t.FormShow();
     EXPECT_TRUE(t.RunSend());
     // One connection: no probe in this order, and the connection stays open between frames.
@@ -123,10 +124,11 @@ TEST_F(AcBc4000Run, RecordByRecordWithDeleteAllMessagesAndStore) {
     open();
     SimAcBc4000& a = sim(1);
     SimAcBc4000& b = sim(2);
-    TTrnAcBc4000 t(&view, &clock);
-    t.SendDeleted = true;
-    t.SendMessages = true;
-    t.SendStoreInfo = true;
+    TransferSettings settings;
+    settings.SendDeleted = true;
+    settings.SendMessages = true;
+    settings.SendStoreInfo = true;
+    TTrnAcBc4000 t(context(), settings, &view, &clock);
     EXPECT_FALSE(t.RunSend());
     EXPECT_EQ(notSend(3), 1);
     const QByteArray deleteAll = acbc::Frame(acbc::DeleteAllType(), acbc::DeleteAllRecord());
@@ -154,8 +156,9 @@ TEST_F(AcBc4000Run, DifferingCountsAreErrorsInTheLog) {
     plus(1, 2);
     open();
     sim(1, Fault::CountMismatch);
-    TTrnAcBc4000 t(&view, &clock);
-    t.BranchNo = 1;
+    TransferSettings settings;
+    settings.BranchNo = 1;
+    TTrnAcBc4000 t(context(), settings, &view, &clock);
     // The scale took fewer records than it got: marked for the resend.
     EXPECT_FALSE(t.RunSend());
     EXPECT_EQ(notSend(1), 1);
@@ -173,9 +176,11 @@ TEST_F(AcBc4000Run, KeysOfBothMachineTypes) {
     SimAcBc4000& s = sim(1);
     for (bool typeZero : {true, false}) {
         ASSERT_TRUE(dm->IBTblDefs.locate({"MAKKODU"}, {1}));
-        TTrnAcBc4000 t(&view, &clock);
-        t.GroupCode = 0;
-        t.MachineCode = 1;
+        TransferSettings settings;
+        settings.GroupCode = 0;
+        settings.MachineCode = 1;
+        TTrnAcBc4000 t(context(), settings, &view, &clock);
+        t.ServeScale(ScaleKey::of(dm->IBTblDefs));
         t.SendKeys(typeZero);
     }
     QMap<int, qint64> keys;
@@ -193,12 +198,12 @@ TEST_F(AcBc4000Run, ResendUnsentServesTheMarkedScaleQuietly) {
     plus(1, 2);
     open();
     {
-        TTrnAcBc4000 writer(nullptr, &clock);
+        TTrnAcBc4000 writer(context(), {}, nullptr, &clock);
         writer.CurrentBranch = 1;
         ASSERT_EQ(writer.WritePluFile(), 2);
     }
     SimAcBc4000& s = sim(1);
-    TTrnAcBc4000 t(&view, &clock);
+    TTrnAcBc4000 t(context(), {}, &view, &clock);
     t.ResendUnsent();
     EXPECT_EQ(notSend(1), 0);
     ASSERT_EQ(s.connections().size(), 1);
@@ -213,8 +218,10 @@ TEST_F(AcBc4000Run, TotalsOfAnAcBc4000Scale) {
     SimAcBc4000& s = sim(1);
     s.setTotals({{123, 5, 1250, 4500}, {0, 1, 1, 1}});
     ASSERT_TRUE(dm->IBTblDefs.locate({"MAKKODU"}, {1}));
-    TTrnAstraXT t(&view, &clock);
-    t.MachineCode = 1;
+    TransferSettings settings;
+    settings.MachineCode = 1;
+    TTrnAstraXT t(context(), settings, &view, &clock);
+    t.ServeScale(ScaleKey::of(dm->IBTblDefs));
     EXPECT_TRUE(t.GetReport(0));
     const QList<QByteArray> conns = s.connections();
     ASSERT_EQ(conns.size(), 1);
@@ -244,8 +251,9 @@ TEST_F(AcBc4000Run, DeleteAllGoesOutWhateverTheProbesGave) {
     open();
     SimAcBc4000& a = sim(1);
     a.setFault(Fault::Silent);  // the probe gets no answer
-    TTrnAcBc4000 t(&view, &clock);
-    t.SendDeleted = true;
+    TransferSettings settings;
+    settings.SendDeleted = true;
+    TTrnAcBc4000 t(context(), settings, &view, &clock);
     EXPECT_FALSE(t.RunSend());
     // Both probes failed: a failed probe marks its scale, so no scale is left unmarked and the
     // delete-all step reaches none; nothing but the probe went out.
@@ -262,8 +270,9 @@ TEST_F(AcBc4000Run, DeleteAllReachesTheUnmarkedScaleWhenAnotherProbeFailed) {
     sql << "INSERT INTO VARPARAM (XTONEORALL) VALUES (1)";
     open();
     SimAcBc4000& a = sim(1);
-    TTrnAcBc4000 t(&view, &clock);
-    t.SendDeleted = true;
+    TransferSettings settings;
+    settings.SendDeleted = true;
+    TTrnAcBc4000 t(context(), settings, &view, &clock);
     EXPECT_FALSE(t.RunSend());
     const QByteArray deleteAll = acbc::Frame(acbc::DeleteAllType(), acbc::DeleteAllRecord());
     ASSERT_EQ(a.connections().size(), 1);

@@ -58,11 +58,12 @@ protected:
         if (fault != Fault::None) scale1->setFault(fault);
         return *scale1;
     }
-    TTrnAstraXT& make() {
-        transfer = std::make_unique<TTrnAstraXT>(&view, &clock);
+    TTrnAstraXT& make(TransferSettings settings = {}) {
+        settings.GroupCode = 2;
+        settings.MachineCode = 3;
+        transfer = std::make_unique<TTrnAstraXT>(context(), settings, &view, &clock);
         transfer->ScalePort = port;
-        transfer->GroupCode = 2;
-        transfer->MachineCode = 3;
+        transfer->ServeScale(ScaleKey::of(dm->IBTblDefs));
         return *transfer;
     }
 
@@ -101,8 +102,9 @@ TEST_F(AstraXTOps, SendKeysToASilentScaleSendsNothingMore) {
 TEST_F(AstraXTOps, SendDateSendsTheDateFrame) {
     open();
     SimAstraXT& s = sim();
-    TTrnAstraXT& t = make();
-    t.DateToSend = QDateTime(QDate(2026, 12, 13), QTime(9, 5));
+    TransferSettings settings;
+    settings.DateToSend = QDateTime(QDate(2026, 12, 13), QTime(9, 5));
+    TTrnAstraXT& t = make(settings);
     t.SendDate();
     const QList<QByteArray> conns = s.connections();
     ASSERT_EQ(conns.size(), 2);
@@ -198,8 +200,9 @@ TEST_F(AstraXTOps, ClosingDuringARunStopsAtTheNextRecord) {
                     .arg(n);
     open(rows);
     SimAstraXT& s = sim(Fault::CountMismatch);
-    TTrnAstraXT& t = make();
-    t.BranchNo = 1;
+    TransferSettings settings;
+    settings.BranchNo = 1;
+    TTrnAstraXT& t = make(settings);
     // The user closes the window while the first count line is shown, inside the frame
     // routine's reply check: the client in use must survive until the routine is done.
     view.onProcessEvents = [&] {
@@ -225,12 +228,11 @@ TEST_F(AstraXTOps, LogFilesThatCannotBeOpenedAreReported) {
 
 TEST_F(AstraXTOps, OpeningHeaderUnlessAutoMode) {
     open();
-    TTrnAstraXT& t = make();
-    t.AutoMode = true;
-    t.FormShow();
+    TransferSettings settings;
+    settings.AutoMode = true;
+    make(settings).FormShow();
     EXPECT_FALSE(QFile::exists(db.dir() + "TStatus.log"));
-    t.AutoMode = false;
-    t.FormShow();
+    make().FormShow();
     QFile f(db.dir() + "TStatus.log");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = f.readAll().split('\n');

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 
 #include "data/DataSet.h"
 #include "tests/transfer/TransferRunFixture.h"
@@ -88,8 +89,8 @@ protected:
         sims.push_back(std::move(s));
         return *sims.back();
     }
-    TTrnAstraXT& make() {
-        transfer = std::make_unique<TTrnAstraXT>(&view, &clock);
+    TTrnAstraXT& make(const TransferSettings& settings = {}) {
+        transfer = std::make_unique<TTrnAstraXT>(context(), settings, &view, &clock);
         transfer->ScalePort = port;
         transfer->FormShow();
         return *transfer;
@@ -98,8 +99,7 @@ protected:
         return dm->IBTblDefs.locate({"GRUPKODU", "MAKKODU"}, {grup, mak});
     }
     int notSend(int grup, int mak) {
-        EXPECT_TRUE(locateScale(grup, mak));
-        return dm->IBTblDefs.asInt("NOTSEND");
+        return notSendOf(QStringLiteral("GRUPKODU = %1 AND MAKKODU = %2").arg(grup).arg(mak));
     }
     QString summaryLog() { return readCp1254File(db.dir() + "TStatus.log"); }
 
@@ -120,8 +120,9 @@ TEST_F(AstraXTRun, HundredTwentyPlusGoInBatchesOf50_50_20) {
     plus(2, 1, 5);  // another branch's PLUs stay out
     open();
     SimAstraXT& s = sim(1);
-    TTrnAstraXT& t = make();
-    t.BranchNo = 1;
+    TransferSettings settings;
+    settings.BranchNo = 1;
+    TTrnAstraXT& t = make(settings);
     EXPECT_TRUE(t.RunSend());
 
     const QList<QByteArray> conns = s.connections();
@@ -177,8 +178,9 @@ TEST_F(AstraXTRun, RecordByRecordOrderFeedsEveryScaleTheSameBatches) {
     open();
     SimAstraXT& a = sim(1);
     SimAstraXT& b = sim(2);
-    TTrnAstraXT& t = make();
-    t.SendMessages = true;
+    TransferSettings settings;
+    settings.SendMessages = true;
+    TTrnAstraXT& t = make(settings);
     EXPECT_TRUE(t.RunSend());
     const QByteArray message = astraxt::MessageFrame(2, 5, 2, QStringLiteral("İyi günler"));
     for (SimAstraXT* s : {&a, &b}) {
@@ -200,8 +202,9 @@ TEST_F(AstraXTRun, UnreachableScaleIsMarkedLoggedAndSkipped) {
     plus(1, 1, 3);
     open();
     SimAstraXT& s = sim(1);
-    TTrnAstraXT& t = make();
-    t.BranchNo = 1;
+    TransferSettings settings;
+    settings.BranchNo = 1;
+    TTrnAstraXT& t = make(settings);
     EXPECT_FALSE(t.RunSend());
     EXPECT_EQ(s.connections().size(), 3);
     EXPECT_EQ(notSend(0, 1), 0);
@@ -230,13 +233,14 @@ TEST_F(AstraXTRun, QuietProbeOfResendShowsTheReachedAgainLine) {
     open();
     // The PLU file left by the last send run of the branch.
     {
-        TTrnAstraXT writer(nullptr, &clock);
+        TTrnAstraXT writer(context(), {}, nullptr, &clock);
         writer.CurrentBranch = 1;
         ASSERT_EQ(writer.WritePluFile(), 3);
     }
     SimAstraXT& s = sim(1);
-    TTrnAstraXT& t = make();
-    t.AutoMode = true;
+    TransferSettings settings;
+    settings.AutoMode = true;
+    TTrnAstraXT& t = make(settings);
     t.ResendUnsent();
     EXPECT_EQ(notSend(0, 1), 0);
     EXPECT_EQ(notSend(0, 2), 1);  // a quiet probe does not mark, nor show the unreachable line
@@ -262,10 +266,11 @@ TEST_F(AstraXTRun, DeletionsArePacedByXtPluPerSec) {
     open();
     SimAstraXT& a = sim(1);
     SimAstraXT& b = sim(2);
-    TTrnAstraXT& t = make();
-    t.BranchNo = 1;
-    t.SendDeleted = true;
-    t.ChangedOnly = true;
+    TransferSettings settings;
+    settings.BranchNo = 1;
+    settings.SendDeleted = true;
+    settings.ChangedOnly = true;
+    TTrnAstraXT& t = make(settings);
     EXPECT_TRUE(t.RunSend());
     EXPECT_EQ(clock.pauses.count(250), 3);
     // DELETEDPLU is read in PLUNO order. While A is served, every unmarked scale of the branch
@@ -297,8 +302,9 @@ TEST_F(AstraXTRun, ReplyWithDifferingCountsIsAnErrorLine) {
     plus(1, 1, 60);
     open();
     sim(1, Fault::CountMismatch);
-    TTrnAstraXT& t = make();
-    t.BranchNo = 1;
+    TransferSettings settings;
+    settings.BranchNo = 1;
+    TTrnAstraXT& t = make(settings);
     // Counts differ: the scale did not take everything and stays marked for the resend.
     EXPECT_FALSE(t.RunSend());
     const QString prefix = "1.şube " + addr(1) + "\t Tartı 1\t tanımlı teraziye ";
@@ -314,8 +320,9 @@ TEST_F(AstraXTRun, StalledScaleHitsTheReadTimeOut) {
     plus(1, 1, 2);
     open();
     SimAstraXT& s = sim(1, Fault::Silent);
-    TTrnAstraXT& t = make();
-    t.BranchNo = 1;
+    TransferSettings settings;
+    settings.BranchNo = 1;
+    TTrnAstraXT& t = make(settings);
     EXPECT_FALSE(t.RunSend());
     EXPECT_EQ(notSend(0, 1), 1);
     EXPECT_TRUE(view.errorLines().isEmpty());  // a missing reply shows no line
@@ -328,9 +335,10 @@ TEST_F(AstraXTRun, StalledScaleAtTheRealTimeOuts) {
     open();
     sim(1, Fault::Silent);
     TransferClock real;  // 1000 ms connect, 5000 ms read time-out, 100 ms pause
-    TTrnAstraXT t(&view, &real);
+    TTrnAstraXT t(context(), {}, &view, &real);
     t.ScalePort = port;
     ASSERT_TRUE(locateScale(0, 1));
+    ASSERT_TRUE(t.ServeScale(ScaleKey::of(dm->IBTblDefs)));
     EXPECT_FALSE(t.SendFrame(QByteArray(), TTrnBase::FrameKind::Open));
     EXPECT_EQ(notSend(0, 1), 1);
     EXPECT_EQ(real.pausedMs(), 100);
@@ -344,8 +352,9 @@ TEST_F(AstraXTRun, ConnectionDroppedInTheMiddleOfABatch) {
     open();
     SimAstraXT& a = sim(1, Fault::DropMidBatch, 10);
     SimAstraXT& b = sim(2);
-    TTrnAstraXT& t = make();
-    t.BranchNo = 1;
+    TransferSettings settings;
+    settings.BranchNo = 1;
+    TTrnAstraXT& t = make(settings);
     EXPECT_FALSE(t.RunSend());
     EXPECT_EQ(notSend(0, 1), 1);
     EXPECT_EQ(notSend(0, 2), 0);
@@ -361,6 +370,7 @@ TEST_F(AstraXTRun, MalformedReplyMarksTheScale) {
     sim(1, Fault::MalformedReply);
     TTrnAstraXT& t = make();
     ASSERT_TRUE(locateScale(0, 1));
+    ASSERT_TRUE(t.ServeScale(ScaleKey::of(dm->IBTblDefs)));
     EXPECT_FALSE(t.SendFrame(QByteArray(), TTrnBase::FrameKind::Open));
     EXPECT_EQ(notSend(0, 1), 1);
 }
@@ -371,8 +381,9 @@ TEST_F(AstraXTRun, FortiethDistinctAddressIsUnreachable) {
     plus(0, 1, 3, 0);  // nothing changed
     open();
     for (int n = 1; n <= 40; ++n) sim(n);
-    TTrnAstraXT& t = make();
-    t.ChangedOnly = true;
+    TransferSettings settings;
+    settings.ChangedOnly = true;
+    TTrnAstraXT& t = make(settings);
     EXPECT_FALSE(t.RunSend());
     for (int n = 2; n <= 39; ++n) {
         ASSERT_EQ(sims[n - 1]->connections().size(), 2) << n;  // probe and close, no PLU
@@ -414,10 +425,11 @@ TEST_F(AstraXTRun, MarkedScaleReachedAgainGetsTheDeletionsInItsOwnTurn) {
     open();
     SimAstraXT& a = sim(1);
     SimAstraXT& b = sim(2);
-    TTrnAstraXT& t = make();
-    t.BranchNo = 1;
-    t.SendDeleted = true;
-    t.ChangedOnly = true;
+    TransferSettings settings;
+    settings.BranchNo = 1;
+    settings.SendDeleted = true;
+    settings.ChangedOnly = true;
+    TTrnAstraXT& t = make(settings);
     EXPECT_TRUE(t.RunSend());
     const QByteArray del = goldenHex("delete_frame_1234.hex");
     // A: its probe, the deletion (probe and frame), close. B was skipped in A's turn while
@@ -455,10 +467,11 @@ TEST_F(AstraXTRun, DepartmentsOfScalesAndPlus) {
     SimAstraXT& a = sim(1);
     SimAstraXT& b = sim(2);
     SimAstraXT& c = sim(3);
-    TTrnAstraXT& t = make();
-    t.BranchNo = 1;
-    t.ScaleDepartment = 0;
-    t.PluDepartment = 1;  // PLUs of department 2
+    TransferSettings settings;
+    settings.BranchNo = 1;
+    settings.ScaleDepartment = 0;
+    settings.PluDepartment = 1;  // PLUs of department 2
+    TTrnAstraXT& t = make(settings);
     EXPECT_TRUE(t.RunSend());
     const QList<QByteArray> conns = a.connections();
     ASSERT_EQ(conns.size(), 3);
@@ -469,3 +482,45 @@ TEST_F(AstraXTRun, DepartmentsOfScalesAndPlus) {
     EXPECT_FALSE(t.ErrorFlag);  // staging lines are not errors
     EXPECT_TRUE(msg::shown().isEmpty());
 }
+
+// A run serves its scales by value: the row the caller's NETPARAM data set is on stays where it
+// is, and once the run is over that data set shows what the run marked and cleared.
+class AstraXTCallerRow : public AstraXTRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AstraXTCallerRow, ARunLeavesTheCallersRowAndShowsTheNewMarks) {
+    const bool recordOrder = GetParam();
+    branch(1, "Merkez");
+    scale(1, 0, 1, addr(1), "A", 1);  // marked by an earlier run, reached now
+    scale(1, 0, 2, addr(2), "B");     // nothing listens there
+    scale(1, 0, 3, addr(3), "C");
+    plus(1, 1, 60);
+    if (recordOrder) params("XTONEORALL", "1");
+    open();
+    SimAstraXT& a = sim(1);
+    SimAstraXT& c = sim(3);
+    DataSet& defs = dm->IBTblDefs;
+    ASSERT_TRUE(locateScale(0, 1));  // the row a window shows
+    const int row = defs.recNo();
+    TransferSettings settings;
+    settings.BranchNo = recordOrder ? -1 : 1;
+    TTrnAstraXT& t = make(settings);
+    EXPECT_FALSE(t.RunSend());
+    EXPECT_EQ(a.pluRecords().size(), 60);
+    EXPECT_EQ(c.pluRecords().size(), 60);
+
+    EXPECT_EQ(defs.recNo(), row);
+    EXPECT_EQ(defs.asInt("GRUPKODU"), 0);
+    EXPECT_EQ(defs.asInt("MAKKODU"), 1);
+    EXPECT_EQ(defs.asInt("NOTSEND"), 0);
+    EXPECT_EQ(notSend(0, 1), 0);
+    EXPECT_EQ(notSend(0, 2), 1);
+    EXPECT_EQ(notSend(0, 3), 0);
+    QMap<int, int> shown;
+    for (defs.first(); !defs.eof(); defs.next())
+        if (defs.asInt("MAKKODU") > 0) shown[defs.asInt("MAKKODU")] = defs.asInt("NOTSEND");
+    EXPECT_EQ(shown, (QMap<int, int>{{1, 0}, {2, 1}, {3, 0}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, AstraXTCallerRow, ::testing::Bool(), [](const auto& info) {
+    return info.param ? "RecordByRecord" : "ScaleByScale";
+});

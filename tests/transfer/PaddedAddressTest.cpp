@@ -47,10 +47,11 @@ TEST_F(PaddedAstraXT, ReachesTheScaleOfTheDecimalAddress) {
     open();
     scalesim::SimAstraXT sim;
     ASSERT_TRUE(sim.start("127.0.0.11", port));
-    TTrnAstraXT t(&view, &clock);
+    TransferSettings settings;
+    settings.BranchNo = 1;
+    TTrnAstraXT t(context(), settings, &view, &clock);
     t.ScalePort = port;
     t.FormShow();
-    t.BranchNo = 1;
     EXPECT_TRUE(t.RunSend());
     EXPECT_EQ(sim.pluRecords().size(), 3) << statusLog().toStdString();
     EXPECT_EQ(notSend(1), 0);  // marked unsent before, reached now
@@ -67,9 +68,10 @@ TEST_F(PaddedAClas, ReachesTheScaleOfTheDecimalAddress) {
     scalesim::SimAClas sim;
     ASSERT_TRUE(sim.start("127.0.0.12", port));
     clock.udpReplyMs = 300;
-    TTrnAClas t(&view, &clock);
+    TransferSettings settings;
+    settings.BranchNo = 1;
+    TTrnAClas t(context(), settings, &view, &clock);
     t.ScalePort = port;
-    t.BranchNo = 1;
     EXPECT_TRUE(t.RunSend());
     EXPECT_FALSE(sim.datagrams().isEmpty());
     EXPECT_EQ(notSend(1), 0);

@@ -101,7 +101,7 @@ TEST_F(SendingTruth, AstraXTRecordOrderOneScaleDropsTheOtherGetsEveryRecord) {
     open();
     xt(1, Fault::DropMidBatch, 10);
     scalesim::SimAstraXT& b = xt(2);
-    TTrnAstraXT t(&view, &clock);
+    TTrnAstraXT t(context(), {}, &view, &clock);
     t.FormShow();
     EXPECT_FALSE(t.RunSend());
     EXPECT_EQ(b.pluRecords().size(), 60);
@@ -124,7 +124,7 @@ TEST_F(SendingTruth, AcBc4000RecordOrderOneScaleDropsTheOtherGetsEveryRecord) {
     open();
     scalesim::SimAcBc4000& a = acbc(1, Fault::DropMidBatch, 10);
     scalesim::SimAcBc4000& b = acbc(2);
-    TTrnAcBc4000 t(&view, &clock);
+    TTrnAcBc4000 t(context(), {}, &view, &clock);
     t.FormShow();
     EXPECT_FALSE(t.RunSend());
     EXPECT_EQ(pluRecordsOf(b), 60);
@@ -143,7 +143,7 @@ TEST_F(SendingTruth, AcBc4000ScaleOrderAScaleThatHangsUpMidFileStaysMarked) {
     plus(1, 120);
     open();
     scalesim::SimAcBc4000& a = acbc(1, Fault::DropMidBatch, 10);
-    TTrnAcBc4000 t(&view, &clock);
+    TTrnAcBc4000 t(context(), {}, &view, &clock);
     t.FormShow();
     EXPECT_FALSE(t.RunSend());
     EXPECT_EQ(notSend(1), 1);
@@ -159,7 +159,7 @@ TEST_F(SendingTruth, AstraXTScaleThatTakesFewerRecordsStaysMarkedForTheResend) {
     plus(1, 3);
     open();
     xt(1, Fault::CountMismatch);
-    TTrnAstraXT t(&view, &clock);
+    TTrnAstraXT t(context(), {}, &view, &clock);
     t.FormShow();
     EXPECT_FALSE(t.RunSend());
     EXPECT_EQ(notSend(1), 1);
@@ -175,7 +175,7 @@ TEST_F(SendingTruth, APluNumberTooLongIsNeverCutButLeftOutAndSaid) {
     sql << "UPDATE PLUTABLE SET ITEMKOD = '8690000001235' WHERE PLUKODU = 1";
     open();
     scalesim::SimAstraXT& a = xt(1);
-    TTrnAstraXT t(&view, &clock);
+    TTrnAstraXT t(context(), {}, &view, &clock);
     t.FormShow();
     EXPECT_FALSE(t.RunSend());
     ASSERT_EQ(a.pluRecords().size(), 1);
@@ -199,21 +199,21 @@ TEST_F(SendingTruth, EachFamilyHasItsOwnStagingFileAndTheResendSendsOnlyItsOwn) 
     sql << "UPDATE PLUTABLE SET PLUISMI = 'a@b' WHERE PLUKODU = 2";
     open();
     {
-        TTrnAcBc4000 w(nullptr, &clock);
+        TTrnAcBc4000 w(context(), {}, nullptr, &clock);
         w.CurrentBranch = 1;
         ASSERT_EQ(w.WritePluFile(), 2);
-        TTrnAClas c(nullptr, &clock);
+        TTrnAClas c(context(), {}, nullptr, &clock);
         c.CurrentBranch = 1;
         ASSERT_EQ(c.WritePluFile(), 2);
         EXPECT_NE(w.PluFileName(), c.PluFileName());
-        TTrnAstraXT x(nullptr, &clock);
+        TTrnAstraXT x(context(), {}, nullptr, &clock);
         x.CurrentBranch = 1;
         EXPECT_NE(w.PluFileName(), x.PluFileName());
         EXPECT_NE(c.PluFileName(), x.PluFileName());
     }
     scalesim::SimAcBc4000& a = acbc(1);
     {
-        TTrnAcBc4000 t(&view, &clock);
+        TTrnAcBc4000 t(context(), {}, &view, &clock);
         t.ResendUnsent();
     }
     EXPECT_EQ(notSend(1), 0);
@@ -236,10 +236,10 @@ TEST_F(SendingTruth, AResendNeverReplaysAFileOfAnotherFormat) {
     open();
     QString acbcFile;
     {
-        TTrnAstraXT x(nullptr, &clock);
+        TTrnAstraXT x(context(), {}, nullptr, &clock);
         x.CurrentBranch = 1;
         ASSERT_EQ(x.WritePluFile(), 2);
-        TTrnAcBc4000 w(nullptr, &clock);
+        TTrnAcBc4000 w(context(), {}, nullptr, &clock);
         w.CurrentBranch = 1;
         acbcFile = w.PluFileName();
         // Astra XT records where the AC/BC 4000 file belongs.
@@ -248,7 +248,7 @@ TEST_F(SendingTruth, AResendNeverReplaysAFileOfAnotherFormat) {
     }
     scalesim::SimAcBc4000& a = acbc(1);
     {
-        TTrnAcBc4000 t(&view, &clock);
+        TTrnAcBc4000 t(context(), {}, &view, &clock);
         t.ResendUnsent();
     }
     EXPECT_EQ(pluRecordsOf(a), 0);
@@ -318,8 +318,10 @@ TEST_F(SendingTruth, ATotalsReadThatFailsCommitsNothing) {
     BrokenTotalsScale s;
     ASSERT_TRUE(s.start(addr(1), port));
     ASSERT_TRUE(dm->IBTblDefs.locate({"MAKKODU"}, {1}));
-    TTrnAstraXT t(&view, &clock);
-    t.MachineCode = 1;
+    TransferSettings settings;
+    settings.MachineCode = 1;
+    TTrnAstraXT t(context(), settings, &view, &clock);
+    t.ServeScale(ScaleKey::of(dm->IBTblDefs));
     EXPECT_FALSE(t.GetReport(0));
     // PLU 123 was read before the malformed block; the scale was not cleared, so it is not kept.
     dm->commit();

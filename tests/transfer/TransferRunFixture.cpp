@@ -1,5 +1,10 @@
 #include "tests/transfer/TransferRunFixture.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "comfiles/KoraComFiles.h"
 #include "ui/Messages.h"
 
 void TransferRunFixture::SetUp() {
@@ -24,9 +29,22 @@ void TransferRunFixture::open() {
     ASSERT_TRUE(dm) << db.error().toStdString();
 }
 
+KoraContext TransferRunFixture::context() const {
+    return KoraContext{dm.get(), MX100_Path, Ac4000_Urt_fl};
+}
+
 int TransferRunFixture::notSend(int mak) {
-    EXPECT_TRUE(dm->IBTblDefs.locate({"MAKKODU"}, {mak}));
-    return dm->IBTblDefs.asInt("NOTSEND");
+    return notSendOf(QStringLiteral("MAKKODU = %1").arg(mak));
+}
+
+int TransferRunFixture::notSendOf(const QString& where) {
+    QSqlQuery q(QSqlDatabase::database(dm->transParamConnection()));
+    EXPECT_TRUE(q.exec("SELECT NOTSEND FROM NETPARAM WHERE " + where))
+        << q.lastError().text().toStdString();
+    EXPECT_TRUE(q.next()) << where.toStdString();
+    const int value = q.value(0).toInt();
+    EXPECT_FALSE(q.next()) << where.toStdString();
+    return value;
 }
 
 QString TransferRunFixture::statusLog() const {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "data/KoraContext.h"
 #include "data/TKoraDM.h"
 #include "tests/support/TempDatabase.h"
 #include "tests/transfer/TransferTestSupport.h"
@@ -23,7 +24,12 @@ protected:
 
     // Runs the statements gathered in sql, then opens the data module on the database.
     void open();
-    int notSend(int mak);  // NOTSEND of the scale MAKKODU = mak
+    // What the transfers are handed: this test's data module and the program's comms settings.
+    KoraContext context() const;
+    // NOTSEND of the scale MAKKODU = mak (of the one row `where` selects), as the database has it
+    // in the data module's transaction.
+    int notSend(int mak);
+    int notSendOf(const QString& where);
     QString statusLog() const;
 
     TempDatabase db;

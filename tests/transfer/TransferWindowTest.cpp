@@ -17,7 +17,7 @@ TEST(TransferWindowTest, ErrorBoxGaugeAndCaption) {
     qputenv("TARVIK_HOME", home.path().toLocal8Bit());
     TransferWindow w;
     FastClock clock;
-    TTrnAstraXT t(&w, &clock);
+    TTrnAstraXT t(KoraContext{}, {}, &w, &clock);
     w.attach(&t);
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("AstraXT serisi terazilere bilgi gönderimi "));
