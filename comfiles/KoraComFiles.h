@@ -30,11 +30,6 @@ class TKoraDM;
 //   the only scales Olvado can serve; network scales (0, 1) are not listed, so every record
 //   carries the serial form of the description ("] Div:[0000]").
 
-// Copies of the scale program's context fields for the transfers, which do not take a context
-// yet; nothing else reads them.
-extern QString MX100_Path;
-extern bool Ac4000_Urt_fl;
-
 // NETPARAM in the data module's transaction on a cursor of its own, open: a walk over it leaves
 // the shared IBTblDefs where its window put it.
 std::unique_ptr<DataSet> OwnNetParam(const TKoraDM& dm);

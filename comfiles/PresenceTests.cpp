@@ -4,10 +4,6 @@
 #include "data/DataSet.h"
 #include "data/TKoraDM.h"
 
-// transfers still read the globals
-QString MX100_Path;
-bool Ac4000_Urt_fl = false;
-
 namespace {
 
 bool findMachine(DataSet& ds, std::initializer_list<int> types, bool needsProducer = false) {

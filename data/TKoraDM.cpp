@@ -12,8 +12,6 @@
 #include "data/VarParam.h"
 #include "ui/Messages.h"
 
-TKoraDM* KoraDM = nullptr;  // transfers still read the globals
-
 namespace {
 
 QAtomicInt connectionCounter;
@@ -59,7 +57,6 @@ TKoraDM::TKoraDM(QString gdbFile, app::DbSettings settings)
 }
 
 TKoraDM::~TKoraDM() {
-    if (KoraDM == this) KoraDM = nullptr;  // transfers still read the globals
     closeAll();
     for (const QString& name : {rwName_, listName_}) {
         {

@@ -90,7 +90,3 @@ private:
     void closeAll();
     void startTransaction();
 };
-
-// The program's data module for the transfers, which do not take a context yet; set where the
-// context is filled, read by nothing else.
-extern TKoraDM* KoraDM;

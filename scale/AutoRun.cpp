@@ -30,12 +30,12 @@ bool present(const QString& file) {
 }
 
 template <class Transfer>
-void resend(TransferShow& shown) {
+void resend(const KoraContext& ctx, TransferShow& shown) {
     try {
         TransferSettings settings;
         settings.AutoMode = true;
         const std::unique_ptr<TransferView> view = shown.makeView();
-        Transfer t(KoraContext{KoraDM, MX100_Path, Ac4000_Urt_fl}, settings, view.get());
+        Transfer t(ctx, settings, view.get());
         shown.show(*view, t);
         t.FormShow();
         t.ResendUnsent();
@@ -62,8 +62,8 @@ void AutoRun::useStoreDefaults(SendTargets* targets, TransferShow* show) {
             *result = run.result();
             return outcome == SendRun::Outcome::Done ? End::Completed : End::Error;
         };
-    if (!resendAstraXT) resendAstraXT = [shown] { resend<TTrnAstraXT>(*shown); };
-    if (!resendAcBc4000) resendAcBc4000 = [shown] { resend<TTrnAcBc4000>(*shown); };
+    if (!resendAstraXT) resendAstraXT = [ctx, shown] { resend<TTrnAstraXT>(*ctx, *shown); };
+    if (!resendAcBc4000) resendAcBc4000 = [ctx, shown] { resend<TTrnAcBc4000>(*ctx, *shown); };
 }
 
 int AutoRun::exitCode(End end) const {

@@ -34,7 +34,7 @@ Outcome BtnDateSendClick(const KoraContext& ctx, int nodeNumber, const QDateTime
             settings.MachineDescription = netparam.asString(QStringLiteral("DESCRIPTION"));
             settings.DateToSend = when;
             TransferWindow window;
-            TTrnAstraXT t(KoraContext{KoraDM, MX100_Path, Ac4000_Urt_fl}, settings, &window);
+            TTrnAstraXT t(ctx, settings, &window);
             t.ServeScale(ScaleKey::of(netparam));
             window.attach(&t);
             window.show();
@@ -48,7 +48,7 @@ Outcome BtnDateSendClick(const KoraContext& ctx, int nodeNumber, const QDateTime
                           msg::Kind::Information, msg::Buttons::YesNo) != msg::Answer::Yes)
                 return Outcome::Declined;
             TransferWindow window;
-            TTrnAClas t(KoraContext{KoraDM, MX100_Path, Ac4000_Urt_fl}, {}, &window);
+            TTrnAClas t(ctx, {}, &window);
             t.ServeScale(ScaleKey::of(netparam));
             window.attach(&t);
             window.show();

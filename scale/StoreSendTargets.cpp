@@ -11,8 +11,8 @@
 namespace {
 
 template <class Transfer>
-bool runNetwork(const SendTargets::NetFields& f, bool autoMode, TransferClock* clock,
-                TransferShow& shown, bool storeInfo) {
+bool runNetwork(const KoraContext& ctx, const SendTargets::NetFields& f, bool autoMode,
+                TransferClock* clock, TransferShow& shown, bool storeInfo) {
     try {
         TransferSettings settings;
         settings.ScaleDepartment = f.ScaleDepartment;
@@ -24,7 +24,7 @@ bool runNetwork(const SendTargets::NetFields& f, bool autoMode, TransferClock* c
         if (storeInfo) settings.SendStoreInfo = f.SendStoreInfo;
         settings.AutoMode = autoMode;
         const std::unique_ptr<TransferView> view = shown.makeView();
-        Transfer t(KoraContext{KoraDM, MX100_Path, Ac4000_Urt_fl}, settings, view.get(), clock);
+        Transfer t(ctx, settings, view.get(), clock);
         shown.show(*view, t);
         t.FormShow();
         return t.RunSend();
@@ -41,15 +41,15 @@ TransferShow& StoreSendTargets::shown() const {
 }
 
 bool StoreSendTargets::runAcBc4000(const NetFields& f) {
-    return runNetwork<TTrnAcBc4000>(f, autoMode_, clock_, shown(), true);
+    return runNetwork<TTrnAcBc4000>(ctx_, f, autoMode_, clock_, shown(), true);
 }
 
 bool StoreSendTargets::runAstraXT(const NetFields& f) {
-    return runNetwork<TTrnAstraXT>(f, autoMode_, clock_, shown(), false);
+    return runNetwork<TTrnAstraXT>(ctx_, f, autoMode_, clock_, shown(), false);
 }
 
 bool StoreSendTargets::runAClas(const NetFields& f) {
-    return runNetwork<TTrnAClas>(f, autoMode_, clock_, shown(), true);
+    return runNetwork<TTrnAClas>(ctx_, f, autoMode_, clock_, shown(), true);
 }
 
 SendTargets::FileRun StoreSendTargets::runSerial(int branch, int department, int pluDepartment,

@@ -78,7 +78,6 @@ void TFrmScaleMain::FormCreate() {
     dm_ = TKoraDM::create(&failure_);
     if (!dm_) return;
     ctx_.KoraDM = dm_.get();
-    KoraDM = ctx_.KoraDM;  // transfers still read the globals
     // After the database opened: its client library sets handlers of its own.
     if (installStopSignals)
         connect(StopSignals::install(), &StopSignals::stopRequested, this,

@@ -37,7 +37,7 @@ void runTransfer(const KoraContext& ctx, int nodeNumber, TransferClock* clock,
         settings.MachineDescription = dm.IBTblDefs.asString("DESCRIPTION");
         settings.DateToSend = date;
         TransferWindow window;
-        Transfer t(KoraContext{&dm, MX100_Path, Ac4000_Urt_fl}, settings, &window, clock);
+        Transfer t(ctx, settings, &window, clock);
         t.ServeScale(ScaleKey::of(dm.IBTblDefs));
         window.attach(&t);
         window.show();

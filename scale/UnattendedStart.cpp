@@ -26,9 +26,7 @@ int lockWaitMs() {
 void readCommsSettings(KoraContext& ctx) {
     try {
         ctx.MX100_Path = ScaleCommsFolder(*ctx.KoraDM);
-        MX100_Path = ctx.MX100_Path;  // transfers still read the globals
         ctx.Ac4000_Urt_fl = Ac4000Urt_var(*ctx.KoraDM);
-        Ac4000_Urt_fl = ctx.Ac4000_Urt_fl;  // transfers still read the globals
     } catch (const DbError& e) {
         msg::error(e.message());
     }
@@ -66,7 +64,6 @@ int run() {
     // The run's context: the data module now, the comms folder and the producer flag next.
     KoraContext ctx;
     ctx.KoraDM = dm.get();
-    KoraDM = ctx.KoraDM;  // transfers still read the globals
     // Again after the database opened: its client library sets handlers of its own.
     StopSignals::install();
     // Before the run: the files must land in the comms folder, not wherever the program began.
@@ -90,7 +87,6 @@ int run() {
         msg::error(e.message());
         code = 1;
     }
-    KoraDM = nullptr;  // transfers still read the globals
     return code;
 }
 

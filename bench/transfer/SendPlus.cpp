@@ -81,11 +81,11 @@ bool fill(const QString& path, const app::DbSettings& s, int plus, int scales,
 }
 
 template <class Transfer>
-bool runOnce(TransferClock& clock, quint16 port, bool setPort) {
+bool runOnce(const KoraContext& ctx, TransferClock& clock, quint16 port, bool setPort) {
     TransferSettings settings;
     settings.BranchNo = 1;
     settings.AutoMode = true;
-    Transfer t(KoraContext{KoraDM, MX100_Path, Ac4000_Urt_fl}, settings, nullptr, &clock);
+    Transfer t(ctx, settings, nullptr, &clock);
     if (setPort) t.ScalePort = port;
     return t.RunSend();
 }
@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "database: %s\n", qPrintable(error));
         return 2;
     }
-    KoraDM = &dm;
+    KoraContext ctx;
+    ctx.KoraDM = &dm;
 
     int failures = 0;
     auto measure = [&](const char* name, const std::function<bool(TransferClock&)>& run,
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
     };
 
     measure(
-        "Astra XT", [&](TransferClock& c) { return runOnce<TTrnAstraXT>(c, ports[0], true); },
+        "Astra XT", [&](TransferClock& c) { return runOnce<TTrnAstraXT>(ctx, c, ports[0], true); },
         [&] {
             int n = 0;
             for (auto& s : xt) n += s->pluRecords().size();
@@ -185,7 +186,7 @@ int main(int argc, char** argv) {
             for (auto& s : xt) s->clearRecording();
         });
     measure(
-        "AC/BC 4000", [&](TransferClock& c) { return runOnce<TTrnAcBc4000>(c, 0, false); },
+        "AC/BC 4000", [&](TransferClock& c) { return runOnce<TTrnAcBc4000>(ctx, c, 0, false); },
         [&] {
             int n = 0;
             for (auto& s : acbc) n += s->records().size();
@@ -195,7 +196,7 @@ int main(int argc, char** argv) {
             for (auto& s : acbc) s->clearRecording();
         });
     measure(
-        "ACLAS", [&](TransferClock& c) { return runOnce<TTrnAClas>(c, ports[2], true); },
+        "ACLAS", [&](TransferClock& c) { return runOnce<TTrnAClas>(ctx, c, ports[2], true); },
         [&] {
             int n = 0;
             for (auto& s : aclas)

@@ -76,7 +76,6 @@ protected:
         ASSERT_TRUE(dm);
         ctx.KoraDM = dm.get();
         ctx.MX100_Path = comms.path() + "/";
-        MX100_Path = ctx.MX100_Path;  // transfers still read the globals
         answer = msg::Answer::Yes;
         msg::setScript([this](const QString&, msg::Buttons b) {
             return b == msg::Buttons::Ok ? msg::Answer::Ok : answer;

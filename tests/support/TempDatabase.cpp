@@ -57,7 +57,6 @@ std::unique_ptr<TKoraDM> TempDatabase::openModule() {
         error_ = err;
         return nullptr;
     }
-    KoraDM = dm.get();  // transfers still read the globals
     return dm;
 }
 

@@ -20,8 +20,7 @@ public:
     QString path() const;  // the database file
     const app::DbSettings& settings() const { return settings_; }
 
-    // A data module on this database with every table open (for the transfers, also the global
-    // KoraDM).
+    // A data module on this database with every table open.
     std::unique_ptr<TKoraDM> openModule();
     // Runs statements in their own transaction, committed at once.
     bool exec(const QStringList& statements);

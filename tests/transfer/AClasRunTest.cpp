@@ -170,7 +170,7 @@ TEST_F(AClasRun, FontFilesInBlocks) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    MX100_Path = fonts.path() + "/none/";
+    commsPath = fonts.path() + "/none/";
     ASSERT_TRUE(dm->IBTblDefs.locate({"MAKKODU"}, {1}));
     auto t = make();
     t->SendFonts();
@@ -198,7 +198,7 @@ TEST_F(AClasRun, NoFirstFontFileNoSending) {
     QTemporaryDir empty;
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(empty.path()));
-    MX100_Path = empty.path() + "/";
+    commsPath = empty.path() + "/";
     ASSERT_TRUE(dm->IBTblDefs.locate({"MAKKODU"}, {1}));
     make()->SendFonts();
     QDir::setCurrent(before);

@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         TransferRunFixture::SetUp();
         if (HasFatalFailure()) return;
-        Ac4000_Urt_fl = false;
+        producer = false;
         clock.fixedNow = QDateTime(QDate(2026, 12, 13), QTime(10, 0));
         sql << "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')";
     }

@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         TransferRunFixture::SetUp();
         if (HasFatalFailure()) return;
-        Ac4000_Urt_fl = false;
+        producer = false;
         sql << "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')";
     }
     void TearDown() override {

@@ -30,7 +30,7 @@ void TransferRunFixture::open() {
 }
 
 KoraContext TransferRunFixture::context() const {
-    return KoraContext{dm.get(), MX100_Path, Ac4000_Urt_fl};
+    return KoraContext{dm.get(), commsPath, producer};
 }
 
 int TransferRunFixture::notSend(int mak) {

@@ -34,6 +34,9 @@ protected:
 
     TempDatabase db;
     std::unique_ptr<TKoraDM> dm;
+    // The comms folder and the producer flag of the context the transfers are made with.
+    QString commsPath;
+    bool producer = false;
     QStringList sql;
     quint16 port = 0;
     FastClock clock;
