@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "comfiles/KoraComFiles.h"
 #include "data/Cp1254.h"
 #include "data/DataSet.h"
 #include "tests/transfer/TransferRunFixture.h"

@@ -3,7 +3,6 @@
 
 #include <QFile>
 
-#include "comfiles/KoraComFiles.h"
 #include "data/Cp1254.h"
 #include "data/DataSet.h"
 #include "tests/transfer/TransferRunFixture.h"

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 
-#include "comfiles/KoraComFiles.h"
 #include "data/Cp1254.h"
 #include "data/DataSet.h"
 #include "tests/transfer/TransferRunFixture.h"

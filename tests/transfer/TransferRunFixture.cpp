@@ -4,7 +4,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "comfiles/KoraComFiles.h"
 #include "ui/Messages.h"
 
 void TransferRunFixture::SetUp() {
