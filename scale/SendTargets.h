@@ -3,6 +3,7 @@
 #include <QVector>
 
 #include "data/KoraContext.h"
+#include "transfer/TransferSettings.h"
 
 class TransferClock;
 class TransferShow;
@@ -12,15 +13,7 @@ class TransferShow;
 class SendTargets {
 public:
     // The fields handed to the network transfer windows ("all" = -1).
-    struct NetFields {
-        int ScaleDepartment = -1;
-        int PluDepartment = -1;
-        int BranchNo = -1;
-        bool ChangedOnly = false;
-        bool SendDeleted = false;
-        bool SendMessages = false;
-        bool SendStoreInfo = false;
-    };
+    using NetFields = SendChoices;
     // Outcome of a family that writes files: aborted when a file could not be written (the
     // whole sending ends there).
     struct FileRun {

@@ -15,13 +15,9 @@ bool runNetwork(const KoraContext& ctx, const SendTargets::NetFields& f, bool au
                 TransferClock* clock, TransferShow& shown, bool storeInfo) {
     try {
         TransferSettings settings;
-        settings.ScaleDepartment = f.ScaleDepartment;
-        settings.PluDepartment = f.PluDepartment;
-        settings.BranchNo = f.BranchNo;
-        settings.ChangedOnly = f.ChangedOnly;
-        settings.SendDeleted = f.SendDeleted;
-        settings.SendMessages = f.SendMessages;
-        if (storeInfo) settings.SendStoreInfo = f.SendStoreInfo;
+        static_cast<SendChoices&>(settings) = f;
+        // Only the families that carry store data send it.
+        settings.SendStoreInfo = storeInfo && f.SendStoreInfo;
         settings.AutoMode = autoMode;
         const std::unique_ptr<TransferView> view = shown.makeView();
         Transfer t(ctx, settings, view.get(), clock);

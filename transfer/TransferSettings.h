@@ -3,9 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
-// What the caller of a transfer decides before it starts: which branch, departments and kinds of
-// data go, and the scale the one-scale operations (keys, date, totals) serve.
-struct TransferSettings {
+// What a sending takes: which branch, departments and kinds of data go.
+struct SendChoices {
     int BranchNo = -1;         // -1: every branch of SUBETANIM
     int ScaleDepartment = -1;  // -1: every department's scales
     int PluDepartment = -1;    // -1: PLUs of every department
@@ -13,6 +12,11 @@ struct TransferSettings {
     bool SendDeleted = false;
     bool SendMessages = false;
     bool SendStoreInfo = false;
+};
+
+// What the caller of a transfer decides before it starts: the sending's choices, and the scale
+// the one-scale operations (keys, date, totals) serve.
+struct TransferSettings : SendChoices {
     int GroupCode = 0;
     int MachineCode = 0;
     QString MachineDescription;
