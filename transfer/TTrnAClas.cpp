@@ -105,31 +105,10 @@ void TTrnAClas::sendBranch(bool recordOrder, bool* failed) {
             SendCmd(13, QByteArray(), true);
         }
     }
-    auto log = [this](const QString& line) { LogSummary(line); };
-    for (const ScaleKey& k : scales) {
-        if (!gotoScale(k)) continue;
-        const bool leftOut = reportFit();
-        if (gotoScale(k) && notSend() == 1) {
-            *failed = true;
-            log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
-            if (plus > 0) logTaken(log, plus);
-            continue;
-        }
-        SendCmd(13, QByteArray(), true);
-        if (gotoScale(k) && notSend() == 1) {
-            *failed = true;
-            log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
-            continue;
-        }
-        const QString s = settings_.SendDeleted ? QStringLiteral("+ 0 silinen PLU") : QString();
-        log(scaleSummaryName() + QStringLiteral(" teraziye ( ") + QString::number(plus) +
-            QStringLiteral(" PLU ") + s + QStringLiteral(") bilgisi gönderildi !"));
-        // PLUs of the branch that could not go keep the scale marked, so the shortfall shows.
-        if (leftOut) {
-            failScale();
-            *failed = true;
-        }
-    }
+    summarizeScales(
+        scales, plus, settings_.SendDeleted ? QStringLiteral("+ 0 silinen PLU") : QString(),
+        [this](const QString& line) { LogSummary(line); },
+        [this] { SendCmd(13, QByteArray(), true); }, failed);
 }
 
 int TTrnAClas::WritePluFile() {

@@ -121,32 +121,10 @@ void TTrnAcBc4000::sendBranch(bool recordOrder, bool* failed) {
                 SendStoreInfoToScales(false);
         }
     }
-    auto log = [this](const QString& line) { LogStatus(line, QString()); };
-    for (const ScaleKey& k : scales) {
-        if (!gotoScale(k)) continue;
-        const bool leftOut = reportFit();
-        if (gotoScale(k) && notSend() == 1) {
-            *failed = true;
-            log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
-            if (plus > 0) logTaken(log, plus);
-            continue;
-        }
-        SendFrame(QByteArray(), FrameKind::Close);
-        if (gotoScale(k) && notSend() == 1) {
-            *failed = true;
-            log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
-            continue;
-        }
-        const QString s =
-            settings_.SendDeleted ? QStringLiteral("+ tüm PLUlar silindi ") : QString();
-        log(scaleSummaryName() + QStringLiteral(" teraziye ( ") + QString::number(plus) +
-            QStringLiteral(" PLU ") + s + QStringLiteral(") bilgisi gönderildi !"));
-        // PLUs of the branch that could not go keep the scale marked, so the shortfall shows.
-        if (leftOut) {
-            failScale();
-            *failed = true;
-        }
-    }
+    summarizeScales(
+        scales, plus, settings_.SendDeleted ? QStringLiteral("+ tüm PLUlar silindi ") : QString(),
+        [this](const QString& line) { LogStatus(line, QString()); },
+        [this] { SendFrame(QByteArray(), FrameKind::Close); }, failed);
 }
 
 int TTrnAcBc4000::WritePluFile() {

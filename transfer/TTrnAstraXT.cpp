@@ -60,34 +60,12 @@ void TTrnAstraXT::sendBranch(bool recordOrder, bool* failed) {
         }
     }
     // Summary pass.
-    auto log = [this](const QString& line) { LogSummary(line); };
-    for (const ScaleKey& k : scales) {
-        if (!gotoScale(k)) continue;
-        const bool leftOut = reportFit();
-        if (gotoScale(k) && notSend() == 1) {
-            *failed = true;
-            log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
-            if (plus > 0) logTaken(log, plus);
-            continue;
-        }
-        SendFrame(QByteArray(), FrameKind::Close);
-        if (gotoScale(k) && notSend() == 1) {
-            *failed = true;
-            log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
-            continue;
-        }
-        const QString s = settings_.SendDeleted ? QStringLiteral("+ ") + QString::number(del) +
-                                                      QStringLiteral(" silinen PLU")
-                                                : QString();
-        log(scaleSummaryName() + QStringLiteral(" teraziye ( ") + QString::number(plus) +
-            QStringLiteral(" PLU ") + s + QStringLiteral(") bilgisi ") +
-            QStringLiteral("gönderildi !"));
-        // PLUs of the branch that could not go keep the scale marked, so the shortfall shows.
-        if (leftOut) {
-            failScale();
-            *failed = true;
-        }
-    }
+    const QString deleted = settings_.SendDeleted ? QStringLiteral("+ ") + QString::number(del) +
+                                                        QStringLiteral(" silinen PLU")
+                                                  : QString();
+    summarizeScales(
+        scales, plus, deleted, [this](const QString& line) { LogSummary(line); },
+        [this] { SendFrame(QByteArray(), FrameKind::Close); }, failed);
 }
 
 // --- staging files ------------------------------------------------------------------------------

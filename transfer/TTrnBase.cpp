@@ -171,6 +171,34 @@ void TTrnBase::logTaken(const std::function<void(const QString&)>& log, int plus
         QStringLiteral(" tanesi ulaştı !"));
 }
 
+void TTrnBase::summarizeScales(const QVector<ScaleKey>& scales, int plus, const QString& deleted,
+                               const std::function<void(const QString&)>& log,
+                               const std::function<void()>& closeScale, bool* failed) {
+    for (const ScaleKey& k : scales) {
+        if (!gotoScale(k)) continue;
+        const bool leftOut = reportFit();
+        if (gotoScale(k) && notSend() == 1) {
+            *failed = true;
+            log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
+            if (plus > 0) logTaken(log, plus);
+            continue;
+        }
+        closeScale();
+        if (gotoScale(k) && notSend() == 1) {
+            *failed = true;
+            log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
+            continue;
+        }
+        log(scaleSummaryName() + QStringLiteral(" teraziye ( ") + QString::number(plus) +
+            QStringLiteral(" PLU ") + deleted + QStringLiteral(") bilgisi gönderildi !"));
+        // PLUs of the branch that could not go keep the scale marked, so the shortfall shows.
+        if (leftOut) {
+            failScale();
+            *failed = true;
+        }
+    }
+}
+
 void TTrnBase::ForEachBranch(const std::function<void(const QString&)>& branchLine,
                              const std::function<void()>& sendBranch) {
     DataSet& sube = dm().IBSube;

@@ -138,6 +138,13 @@ protected:
     bool reportFit();
     // The summary line of a scale that missed something: what it took of the file.
     void logTaken(const std::function<void(const QString&)>& log, int plus);
+    // The summary pass at the end of a branch, scale by scale: what did not fit, the family's
+    // closing of the scale (closeScale), and the line of a scale served or missed; a scale that
+    // missed something, or left PLUs out, stays marked and sets *failed. deleted: the part of the
+    // served line that tells about deletions.
+    void summarizeScales(const QVector<ScaleKey>& scales, int plus, const QString& deleted,
+                         const std::function<void(const QString&)>& log,
+                         const std::function<void()>& closeScale, bool* failed);
     virtual bool isFamilyType(int makTipi) const = 0;
     // The branch loop of RunSend: every branch of SUBETANIM when BranchNo = -1 (0 when there is
     // none), else once; sets CurrentBranch and hands "Şube : " + code + " / " +
