@@ -8,29 +8,14 @@
 #include <QSqlRecord>
 
 #include "data/DbError.h"
+#include "data/NumberType.h"
 #include "data/Schema.h"
 
 namespace {
 
-bool isNumeric(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool sameValue(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
-    if (isNumeric(a) || isNumeric(b)) {
+    if (isNumberType(a) || isNumberType(b)) {
         bool okA = false, okB = false;
         double x = a.toDouble(&okA), y = b.toDouble(&okB);
         if (okA && okB) return x == y;
@@ -55,9 +40,13 @@ DataSet::DataSet(QString name, QString tableName, QString connectionName, QStrin
 
 DataSet::~DataSet() = default;
 
-QSqlDatabase DataSet::db() const { return QSqlDatabase::database(connection_, false); }
+QSqlDatabase DataSet::db() const {
+    return QSqlDatabase::database(connection_, false);
+}
 
-bool DataSet::hasField(const QString& column) const { return index_.contains(column.toUpper()); }
+bool DataSet::hasField(const QString& column) const {
+    return index_.contains(column.toUpper());
+}
 
 int DataSet::columnIndex(const QString& column) const {
     auto it = index_.constFind(column.toUpper());
@@ -68,7 +57,8 @@ int DataSet::columnIndex(const QString& column) const {
 
 void DataSet::requireActive() const {
     if (state_ == State::Inactive)
-        throw DbError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(name_));
+        throw DbError(
+            QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(name_));
 }
 
 void DataSet::requireEditing() const {
@@ -77,7 +67,8 @@ void DataSet::requireEditing() const {
 }
 
 QString DataSet::selectSql(const std::vector<FilterCondition>& conds) const {
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns_.join(QStringLiteral(", ")), table_);
+    QString sql =
+        QStringLiteral("SELECT %1 FROM %2").arg(columns_.join(QStringLiteral(", ")), table_);
     QStringList where;
     for (const auto& c : conds) {
         if (c.op.startsWith(QLatin1String("IS")))
@@ -318,7 +309,9 @@ QVariant DataSet::value(const QString& column) const {
     return QVariant();
 }
 
-bool DataSet::isNull(const QString& column) const { return value(column).isNull(); }
+bool DataSet::isNull(const QString& column) const {
+    return value(column).isNull();
+}
 int DataSet::asInt(const QString& column) const {
     const QVariant v = value(column);
     return v.isNull() ? 0 : static_cast<int>(v.toLongLong());
@@ -419,8 +412,9 @@ void DataSet::post() {
             marks << QStringLiteral("?");
             binds << editBuffer_[i];
         }
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(table_, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        const QString sql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table_, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         if (!q.prepare(sql)) throw DbError(sqlError(q));
         for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
         if (!q.exec()) throw DbError(sqlError(q));
@@ -488,7 +482,9 @@ void DataSet::remove() {
         return;
     }
     if (state_ == State::Edit) cancel();
-    if (isEmpty()) throw DbError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(name_));
+    if (isEmpty())
+        throw DbError(
+            QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(name_));
     pin();
     QString where;
     QVariantList binds;
@@ -538,7 +534,8 @@ bool DataSet::locate(const QStringList& columns, const QVariantList& values) {
         dropBehind(r);
         const QVector<QVariant>& row = rowAt(r);
         bool match = true;
-        for (int k = 0; k < idx.size() && match; ++k) match = sameValue(row[idx[k]], values.value(k));
+        for (int k = 0; k < idx.size() && match; ++k)
+            match = sameValue(row[idx[k]], values.value(k));
         if (match) {
             pos_ = r;
             hitEof_ = false;

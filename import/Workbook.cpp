@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "data/NumberType.h"
+
 namespace workbook {
 namespace {
 
@@ -53,24 +55,6 @@ QString textOf(const QDomElement& e) {
             out += textOf(c);
     }
     return out;
-}
-
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-            return true;
-        default:
-            return false;
-    }
 }
 
 QString numberText(const QVariant& v) {
@@ -209,7 +193,7 @@ void setCell(QDomDocument& doc, QDomElement& c, const QString& prefix, const QVa
         QDomElement v = doc.createElement(prefix + QStringLiteral("v"));
         v.appendChild(doc.createTextNode(QString::number(dateSerial(value.toDate()), 'f', 0)));
         c.appendChild(v);
-    } else if (isNumber(value)) {
+    } else if (isNumberType(value)) {
         QDomElement v = doc.createElement(prefix + QStringLiteral("v"));
         v.appendChild(doc.createTextNode(numberText(value)));
         c.appendChild(v);
@@ -421,7 +405,7 @@ bool writeNew(const QString& path, const QVector<Sheet>& sheets, QString* error)
                 if (c.value.typeId() == QMetaType::QDate) {
                     w.writeTextElement(QStringLiteral("v"),
                                        QString::number(dateSerial(c.value.toDate()), 'f', 0));
-                } else if (isNumber(c.value)) {
+                } else if (isNumberType(c.value)) {
                     w.writeTextElement(QStringLiteral("v"), numberText(c.value));
                 } else {
                     w.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
