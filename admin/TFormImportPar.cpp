@@ -196,15 +196,28 @@ TFormImportPar::TFormImportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
         g->addWidget(new QLabel(QStringLiteral("Alan değeri"), page), 0, 3);
     };
 
+    // A fields page: the line number the fields are read from, then the column headings.
+    auto fieldsPage = [&](const QString& name, QSpinBox*& lineNo, QGridLayout*& grid) {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("Tab") + name);
+        grid = new QGridLayout(page);
+        lineNo = spin(page, QStringLiteral("EdtSatirNo") + name.right(1));
+        lineNo->setValue(1);
+        grid->addWidget(buddyLabel(QStringLiteral("&Satır no  :"), lineNo, page), 0, 0);
+        grid->addWidget(lineNo, 1, 0);
+        headings(page, grid);
+        return page;
+    };
+    // Widgets side by side in one cell.
+    auto inRow = [](std::initializer_list<QWidget*> widgets) {
+        auto* row = new QHBoxLayout;
+        for (QWidget* w : widgets) row->addWidget(w);
+        return row;
+    };
+
     // "Alanlar 1"
-    auto* alan1 = new QWidget;
-    alan1->setObjectName(QStringLiteral("TabAlanlar1"));
-    auto* a1 = new QGridLayout(alan1);
-    EdtSatirNo1 = spin(alan1, QStringLiteral("EdtSatirNo1"));
-    EdtSatirNo1->setValue(1);
-    a1->addWidget(buddyLabel(QStringLiteral("&Satır no  :"), EdtSatirNo1, alan1), 0, 0);
-    a1->addWidget(EdtSatirNo1, 1, 0);
-    headings(alan1, a1);
+    QGridLayout* a1 = nullptr;
+    QWidget* alan1 = fieldsPage(QStringLiteral("Alanlar1"), EdtSatirNo1, a1);
     fieldRow(alan1, a1, 2, QStringLiteral("&Plu numarası   :"), 1, 6, &LblPLU, "LblPLU");
     fieldRow(alan1, a1, 3, QStringLiteral("Ürün &barkodu   :"), 2, 0, &LblBar, "LblBar");
     fieldRow(alan1, a1, 4, QStringLiteral("Birim &fiatı   :"), 3, 8, &LblFiat, "LblFiat");
@@ -223,24 +236,15 @@ TFormImportPar::TFormImportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
     ChkPosFlagSabit->setAccessibleName(QStringLiteral("Pos flag code sabit"));
     EdtPosFlag = spin(alan1, QStringLiteral("EdtPosFlag"));
     EdtPosFlag->setAccessibleName(QStringLiteral("Sabit pos flag code"));
-    auto* posRow = new QHBoxLayout;
-    posRow->addWidget(ChkPosFlagSabit);
-    posRow->addWidget(EdtPosFlag);
-    a1->addLayout(posRow, 9, 3);
+    a1->addLayout(inRow({ChkPosFlagSabit, EdtPosFlag}), 9, 3);
     fieldRow(alan1, a1, 10, QStringLiteral("&10 hane kod    :"), 16, 0, &Lbl10Hane, "Lbl10Hane");
     a1->setColumnStretch(3, 1);
     a1->setRowStretch(11, 1);
     PageControl->addTab(alan1, QStringLiteral("Alanlar 1"));
 
     // "Alanlar 2"
-    auto* alan2 = new QWidget;
-    alan2->setObjectName(QStringLiteral("TabAlanlar2"));
-    auto* a2 = new QGridLayout(alan2);
-    EdtSatirNo2 = spin(alan2, QStringLiteral("EdtSatirNo2"));
-    EdtSatirNo2->setValue(1);
-    a2->addWidget(buddyLabel(QStringLiteral("&Satır no  :"), EdtSatirNo2, alan2), 0, 0);
-    a2->addWidget(EdtSatirNo2, 1, 0);
-    headings(alan2, a2);
+    QGridLayout* a2 = nullptr;
+    QWidget* alan2 = fieldsPage(QStringLiteral("Alanlar2"), EdtSatirNo2, a2);
     fieldRow(alan2, a2, 2, QStringLiteral("Ürün &ismi   :"), 9, 0, &LblAd1, "LblAd1");
     fieldRow(alan2, a2, 3, QStringLiteral("Ürün ö&mrü   :"), 12, 4, nullptr, nullptr);
     ChkRafOmruSabit = check(alan2, "ChkRafOmruSabit", QStringLiteral("Sabit"));
@@ -249,10 +253,7 @@ TFormImportPar::TFormImportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
     EdtRafOmru->setValidator(new QIntValidator(0, 2147483647, EdtRafOmru));
     EdtRafOmru->setAccessibleName(QStringLiteral("Sabit ürün ömrü"));
     EdtRafOmru->installEventFilter(this);
-    auto* rafRow = new QHBoxLayout;
-    rafRow->addWidget(ChkRafOmruSabit);
-    rafRow->addWidget(EdtRafOmru);
-    a2->addLayout(rafRow, 3, 3);
+    a2->addLayout(inRow({ChkRafOmruSabit, EdtRafOmru}), 3, 3);
     fieldRow(alan2, a2, 4, QStringLiteral("D&ara   :"), 13, 4, nullptr, nullptr);
     ChkDaraSabit = check(alan2, "ChkDaraSabit", QStringLiteral("Sabit"));
     ChkDaraSabit->setAccessibleName(QStringLiteral("Dara sabit"));
@@ -261,28 +262,23 @@ TFormImportPar::TFormImportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
     EdtDara->setRange(-1e9, 1e9);
     EdtDara->setDecimals(3);
     EdtDara->setAccessibleName(QStringLiteral("Sabit dara"));
-    auto* daraRow = new QHBoxLayout;
-    daraRow->addWidget(ChkDaraSabit);
-    daraRow->addWidget(EdtDara);
-    a2->addLayout(daraRow, 4, 3);
+    a2->addLayout(inRow({ChkDaraSabit, EdtDara}), 4, 3);
     fieldRow(alan2, a2, 5, QStringLiteral("Ürün iptal bayrağı (0-İptal)  :"), 14, 0, &LblIptal,
              "LblIptal");
     auto* flags = new QFormLayout;
     EdtAdetFlag = spin(alan2, QStringLiteral("EdtAdetFlag"));
     EdtAdetFlagStr = winsupport::lineEdit(alan2, "EdtAdetFlagStr", 10);
-    auto* adetRow = new QHBoxLayout;
-    adetRow->addWidget(EdtAdetFlag);
-    adetRow->addWidget(buddyLabel(QStringLiteral("birden fazla ise :"), EdtAdetFlagStr, alan2));
-    adetRow->addWidget(EdtAdetFlagStr);
+    QHBoxLayout* adetRow =
+        inRow({EdtAdetFlag, buddyLabel(QStringLiteral("birden fazla ise :"), EdtAdetFlagStr, alan2),
+               EdtAdetFlagStr});
     flags->addRow(buddyLabel(QStringLiteral("A&detli ürün bayrağı  :"), EdtAdetFlag, alan2),
                   adetRow);
     EdtTartiFlag = spin(alan2, QStringLiteral("EdtTartiFlag"));
     CmbPluFont = winsupport::combo(alan2, "CmbPluFont");
     CmbPluFont->setMaxVisibleItems(12);
-    auto* tartiRow = new QHBoxLayout;
-    tartiRow->addWidget(EdtTartiFlag);
-    tartiRow->addWidget(buddyLabel(QStringLiteral("P&lu adı font tipi   :"), CmbPluFont, alan2));
-    tartiRow->addWidget(CmbPluFont);
+    QHBoxLayout* tartiRow = inRow(
+        {EdtTartiFlag, buddyLabel(QStringLiteral("P&lu adı font tipi   :"), CmbPluFont, alan2),
+         CmbPluFont});
     flags->addRow(buddyLabel(QStringLiteral("&Tartılan ürün bayrağı  :"), EdtTartiFlag, alan2),
                   tartiRow);
     CmbTarTipi = winsupport::combo(alan2, "CmbTarTipi");
@@ -291,10 +287,8 @@ TFormImportPar::TFormImportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
                   CmbTarTipi);
     EdtMesaj1 = spin(alan2, QStringLiteral("MESAJ1"));
     EdtMesaj2 = spin(alan2, QStringLiteral("MESAJ2"));
-    auto* mesRow = new QHBoxLayout;
-    mesRow->addWidget(EdtMesaj1);
-    mesRow->addWidget(buddyLabel(QStringLiteral("Mesaj &2  :"), EdtMesaj2, alan2));
-    mesRow->addWidget(EdtMesaj2);
+    QHBoxLayout* mesRow =
+        inRow({EdtMesaj1, buddyLabel(QStringLiteral("Mesaj &2  :"), EdtMesaj2, alan2), EdtMesaj2});
     flags->addRow(buddyLabel(QStringLiteral("Mesaj &1  :"), EdtMesaj1, alan2), mesRow);
     a2->addLayout(flags, 6, 0, 1, 4);
     a2->setColumnStretch(3, 1);
