@@ -292,6 +292,7 @@ TFormImportPar::TFormImportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
     flags->addRow(buddyLabel(QStringLiteral("Mesaj &1  :"), EdtMesaj1, alan2), mesRow);
     a2->addLayout(flags, 6, 0, 1, 4);
     a2->setColumnStretch(3, 1);
+    a2->setRowStretch(7, 1);
     PageControl->addTab(alan2, QStringLiteral("Alanlar 2"));
 
     // "Departman"
