@@ -33,3 +33,18 @@ bool groupHasMachines(DataSet& ds, int grupkodu) {
 }
 
 }  // namespace netparam
+
+QString netparam::importBranchWarning(bool multiFileMode, int subeno) {
+    if (!multiFileMode && subeno != 0)
+        return QStringLiteral(
+                   "Tek dosya alımında bütün PLU'lar 0 nolu şubeye yazılır: %1 nolu şubedeki "
+                   "terazilere PLU gönderilmez ! Grubu \"0-YOK\" altına alın ya da Import "
+                   "parametrelerinden çoklu dosya alımını etkinleştirin.")
+            .arg(subeno);
+    if (multiFileMode && subeno == 0)
+        return QStringLiteral(
+            "Çoklu dosya alımında PLU'lar şubelerin kendi dosyalarından gelir: \"0-YOK\" "
+            "altındaki terazilere PLU gönderilmez ! Grubu bir şubeye bağlayın ya da Import "
+            "parametrelerinden tek dosya alımına geçin.");
+    return QString();
+}

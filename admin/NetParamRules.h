@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class DataSet;
 
 // Numbering and finding of groups and machines on the data module's NETPARAM data set.
@@ -14,5 +16,8 @@ int MakNoBul(DataSet& netparam, int grupkodu);
 bool locateNode(DataSet& netparam, int key);
 // Whether any row of the group is a machine (MAKKODU > 0).
 bool groupHasMachines(DataSet& netparam, int grupkodu);
+// The warning for a group put under a branch whose PLUs the import never fills (single-file
+// mode fills branch 0 alone, multi-file mode each branch but 0); empty when it is filled.
+QString importBranchWarning(bool multiFileMode, int subeno);
 
 }  // namespace netparam

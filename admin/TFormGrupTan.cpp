@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "admin/AdminTree.h"
+#include "admin/NetParamRules.h"
 #include "admin/WindowSupport.h"
 #include "ui/Messages.h"
 
@@ -108,6 +109,17 @@ machines::GroupValues TFormGrupTan::values() const {
 }
 
 void TFormGrupTan::BtnTamamClick() {
+    if (!existing_) {
+        // A group under a branch the import never fills would never get a PLU: say so, the
+        // store may be about to change its import mode.
+        QSqlQuery q(QSqlDatabase::database(listConnection_));
+        q.setForwardOnly(true);
+        if (q.exec(QStringLiteral("select MULTIFILEMODE from VARPARAM")) && q.next()) {
+            const QString warning =
+                netparam::importBranchWarning(q.value(0).toInt() == 1, values().subeno);
+            if (!warning.isEmpty()) msg::warning(warning);
+        }
+    }
     accepted_ = true;
     accept();
 }

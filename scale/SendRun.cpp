@@ -9,7 +9,10 @@
 #include "data/DbError.h"
 #include "data/StopRequest.h"
 #include "data/TKoraDM.h"
+#include "data/AppSettings.h"
 #include "data/VarParam.h"
+#include "transfer/TransferClock.h"
+#include "transfer/TransferLogs.h"
 #include "ui/Messages.h"
 
 namespace {
@@ -71,6 +74,7 @@ SendRun::Outcome SendRun::send(const Choices& c) {
     result_ = true;
     undelivered_.clear();
     allUndelivered_ = false;
+    ran_ = {};
 
     SendTargets::NetFields f;
     if (c.oneDepartment) {
@@ -92,6 +96,7 @@ SendRun::Outcome SendRun::send(const Choices& c) {
         SendTargets::NetFields g = f;
         g.SendStoreInfo = c.storeInfo;
         familyResult(targets_.runAcBc4000(g), QStringLiteral("0, 1"));
+        ran_.network << 0 << 1;
     }
     if (stop()) return Outcome::Aborted;
     if (ACBCAstra_var(dm_)) {
@@ -105,14 +110,19 @@ SendRun::Outcome SendRun::send(const Choices& c) {
             targets_.runSerial(branchPosition, department, pluDepartment, c.changedOnly);
         if (r.aborted) return Outcome::Aborted;
         fileResult(r);
+        ran_.serial = true;
     }
     if (stop()) return Outcome::Aborted;
-    if (AstraXT_var(dm_)) familyResult(targets_.runAstraXT(f), QStringLiteral("3"));
+    if (AstraXT_var(dm_)) {
+        familyResult(targets_.runAstraXT(f), QStringLiteral("3"));
+        ran_.network << 3;
+    }
     if (stop()) return Outcome::Aborted;
     if (AClas_var(dm_)) {
         SendTargets::NetFields g = f;
         g.SendStoreInfo = c.storeInfo;
         familyResult(targets_.runAClas(g), QStringLiteral("6"));
+        ran_.network << 6;
     } else if (Avery_var(dm_)) {
         // The writer compares with DEPKODU: the chosen department's code, 0 for all.
         SendTargets::FileRun r =
@@ -120,6 +130,7 @@ SendRun::Outcome SendRun::send(const Choices& c) {
         if (r.aborted) return Outcome::Aborted;
         r.failedBranches.clear();  // one command file for every branch
         fileResult(r);
+        ran_.avery = true;
     }
     bookkeeping(c);
     return Outcome::Done;
@@ -156,53 +167,114 @@ void SendRun::fileResult(const SendTargets::FileRun& r) {
         if (!undelivered_.contains(b)) undelivered_.push_back(b);
 }
 
+QVector<int> SendRun::branchesWithScales(const Choices& c) const {
+    // The scales this sending reached out to: each family's own choice of rows (a network scale
+    // needs NOTWORK <> 1 and an address; the serial link lists every serial scale; the Avery
+    // Berkel run serves every scale of its kind), in the chosen branch and department.
+    auto list = [](const QVector<int>& v) {
+        QStringList out;
+        for (int t : v) out << QString::number(t);
+        return out.join(QStringLiteral(", "));
+    };
+    QStringList kinds;
+    const QString department = c.oneDepartment ? QStringLiteral(" AND DEPKODU = ?") : QString();
+    if (!ran_.network.isEmpty())
+        // The network transfers walk the branch table, and branch 0 besides.
+        kinds << QStringLiteral("(MAKTIPI IN (%1) AND (NOTWORK IS NULL OR NOTWORK <> 1) AND IP IS "
+                                "NOT NULL AND TRIM(IP) <> ''%2 AND (SUBENO = 0 OR EXISTS (SELECT "
+                                "1 FROM SUBETANIM S WHERE S.SUBEKODU = NETPARAM.SUBENO)))")
+                     .arg(list(ran_.network), department);
+    if (ran_.serial) kinds << QStringLiteral("(MAKTIPI IN (2, 4, 5)%1)").arg(department);
+    if (ran_.avery) kinds << QStringLiteral("(MAKTIPI = 7)");
+    QVector<int> out;
+    if (kinds.isEmpty()) return out;
+    QString sql = QStringLiteral("SELECT DISTINCT SUBENO FROM NETPARAM WHERE MAKKODU > 0 AND (") +
+                  kinds.join(QStringLiteral(" OR ")) + QStringLiteral(")");
+    if (c.oneBranch) sql += QStringLiteral(" AND SUBENO = ?");
+    QSqlQuery q(QSqlDatabase::database(dm_.transParamConnection()));
+    q.prepare(sql);
+    int n = 0;
+    const int scaleDepartment = c.departmentCode - 1;
+    if (!ran_.network.isEmpty() && c.oneDepartment) q.bindValue(n++, scaleDepartment);
+    if (ran_.serial && c.oneDepartment) q.bindValue(n++, scaleDepartment);
+    if (c.oneBranch) q.bindValue(n++, c.branchCode);
+    exec(q);
+    while (q.next()) out.push_back(q.value(0).toInt());
+    return out;
+}
+
 void SendRun::bookkeeping(const Choices& c) {
-    // A PLU loses its change mark only when every scale that should have it took it: branches
-    // with a network scale marked NOTSEND (the resend serves those from the staging file) and
-    // branches whose serial link run failed keep their marks; a family that failed for every
-    // branch keeps them all. Any branch number counts as a branch of its own, also outside 0 to
-    // 1000.
+    // A PLU loses its change mark only when its branch was served: at least one scale of the
+    // branch was in the sending and none of them missed it. Branches with a network scale
+    // marked NOTSEND (the resend serves those from the staging file) and branches whose serial
+    // link run failed keep their marks; a family that failed for every branch keeps them all; a
+    // branch without a scale keeps its marks for the day it gets one. Any branch number counts
+    // as a branch of its own, also outside 0 to 1000.
     QSqlDatabase d = QSqlDatabase::database(dm_.transParamConnection());
     for (int b : markedBranches(QStringLiteral("0, 1, 3, 6")))
         if (!undelivered_.contains(b)) undelivered_.push_back(b);
     std::sort(undelivered_.begin(), undelivered_.end());
-    if (!allUndelivered_) {
-        QString notDelivered;
-        for (int i = 0; i < undelivered_.size(); ++i)
-            notDelivered += (i ? QStringLiteral(", ") : QString()) + QStringLiteral("?");
-        auto bindUndelivered = [&](QSqlQuery& q, int from) {
-            for (int i = 0; i < undelivered_.size(); ++i) q.bindValue(from + i, undelivered_[i]);
+    const QVector<int> withScales = branchesWithScales(c);
+    served_.clear();
+    if (!allUndelivered_)
+        for (int b : withScales)
+            if (!undelivered_.contains(b)) served_.push_back(b);
+    std::sort(served_.begin(), served_.end());
+    if (!served_.isEmpty()) {
+        QStringList marks;
+        for (int i = 0; i < served_.size(); ++i) marks << QStringLiteral("?");
+        const QString servedCond =
+            QStringLiteral(" SUBENO IN (%1)").arg(marks.join(QStringLiteral(", ")));
+        auto bindServed = [&](QSqlQuery& q) {
+            for (int i = 0; i < served_.size(); ++i) q.bindValue(i, served_[i]);
         };
-        const QString deliveredCond =
-            undelivered_.isEmpty() ? QString()
-                                   : QStringLiteral(" AND SUBENO NOT IN (%1)").arg(notDelivered);
         {
             QSqlQuery q(d);
-            QString sql = QStringLiteral(
-                "UPDATE PLUTABLE SET RECCHANGED = 0, SELECTED = 0 WHERE RECCHANGED = 1");
-            if (c.oneBranch) sql += QStringLiteral(" AND SUBENO = ?");
-            sql += deliveredCond;
-            q.prepare(sql);
-            int n = 0;
-            if (c.oneBranch) q.bindValue(n++, c.branchCode);
-            bindUndelivered(q, n);
+            q.prepare(QStringLiteral("UPDATE PLUTABLE SET RECCHANGED = 0, SELECTED = 0 WHERE "
+                                     "RECCHANGED = 1 AND") +
+                      servedCond);
+            bindServed(q);
             exec(q);
         }
         if (c.deleteAll) {
             QSqlQuery q(d);
-            QString sql = QStringLiteral("DELETE FROM DELETEDPLU WHERE 1 = 1");
-            if (c.oneBranch) sql += QStringLiteral(" AND SUBENO = ?");
-            sql += deliveredCond;
-            q.prepare(sql);
-            int n = 0;
-            if (c.oneBranch) q.bindValue(n++, c.branchCode);
-            bindUndelivered(q, n);
+            q.prepare(QStringLiteral("DELETE FROM DELETEDPLU WHERE") + servedCond);
+            bindServed(q);
             exec(q);
         }
     }
+    logWaitingBranches(c, withScales);
     // The data sets read the rows again and stand on their first row.
     dm_.IBPLU.refresh();
     dm_.IBTblDel.refresh();
+}
+
+void SendRun::logWaitingBranches(const Choices& c, const QVector<int>& withScales) {
+    waiting_.clear();
+    QSqlQuery q(QSqlDatabase::database(dm_.transParamConnection()));
+    QString sql = QStringLiteral(
+        "SELECT P.SUBENO, COUNT(*), MAX(S.TANIMI) FROM PLUTABLE P LEFT JOIN SUBETANIM S ON "
+        "S.SUBEKODU = P.SUBENO WHERE P.RECCHANGED = 1");
+    if (c.oneBranch) sql += QStringLiteral(" AND P.SUBENO = ?");
+    sql += QStringLiteral(" GROUP BY P.SUBENO ORDER BY P.SUBENO");
+    q.prepare(sql);
+    if (c.oneBranch) q.bindValue(0, c.branchCode);
+    exec(q);
+    QStringList lines;
+    while (q.next()) {
+        const int branch = q.value(0).toInt();
+        if (withScales.contains(branch)) continue;
+        const int count = q.value(1).toInt();
+        waiting_.push_back({branch, count});
+        const QString name = q.value(2).toString().trimmed();
+        lines << QString::number(branch) +
+                     (name.isEmpty() ? QString() : QStringLiteral(" - ") + name) +
+                     QStringLiteral(" şubesine bağlı terazi yok, ") + QString::number(count) +
+                     QStringLiteral(" PLU bekliyor");
+    }
+    if (lines.isEmpty()) return;
+    TransferLogs logs(app::DBPath(), TransferClock::standard());
+    for (const QString& line : lines) logs.LogSummary(line);
 }
 
 SendRun::Choices SendRun::unattendedChoices(const QString& connectionName) const {

@@ -65,6 +65,16 @@ public:
     const QVector<int>& undelivered() const { return undelivered_; }
     bool everyBranchUndelivered() const { return allUndelivered_; }
 
+    // Branches whose change marks the last sending cleared: it served at least one of their
+    // scales and none of them missed it.
+    const QVector<int>& servedBranches() const { return served_; }
+    // Branches with changed PLUs and no scale the sending could serve (the summary log says so).
+    struct Waiting {
+        int branch = 0;
+        int plus = 0;
+    };
+    const QVector<Waiting>& waitingBranches() const { return waiting_; }
+
     static QString refusalText();
 
 private:
@@ -76,8 +86,18 @@ private:
     QVector<int> markedBranches(const QString& types) const;
     void familyResult(bool ok, const QString& types);
     void fileResult(const SendTargets::FileRun& r);
+    QVector<int> branchesWithScales(const Choices& c) const;
+    void logWaitingBranches(const Choices& c, const QVector<int>& withScales);
 
     bool result_ = true;
     QVector<int> undelivered_;
     bool allUndelivered_ = false;
+    // The families this sending ran: network machine types, the serial link, Avery Berkel.
+    struct Ran {
+        QVector<int> network;
+        bool serial = false;
+        bool avery = false;
+    } ran_;
+    QVector<int> served_;
+    QVector<Waiting> waiting_;
 };

@@ -125,6 +125,14 @@ QVector<ScaleKey> TTrnBase::branchScales(bool useDepartment, bool unmarkedOnly) 
     return out;
 }
 
+bool TTrnBase::hasScalesIn(int branch) {
+    for (const ScaleRow& r : scales_.reload())
+        if (r.key.MAKKODU.toInt() > 0 && r.key.SUBENO.toInt() == branch && r.hasMakTipi &&
+            isFamilyType(r.MAKTIPI) && r.NOTWORK != 1 && !r.IP.trimmed().isEmpty())
+            return true;
+    return false;
+}
+
 QVector<ScaleKey> TTrnBase::unsentScales() {
     QVector<ScaleKey> out;
     for (const ScaleRow& r : scales_.reload()) {
@@ -208,6 +216,13 @@ void TTrnBase::ForEachBranch(const std::function<void(const QString&)>& branchLi
         return QStringLiteral("Şube : ") + code + QStringLiteral(" / ") + name;
     };
     if (branchNo == -1) {
+        // Scales kept under branch 0 (a store that never split its scales by branch) are served
+        // even when the branch table has no row for it: single-file imports fill branch 0.
+        if (!sube.locate({"SUBEKODU"}, {0}) && hasScalesIn(0)) {
+            CurrentBranch = 0;
+            branchLine(line(QStringLiteral("0"), QString()));
+            sendBranch();
+        }
         for (sube.first(); !sube.eof(); sube.next()) {
             CurrentBranch = sube.asInt("SUBEKODU");
             branchLine(line(sube.asString("SUBEKODU"), sube.asString("TANIMI")));

@@ -146,9 +146,12 @@ protected:
                          const std::function<void(const QString&)>& log,
                          const std::function<void()>& closeScale, bool* failed);
     virtual bool isFamilyType(int makTipi) const = 0;
+    // Whether the family has a scale in `branch` that a sending serves (NOTWORK <> 1, an IP).
+    bool hasScalesIn(int branch);
     // The branch loop of RunSend: every branch of SUBETANIM when BranchNo = -1 (0 when there is
-    // none), else once; sets CurrentBranch and hands "Şube : " + code + " / " +
-    // name to branchLine before sendBranch.
+    // none), with branch 0 first when it has scales of the family and no row of its own; else
+    // once; sets CurrentBranch and hands "Şube : " + code + " / " + name to branchLine before
+    // sendBranch.
     void ForEachBranch(const std::function<void(const QString&)>& branchLine,
                        const std::function<void()>& sendBranch);
     // RunSend of every family: the branch loop around the family's sendBranch. Record order

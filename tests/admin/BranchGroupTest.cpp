@@ -192,3 +192,42 @@ TEST_F(BranchGroupTest, ImportFileFieldHintAndFileDialog) {
     enter(again.EdtSubeDosya, Qt::TabFocusReason);
     EXPECT_TRUE(shown.isEmpty());
 }
+
+// A group under a branch the import never fills is still made, with a warning that says why it
+// would never get a PLU; a branch the import fills warns nothing.
+TEST_F(BranchGroupTest, GroupUnderABranchTheImportNeverFillsIsWarnedOf) {
+    struct Case {
+        int multiFile;
+        int comboIndex;  // 0: "0-YOK", 1: branch 1
+        const char* warningStart;
+    };
+    const Case cases[] = {
+        {0, 0, nullptr},
+        {0, 1, "Tek dosya alımında bütün PLU'lar 0 nolu şubeye yazılır: 1 nolu şubedeki"},
+        {1, 0, "Çoklu dosya alımında PLU'lar şubelerin kendi dosyalarından gelir"},
+        {1, 1, nullptr},
+    };
+    ASSERT_TRUE(db.exec({"INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')",
+                         "INSERT INTO VARPARAM (MULTIFILEMODE) VALUES (0)"}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QString("multi-file %1, item %2").arg(c.multiFile).arg(c.comboIndex).toStdString());
+        ASSERT_TRUE(db.exec({QString("UPDATE VARPARAM SET MULTIFILEMODE = %1").arg(c.multiFile)}));
+        form.reset();
+        open();
+        shown.clear();
+        const int before = count("SELECT COUNT(*) FROM NETPARAM");
+        onModal<TFormGrupTan>([&](TFormGrupTan* d) {
+            d->CmbSube->setCurrentIndex(c.comboIndex);
+            d->BtnTamam->click();
+        });
+        form->AddGrupBtn->click();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM NETPARAM"), before + 1);
+        if (c.warningStart) {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown.first().startsWith(c.warningStart)) << shown.first().toStdString();
+        } else {
+            EXPECT_TRUE(shown.isEmpty()) << shown.join("|").toStdString();
+        }
+    }
+}

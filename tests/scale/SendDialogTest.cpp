@@ -2,12 +2,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <functional>
 
+#include "data/Cp1254.h"
 #include "data/TKoraDM.h"
 #include "scale/SendRun.h"
 #include "scale/TFormSendTerazi.h"
@@ -24,12 +26,16 @@ protected:
         dm = db.openModule();
         ASSERT_TRUE(dm);
         ctx.KoraDM = dm.get();
+        qputenv("TARVIK_HOME", db.dir().toLocal8Bit());  // the logs land in the test's folder
         msg::clearShown();
         msg::setScript([](const QString&, msg::Buttons b) {
             return b == msg::Buttons::Ok ? msg::Answer::Ok : msg::Answer::Yes;
         });
     }
-    void TearDown() override { msg::clearScript(); }
+    void TearDown() override {
+        msg::clearScript();
+        qunsetenv("TARVIK_HOME");
+    }
 
     void sql(const QStringList& statements) {
         QSqlQuery q(QSqlDatabase::database(dm->transParamConnection()));
@@ -147,7 +153,8 @@ TEST_F(SendDialogTest, UnreachedAstraXTBranchKeepsItsMarksOthersLoseThem) {
     TFormSendTerazi d(ctx, nullptr, &fake);
     d.BtnSendClick();
     EXPECT_FALSE(d.SendResult());  // the ACLAS run after it does not make up for it
-    EXPECT_EQ(stillChanged(), QList<int>({2, 2}));
+    // Branch 2000 has no scale: nothing took its PLU, so it keeps its mark too.
+    EXPECT_EQ(stillChanged(), QList<int>({2, 2, 2000}));
 }
 
 TEST_F(SendDialogTest, AFailedSerialRunKeepsTheMarksOfItsBranchOnly) {
@@ -189,17 +196,79 @@ TEST_F(SendDialogTest, BranchNumbersBeyondThousandAreBranchesOfTheirOwn) {
     fake.duringAstra = [&] { markNotSend(2000); };
     TFormSendTerazi d(ctx, nullptr, &fake);
     d.BtnSendClick();
-    EXPECT_EQ(stillChanged(), QList<int>({2000, 2000}));
+    EXPECT_EQ(stillChanged(), QList<int>({5, 2000, 2000}));
 }
 
-TEST_F(SendDialogTest, NoScalesAtAllClearsEveryMarkInScope) {
-    plus({0, 1, 3});
+// Nothing took the PLUs: they keep their marks for the day a scale is defined, and the summary
+// log says what waits where.
+TEST_F(SendDialogTest, NoScalesAtAllKeepsEveryMarkAndSaysSo) {
+    sql({"INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')"});
+    plus({0, 1, 3, 3});
     TFormSendTerazi d(ctx, nullptr, &fake);
     d.BtnSendClick();
     EXPECT_TRUE(fake.calls.isEmpty());
     EXPECT_TRUE(d.SendResult());
-    EXPECT_TRUE(stillChanged().isEmpty());
+    EXPECT_EQ(stillChanged(), QList<int>({0, 1, 3, 3}));
     EXPECT_EQ(dm->IBPLU.recNo(), 0);
+    QFile log(db.dir() + "TStatus.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cp1254::decode(log.readAll()),
+              "0 şubesine bağlı terazi yok, 1 PLU bekliyor\r\n"
+              "1 - Merkez şubesine bağlı terazi yok, 1 PLU bekliyor\r\n"
+              "3 şubesine bağlı terazi yok, 2 PLU bekliyor\r\n");
+}
+
+// Which branches a sending served decides which marks it clears: a scale of the family that ran,
+// in working order and (for the network families) in a branch the transfers walk.
+TEST_F(SendDialogTest, MarksAreClearedOnlyForBranchesWhoseScalesWereServed) {
+    struct Case {
+        const char* what;
+        std::function<void()> scales;
+        QList<int> kept;
+    };
+    const std::vector<Case> cases = {
+        {"group under branch 0 of a store that named branch 1 only",
+         [&] {
+             group(0, 3, 0);
+             machine(0, 1, 3, 0);
+         },
+         {1, 2}},
+        {"scale out of work", [&] {
+             group(0, 3, 1);
+             machine(0, 1, 3, 1);
+             sql({"UPDATE NETPARAM SET NOTWORK = 1"});
+         },
+         {0, 1, 2}},
+        {"scale without an address",
+         [&] {
+             group(0, 3, 1);
+             machine(0, 1, 3, 1, "  ");
+         },
+         {0, 1, 2}},
+        {"network scale under a branch the table does not hold",
+         [&] {
+             group(0, 3, 2);
+             machine(0, 1, 3, 2);
+         },
+         {0, 1, 2}},
+        {"serial scale under a branch the table does not hold",
+         [&] {
+             group(0, 4, 2);
+             machine(0, 1, 4, 2, "9600,N,8,1");
+         },
+         {0, 1}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        sql({"DELETE FROM NETPARAM", "DELETE FROM PLUTABLE", "DELETE FROM SUBETANIM",
+             "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')"});
+        k.scales();
+        plus({0, 1, 2});
+        TFormSendTerazi d(ctx, nullptr, &fake);
+        d.BtnSendClick();
+        EXPECT_TRUE(d.SendResult());
+        EXPECT_EQ(stillChanged(), k.kept);
+    }
 }
 
 TEST_F(SendDialogTest, OneBranchWithDeletionRemovesOnlyThatBranchesDeletedRows) {

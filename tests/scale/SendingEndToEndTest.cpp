@@ -268,3 +268,55 @@ TEST(SendingEndToEnd, AutoRunsWithoutADisplay) {
     EXPECT_EQ(serial, QList<int>({101, 102})) << readLog(home + "Kora.CMD").toStdString();
     EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
 }
+
+// A single-file store puts every PLU under branch 0. Having named itself branch 1 in the branch
+// table and kept its scale group under "0-YOK", its scale still gets every PLU, and the marks go
+// only once it has.
+TEST(SendingEndToEnd, SingleFileStoreWithItsBranchNamedServesTheGroupUnderBranchZero) {
+    TempDatabase db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    const QString home = db.dir();
+    hostfile::write(home + "PLU.TXT", 1, 8, hostfile::allWeighed);
+    scalesim::SimAstraXT a;
+    ASSERT_TRUE(a.start("127.0.13.21", 50021));
+    ASSERT_TRUE(db.exec({kLayout,
+                         QString("UPDATE VARPARAM SET MULTIFILEMODE = 0, IMPORTDOSYA = '%1PLU.TXT'")
+                             .arg(home),
+                         branches(home), group(0, 0, 3),
+                         machine(0, 0, 1, 3, "127.0.13.21", 50021, "Reyon")}))
+        << db.error().toStdString();
+
+    const Outcome r = runScale(home, "auto");
+    EXPECT_EQ(r.exitCode, 0) << r.messages.toStdString();
+    EXPECT_EQ(a.pluRecords().size(), 8);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE SUBENO = 0"), 8);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 0);
+    EXPECT_TRUE(readLog(home + "TStatus.log")
+                    .contains("127.0.13.21 Reyon\t teraziye ( 8 PLU ) bilgisi gönderildi !"));
+}
+
+// Multi-file mode, a second branch whose file arrived before its scales were defined: its PLUs
+// keep their marks, the summary log says they wait, and the run still counts as complete.
+TEST(SendingEndToEnd, ABranchWithoutScalesKeepsItsMarksAndTheRunCompletes) {
+    TempDatabase db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    const QString home = db.dir();
+    hostfile::write(home + "SUBE1.TXT", 1, 5, hostfile::allWeighed);
+    hostfile::write(home + "SUBE2.TXT", 101, 3, hostfile::allWeighed);
+    scalesim::SimAstraXT a;
+    ASSERT_TRUE(a.start("127.0.13.22", 50021));
+    ASSERT_TRUE(db.exec({kLayout, branches(home), branch2(home), group(1, 0, 3),
+                         machine(1, 0, 1, 3, "127.0.13.22", 50021, "Reyon")}))
+        << db.error().toStdString();
+
+    const Outcome r = runScale(home, "auto");
+    EXPECT_EQ(r.exitCode, 0) << r.messages.toStdString();
+    EXPECT_EQ(a.pluRecords().size(), 5);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1 AND SUBENO = 1"),
+              0);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1 AND SUBENO = 2"),
+              3);
+    const QString log = readLog(home + "TStatus.log");
+    EXPECT_TRUE(log.contains("2 - İki şubesine bağlı terazi yok, 3 PLU bekliyor"))
+        << log.toStdString();
+}
