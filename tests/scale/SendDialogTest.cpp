@@ -141,6 +141,8 @@ TEST_F(SendDialogTest, OnlyAstraXTAllReachedOrOneUnreachable) {
 }
 
 TEST_F(SendDialogTest, UnreachedAstraXTBranchKeepsItsMarksOthersLoseThem) {
+    sql({"INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Bir')",
+         "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (2, 'İki')"});
     group(0, 3, 1);
     machine(0, 1, 3, 1);
     group(1, 3, 2);
