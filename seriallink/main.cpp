@@ -8,6 +8,7 @@
 #include "seriallink/Timings.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Messages.h"
+#include "ui/QtTranslations.h"
 #include "ui/PlatformChoice.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     platformchoice::chooseOffscreenWhenHeadless(false);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Olvado"));
+    qttr::install(app);
     app.setQuitOnLastWindowClosed(false);
     msg::BoxReporter::install();
 
