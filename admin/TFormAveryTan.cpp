@@ -14,8 +14,8 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
-#include "admin/MachineRecords.h"
 #include "admin/AddressEdit.h"
+#include "admin/MachineRecords.h"
 #include "admin/NetAddress.h"
 #include "admin/WindowSupport.h"
 #include "data/DataSet.h"

@@ -3,13 +3,13 @@
 #include <ibase.h>
 
 #include <QAtomicInt>
-#include <string>
 #include <QMap>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <string>
 
 #include "data/FirebirdPaths.h"
 #include "data/Schema.h"
@@ -131,8 +131,8 @@ bool create(const QString& path, const app::DbSettings& settings, QString* error
                       error);
 }
 
-bool createWith(const QString& path, const app::DbSettings& settings,
-                const QStringList& statements, QString* error) {
+bool createWith(const QString& path, const app::DbSettings& settings, const QStringList& statements,
+                QString* error) {
     fbpaths::useUtf8();
     const QString target = app::connectionString(settings, path);
     const QString sql = QStringLiteral(
@@ -164,8 +164,7 @@ bool createWith(const QString& path, const app::DbSettings& settings,
     };
     add(char(isc_dpb_user_name), settings.user.toUtf8());
     add(char(isc_dpb_password), settings.password.toUtf8());
-    if (isc_attach_database(dropStatus, 0, name.constData(), &db, short(dpb.size()),
-                            dpb.data()) ||
+    if (isc_attach_database(dropStatus, 0, name.constData(), &db, short(dpb.size()), dpb.data()) ||
         isc_drop_database(dropStatus, &db)) {
         if (db) isc_detach_database(dropStatus, &db);
         if (error)

@@ -17,8 +17,8 @@ bool create(const QString& path, const app::DbSettings& settings, QString* error
 
 // Creates PATH as create does, then runs `statements` in it. When one of them fails the new
 // database is dropped again, so that no half-made file is left behind.
-bool createWith(const QString& path, const app::DbSettings& settings,
-                const QStringList& statements, QString* error);
+bool createWith(const QString& path, const app::DbSettings& settings, const QStringList& statements,
+                QString* error);
 
 // Runs the version update statements; each adds only what is missing.
 bool upgrade(const QString& path, const app::DbSettings& settings, QString* error);

@@ -8,8 +8,8 @@
 #include "scale/UnattendedStart.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Messages.h"
-#include "ui/QtTranslations.h"
 #include "ui/PlatformChoice.h"
+#include "ui/QtTranslations.h"
 
 namespace {
 

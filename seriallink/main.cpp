@@ -8,8 +8,8 @@
 #include "seriallink/Timings.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Messages.h"
-#include "ui/QtTranslations.h"
 #include "ui/PlatformChoice.h"
+#include "ui/QtTranslations.h"
 
 int main(int argc, char** argv) {
     // Started by the unattended scale run, often where there is no screen: then it works

@@ -21,9 +21,9 @@ std::unique_ptr<QMessageBox> makeBox(const QString& text, Kind kind, Buttons but
         QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Yes | QMessageBox::No,
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
         QMessageBox::Yes | QMessageBox::Cancel};
-    return std::make_unique<QMessageBox>(
-        icons[int(kind)], title.isEmpty() ? QApplication::applicationName() : title, text,
-        sets[int(buttons)], parent);
+    return std::make_unique<QMessageBox>(icons[int(kind)],
+                                         title.isEmpty() ? QApplication::applicationName() : title,
+                                         text, sets[int(buttons)], parent);
 }
 
 Answer BoxReporter::show(const QString& text, Kind kind, Buttons buttons, const QString& title) {

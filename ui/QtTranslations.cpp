@@ -15,8 +15,9 @@ QString folder() {
 QTranslator* install(QCoreApplication& app) {
     // The windows are Turkish whatever the user's locale says.
     const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
-    const QStringList folders{folder(), QDir(QCoreApplication::applicationDirPath())
-                                            .filePath(QStringLiteral("translations"))};
+    const QStringList folders{
+        folder(),
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"))};
     // qtbase holds the standard buttons and the file and print dialogs.
     auto* t = new QTranslator(&app);
     for (const QString& dir : folders) {

@@ -133,7 +133,8 @@ TEST(DayOne, TurkishStoreFolderUnderTheCLocale) {
          QString("INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (1, 'Çarşı', "
                  "'%1')")
              .arg(hostFile),
-         "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (1, 0, 0, 0, 3)",
+         "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (1, 0, 0, 0, "
+         "3)",
          QString("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, "
                  "TIMEOUT, NOTSEND) VALUES (1, 0, 0, 1, 3, '%1', 50021, 3, 0)")
              .arg(kAddress)},
@@ -167,7 +168,8 @@ TEST(DayOne, TurkishStoreFolderUnderTheCLocale) {
         r = run(home, "TarvikScale", {"auto"});
         EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
         const QString seen = scale.stop();
-        EXPECT_TRUE(seen.contains(QString("summary: astraxt %1:50021: 0 connections").arg(kAddress)))
+        EXPECT_TRUE(
+            seen.contains(QString("summary: astraxt %1:50021: 0 connections").arg(kAddress)))
             << seen.toStdString();
     }
     EXPECT_EQ(count(gdb, "SELECT COUNT(*) FROM NETPARAM WHERE MAKKODU = 1 AND NOTSEND = 1"), 1);
