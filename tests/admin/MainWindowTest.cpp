@@ -200,8 +200,10 @@ TEST_F(AdminWindowTest, WindowsOpenAtASizeThatShowsTheirControls) {
     EXPECT_TRUE(!extension || !extension->isVisible());
 
     QStringList small;
+    int opened = 0;
     auto check = [&](const QString& what) {
         onModal<QDialog>([&, what](QDialog* d) {
+            ++opened;
             const QSize need = d->minimumSizeHint();
             if (d->width() < need.width() || d->height() < need.height())
                 small << QString("%1 (%2): %3x%4 < %5x%6")
@@ -223,6 +225,7 @@ TEST_F(AdminWindowTest, WindowsOpenAtASizeThatShowsTheirControls) {
     ASSERT_TRUE(form->selectNode(0));
     check("AddMakBtn");
     form->AddMakBtn->click();
+    EXPECT_EQ(opened, 11);
     EXPECT_TRUE(small.isEmpty()) << small.join("\n").toStdString();
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-struct Run {
+struct ToolRun {
     int exitCode = -1;
     QString out;
     QString err;
@@ -32,12 +32,12 @@ QProcessEnvironment cLocale(const QString& home) {
     return env;
 }
 
-Run run(const QString& home, const QString& program, const QStringList& args) {
+ToolRun run(const QString& home, const QString& program, const QStringList& args) {
     QProcess p;
     p.setProcessEnvironment(cLocale(home));
     p.setWorkingDirectory(QDir::tempPath());
     p.start(qEnvironmentVariable("TARVIK_BIN") + "/" + program, args);
-    Run r;
+    ToolRun r;
     if (!p.waitForFinished(180000)) {
         p.kill();
         p.waitForFinished();
@@ -107,7 +107,7 @@ TEST(DayOne, TurkishStoreFolderUnderTheCLocale) {
     const QString gdb = home + "Olvado.GDB";
 
     // Before the database exists, the run says how to make it.
-    Run r = run(home, "TarvikScale", {"auto"});
+    ToolRun r = run(home, "TarvikScale", {"auto"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("tarvikdb create")) << r.err.toStdString();
 
