@@ -98,7 +98,9 @@ TEST_F(DataSetTest, LocatingByTheWholeKeyMovesAsAWalkWould) {
         const QString here = plu.asString("PLUISMI");
         EXPECT_FALSE(plu.locate(key, {0, 1, 99}));
         EXPECT_FALSE(plu.locate(key, {9, 9, 9}));
-        if (!filter.isEmpty()) EXPECT_FALSE(plu.locate(key, {0, 1, 1}));
+        if (!filter.isEmpty()) {
+            EXPECT_FALSE(plu.locate(key, {0, 1, 1}));
+        }
         EXPECT_EQ(plu.asString("PLUISMI"), here);
         plu.next();
         EXPECT_EQ(plu.asString("PLUISMI"), order.value(2));
