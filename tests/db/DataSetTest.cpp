@@ -65,9 +65,9 @@ TEST_F(DataSetTest, LocatingByTheWholeKeyMovesAsAWalkWould) {
         QStringList order;
         for (plu.first(); !plu.eof(); plu.next()) order << plu.asString("PLUISMI");
         for (int i = 0; i < order.size(); ++i) {
-            const QVariantList k = keys[keys.indexOf(QVariantList{
-                order[i].section('/', 0, 0).toInt(), order[i].section('/', 1, 1).toInt(),
-                order[i].section('/', 2, 2).toInt()})];
+            const QVariantList k{order[i].section('/', 0, 0).toInt(),
+                                 order[i].section('/', 1, 1).toInt(),
+                                 order[i].section('/', 2, 2).toInt()};
             plu.refresh();  // a cursor that was not read whole
             ASSERT_TRUE(plu.locate(key, k)) << name(k).toStdString();
             EXPECT_EQ(plu.asString("PLUISMI"), order[i]);
