@@ -40,6 +40,32 @@ QString plain(const QString& text) {
     return out.join(QLatin1Char('.'));
 }
 
+bool reshapeTyped(QString* text, int* pos) {
+    QString out;
+    int groups = 1, digits = 0, cursor = *pos;
+    for (int i = 0; i < text->size(); ++i) {
+        const QChar c = text->at(i);
+        if (c == QLatin1Char('.')) {
+            if (++groups > 4) return false;
+            digits = 0;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            if (digits == 3) {
+                if (++groups > 4) return false;
+                out += QLatin1Char('.');
+                if (i < *pos) ++cursor;
+                digits = 0;
+            }
+            ++digits;
+        } else {
+            return false;
+        }
+        out += c;
+    }
+    *text = out;
+    *pos = cursor;
+    return true;
+}
+
 QString invalidMessage(const QString& text) {
     return QStringLiteral(
                "\"%1\" geçerli bir IP adresi değil !\rAdres 0 ile 255 arasında dört "

@@ -17,6 +17,11 @@ QString padded(const QString& text);
 // Up to two leading zeros taken from every part: "192.168.001.010" -> "192.168.1.10",
 // "000" -> "0". A text that is not an address comes back unchanged.
 QString plain(const QString& text);
+// The address field's typing: digits and dots only, at most four groups; a fourth digit in a
+// group starts the next group, so "127000000071" reads "127.000.000.071" as the field shows it.
+// `pos` (the cursor) moves with the dots put in. False when the text cannot be the beginning of
+// an address (a letter, a fifth group): the keystroke is refused.
+bool reshapeTyped(QString* text, int* pos);
 // The message shown for a text that is not an address.
 QString invalidMessage(const QString& text);
 

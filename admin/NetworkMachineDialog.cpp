@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "admin/AddressEdit.h"
 #include "admin/NetAddress.h"
 #include "admin/WindowSupport.h"
 #include "ui/Messages.h"
@@ -29,11 +29,8 @@ NetworkMachineDialog::NetworkMachineDialog(const QString& objectName, const QStr
     top->addWidget(CheckNotWork);
 
     auto* form = new QFormLayout;
-    EdtIPNO = winsupport::lineEdit(this, "EdtIPNO", 15);
-    // Four groups of up to three digits; the text is checked as an address on "&Tamam".
-    EdtIPNO->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{0,3}(\\.\\d{0,3}){0,3}")), EdtIPNO));
-    EdtIPNO->setPlaceholderText(QStringLiteral("000.000.000.000"));
+    // Four groups of three digits; the text is checked as an address on "&Tamam".
+    EdtIPNO = new AddressEdit(QStringLiteral("EdtIPNO"), true, this);
     form->addRow(QStringLiteral("&IP adresi"), EdtIPNO);
     EdtTimeOut = new QSpinBox(this);
     EdtTimeOut->setObjectName(QStringLiteral("EdtTimeOut"));

@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
+#include "admin/AddressEdit.h"
 #include "admin/MachineRecords.h"
 #include "admin/NetAddress.h"
 #include "admin/WindowSupport.h"
@@ -41,7 +42,8 @@ TFormAveryTan::TFormAveryTan(DataSet& netparam, const QString& listConnection, Q
     for (int i = 0; i <= 49; ++i) ComboSlave->addItem(QStringLiteral("%1").arg(i, 3));
     ComboSlave->setCurrentIndex(0);
     form->addRow(QStringLiteral("S&lave no   :"), ComboSlave);
-    EdtIP = winsupport::lineEdit(this, "EdtIP", 25);
+    // Typed as the other address fields; stored as typed.
+    EdtIP = new AddressEdit(QStringLiteral("EdtIP"), false, this);
     form->addRow(QStringLiteral("&IP adresi      :"), EdtIP);
     EdtPort = winsupport::lineEdit(this, "EdtPort");
     EdtPort->setText(QStringLiteral("0"));

@@ -294,7 +294,8 @@ TFormSisPar::TFormSisPar(TKoraDM& dm, int firstPage, QWidget* parent) : QDialog(
         GridMesaj->setItem(row, 3, it);  // marks the grid changed
     });
 
-    setFixedSize(555, 400 + 40);
+    // The designed size, or what the controls need with the fonts at hand.
+    setFixedSize(QSize(555, 400 + 40).expandedTo(minimumSizeHint()));
     winsupport::centreOnDesktop(this);
     FormOpen(firstPage);
 }

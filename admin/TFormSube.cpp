@@ -82,7 +82,8 @@ TFormSube::TFormSube(TKoraDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
         setButtons();
     });
 
-    setFixedSize(528, 344);
+    // The designed size, or what the controls need with the fonts at hand.
+    setFixedSize(QSize(528, 344).expandedTo(minimumSizeHint()));
     winsupport::centreOnDesktop(this);
     FormOpen();
 }

@@ -1,5 +1,7 @@
 #include "admin/TMainForm.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -102,7 +104,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1, 1);
 
-    setFixedSize(542, 395 + menuBar()->sizeHint().height());
+    // The designed client area, wider where the tool bar needs it: with Qt's own style and
+    // fonts its five captions do not fit in 542 pixels, and a tool bar cut short hides commands
+    // behind its extension button.
+    const int barWidth = findChild<QToolBar*>(QStringLiteral("ToolBar"))->sizeHint().width();
+    setFixedSize(std::max(542, barWidth + 8), 395 + menuBar()->sizeHint().height());
 }
 
 // Ending the program closes the data module; closing the window committed.

@@ -4,11 +4,13 @@
 #include "admin/TMainForm.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Messages.h"
+#include "ui/QtTranslations.h"
 
 int main(int argc, char** argv) {
     blockTerminationSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvik yönetim programı"));
+    qttr::install(app);
     msg::BoxReporter::install();
     TMainForm window;
     // A shutdown or a service stop ends the program; every accepted action is committed already.

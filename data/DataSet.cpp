@@ -145,6 +145,8 @@ void DataSet::open() {
 }
 
 void DataSet::execQuery() {
+    seek_.clear();
+    seeking_ = false;
     query_->finish();
     bindConditions(*query_, filterConds_);
     if (!query_->exec()) throw DbError(sqlError(*query_));
@@ -161,6 +163,8 @@ void DataSet::rewind() {
 void DataSet::close() {
     if (query_) query_->finish();
     query_.reset();
+    seek_.clear();
+    seeking_ = false;
     rows_.clear();
     base_ = 0;
     pinned_ = false;
@@ -179,14 +183,20 @@ void DataSet::refresh() {
 }
 
 bool DataSet::fetchOne() {
-    if (fetchedAll_ || !query_) return false;
-    if (!query_->next()) {
+    QSqlQuery* q = seeking_ ? seek_[seekAt_].get() : query_.get();
+    if (fetchedAll_ || !q) return false;
+    while (!q->next()) {
+        q->finish();
+        if (seeking_ && seekAt_ + 1 < seek_.size()) {
+            q = seek_[++seekAt_].get();
+            if (!q->exec()) throw DbError(sqlError(*q));
+            continue;
+        }
         fetchedAll_ = true;
-        query_->finish();
         return false;
     }
     QVector<QVariant> row(columns_.size());
-    for (int i = 0; i < columns_.size(); ++i) row[i] = query_->value(i);
+    for (int i = 0; i < columns_.size(); ++i) row[i] = q->value(i);
     rows_.push_back(std::move(row));
     return true;
 }
@@ -519,9 +529,107 @@ void DataSet::setFiltered(bool on) {
     if (state_ != State::Inactive) refresh();
 }
 
+int DataSet::recNo() {
+    // A keyed locate left the number open: reading every row gives it.
+    if (seeking_ && base_ > 0) pin();
+    return pos_;
+}
+
+int DataSet::locateByKey(const QStringList& columns, const QVariantList& values) {
+    if (pinned_ || order_.isEmpty() || key_.isEmpty() || columns.size() != order_.size()) return -1;
+    QStringList asked;
+    for (const QString& c : columns) asked << c.toUpper();
+    QStringList sortedKey = key_, sortedOrder = order_, sortedAsked = asked;
+    sortedKey.sort();
+    sortedOrder.sort();
+    sortedAsked.sort();
+    // Only a unique order can be entered in the middle.
+    if (sortedKey != sortedOrder || sortedAsked != sortedOrder) return -1;
+    QVariantList ordered;
+    for (const QString& c : order_) {
+        const QVariant v = values.value(asked.indexOf(c));
+        if (v.isNull()) return -1;
+        ordered << v;
+    }
+    QSqlDatabase d = db();
+    auto prepared = [&](const QStringList& keyConds, int keyCount) {
+        QString sql = selectSql(filterConds_);
+        const int orderAt = sql.indexOf(QStringLiteral(" ORDER BY "));
+        const QString where = keyConds.join(QStringLiteral(" AND "));
+        sql.insert(
+            orderAt,
+            (filterConds_.empty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + where);
+        auto q = std::make_unique<QSqlQuery>(d);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) throw DbError(sqlError(*q));
+        bindConditions(*q, filterConds_);
+        int bound = 0;
+        for (const auto& c : filterConds_)
+            if (!c.op.startsWith(QLatin1String("IS"))) ++bound;
+        for (int k = 0; k < keyCount; ++k) q->bindValue(bound + k, ordered[k]);
+        return q;
+    };
+    // The rest of the order from the row on: equal on the first j columns, past the row in
+    // column j (the last one from the row itself); each query runs along the key's index.
+    std::vector<std::unique_ptr<QSqlQuery>> chain;
+    for (int j = order_.size() - 1; j >= 0; --j) {
+        QStringList conds;
+        for (int k = 0; k < j; ++k) conds << QStringLiteral("%1 = ?").arg(order_[k]);
+        conds << QStringLiteral("%1 %2 ?").arg(
+            order_[j], j == order_.size() - 1 ? QStringLiteral(">=") : QStringLiteral(">"));
+        chain.push_back(prepared(conds, j + 1));
+    }
+    QSqlQuery& from = *chain.front();
+    if (!from.exec()) throw DbError(sqlError(from));
+    if (!from.next()) return 0;
+    QVector<QVariant> row(columns_.size());
+    for (int i = 0; i < columns_.size(); ++i) row[i] = from.value(i);
+    for (int k = 0; k < order_.size(); ++k)
+        if (!sameValue(row[index_.value(order_[k])], ordered[k])) return 0;
+    // The first row of the selection has its number: walk there as usual.
+    {
+        auto none = std::make_unique<QSqlQuery>(d);
+        QString sql = QStringLiteral("SELECT FIRST 1 %1 FROM %2").arg(order_.join(", "), table_);
+        QStringList where;
+        for (const auto& c : filterConds_)
+            where << (c.op.startsWith(QLatin1String("IS"))
+                          ? QStringLiteral("%1 %2").arg(c.column, c.op)
+                          : QStringLiteral("%1 %2 ?").arg(c.column, c.op));
+        if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(" AND ");
+        sql += QStringLiteral(" ORDER BY ") + order_.join(QStringLiteral(", "));
+        none->setForwardOnly(true);
+        if (!none->prepare(sql)) throw DbError(sqlError(*none));
+        bindConditions(*none, filterConds_);
+        if (!none->exec()) throw DbError(sqlError(*none));
+        bool first = none->next();
+        for (int k = 0; first && k < order_.size(); ++k)
+            first = sameValue(none->value(k), ordered[k]);
+        if (first) {
+            from.finish();
+            this->first();
+            return 1;
+        }
+    }
+    query_->finish();
+    seek_ = std::move(chain);
+    seekAt_ = 0;
+    seeking_ = true;
+    fetchedAll_ = false;
+    rows_.clear();
+    rows_.push_back(std::move(row));
+    // Not the first row: any number above 0 keeps prior() and first() reading again, and
+    // recNo() works the true one out.
+    base_ = pos_ = 1;
+    bof_ = false;
+    hitEof_ = false;
+    return 1;
+}
+
 bool DataSet::locate(const QStringList& columns, const QVariantList& values) {
     requireActive();
     if (state_ != State::Browse) post();
+    const int keyed = locateByKey(columns, values);
+    if (keyed >= 0) return keyed == 1;
     QVector<int> idx;
     for (const QString& c : columns) idx << columnIndex(c);
     const int start = pos_;

@@ -53,7 +53,7 @@ public:
     bool bof() const { return bof_; }
     bool isEmpty();
     int recordCount();  // fetches every row of the current selection
-    int recNo() const { return pos_; }
+    int recNo();        // 0-based; after a keyed locate it is worked out when first asked
 
     QVariant value(const QString& column) const;
     bool isNull(const QString& column) const;
@@ -95,6 +95,9 @@ private:
     void execQuery();
     void rewind();
     bool ensureRow(int abs);
+    // Locate by the columns of a unique row order: the rows from the found one on are read by
+    // keyed queries, not by walking from the first row. 1 found, 0 not found, -1 not usable.
+    int locateByKey(const QStringList& columns, const QVariantList& values);
     void dropBehind(int abs);
     void pin();
     int bufferedEnd() const { return base_ + static_cast<int>(rows_.size()); }
@@ -121,6 +124,11 @@ private:
 
     State state_ = State::Inactive;
     std::unique_ptr<QSqlQuery> query_;
+    // After a keyed locate the rows come from these queries in turn (each the rest of the order
+    // past one more column of the key) instead of query_; base_ then is not the row's number.
+    std::vector<std::unique_ptr<QSqlQuery>> seek_;
+    size_t seekAt_ = 0;
+    bool seeking_ = false;
     bool fetchedAll_ = true;
     // Fetched rows from the absolute row number base_ on. A walk forward keeps only the current
     // row; the first edit, insert, delete or step backwards pins every row in memory.

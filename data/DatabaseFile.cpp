@@ -9,7 +9,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <string>
 
+#include "data/FirebirdPaths.h"
 #include "data/Schema.h"
 
 namespace dbfile {
@@ -39,6 +41,7 @@ class Connection {
 public:
     Connection(const QString& path, const app::DbSettings& s)
         : name_(QStringLiteral("tarvikdb#%1").arg(counter.fetchAndAddRelaxed(1))) {
+        fbpaths::useUtf8();
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name_);
         d.setDatabaseName(app::connectionString(s, path));
         d.setUserName(s.user);
@@ -123,6 +126,14 @@ bool executeEach(const QString& path, const app::DbSettings& settings, const QSt
 
 bool create(const QString& path, const app::DbSettings& settings, QString* error,
             bool olderLayout) {
+    return createWith(path, settings,
+                      olderLayout ? schema::olderLayoutStatements() : schema::createStatements(),
+                      error);
+}
+
+bool createWith(const QString& path, const app::DbSettings& settings, const QStringList& statements,
+                QString* error) {
+    fbpaths::useUtf8();
     const QString target = app::connectionString(settings, path);
     const QString sql = QStringLiteral(
                             "CREATE DATABASE %1 USER %2 PASSWORD %3 PAGE_SIZE 4096 "
@@ -139,9 +150,28 @@ bool create(const QString& path, const app::DbSettings& settings, QString* error
         return false;
     }
     isc_detach_database(status, &db);
-    return execute(path, settings,
-                   olderLayout ? schema::olderLayoutStatements() : schema::createStatements(),
-                   error);
+    if (execute(path, settings, statements, error)) return true;
+    // A database without its tables would pass for a made one: take it away again, through
+    // the engine (on a server the file belongs to the server's user).
+    const QByteArray name = target.toUtf8();
+    ISC_STATUS_ARRAY dropStatus{};
+    db = 0;
+    std::string dpb{char(isc_dpb_version1)};
+    const auto add = [&dpb](char tag, const QByteArray& value) {
+        dpb += tag;
+        dpb += char(value.size());
+        dpb.append(value.constData(), size_t(value.size()));
+    };
+    add(char(isc_dpb_user_name), settings.user.toUtf8());
+    add(char(isc_dpb_password), settings.password.toUtf8());
+    if (isc_attach_database(dropStatus, 0, name.constData(), &db, short(dpb.size()), dpb.data()) ||
+        isc_drop_database(dropStatus, &db)) {
+        if (db) isc_detach_database(dropStatus, &db);
+        if (error)
+            *error += QStringLiteral("\nYarım kalan veritabanı silinemedi (%1): %2")
+                          .arg(target, statusText(dropStatus));
+    }
+    return false;
 }
 
 bool upgrade(const QString& path, const app::DbSettings& settings, QString* error) {

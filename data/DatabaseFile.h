@@ -15,6 +15,11 @@ namespace dbfile {
 bool create(const QString& path, const app::DbSettings& settings, QString* error,
             bool olderLayout = false);
 
+// Creates PATH as create does, then runs `statements` in it. When one of them fails the new
+// database is dropped again, so that no half-made file is left behind.
+bool createWith(const QString& path, const app::DbSettings& settings, const QStringList& statements,
+                QString* error);
+
 // Runs the version update statements; each adds only what is missing.
 bool upgrade(const QString& path, const app::DbSettings& settings, QString* error);
 

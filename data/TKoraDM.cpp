@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "data/DbError.h"
+#include "data/FirebirdPaths.h"
 #include "data/VarParam.h"
 #include "ui/Messages.h"
 
@@ -120,6 +121,7 @@ bool TKoraDM::open(QString* error) {
 
 void TKoraDM::ConKora() {
     closeAll();
+    fbpaths::useUtf8();
     const QString target = app::connectionString(settings_, gdbFile_);
     for (const QString& name : {rwName_, listName_}) {
         QSqlDatabase d = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -179,7 +180,9 @@ void TFormImport::CmbSubeChange(int index) {
                 msg::show(QStringLiteral("Şube import dosya adı girilmemiş !"));
                 SubeNum = old;
             } else if (!QFileInfo::exists(ImportEngine::resolveFile(file))) {
-                msg::show(QStringLiteral("Şube dosyası bulunamadı !"));
+                // Named, so that the user knows which path to put right.
+                msg::show(QStringLiteral("Şube dosyası bulunamadı !\r%1")
+                              .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())));
                 SubeNum = old;
             } else {
                 STFileName->setText(file);
@@ -192,6 +195,20 @@ void TFormImport::CmbSubeChange(int index) {
         SubeNum = old;
     }
     if (SubeNum == 0) STFileName->clear();
+    // A refused choice must not stay on show: the list names the branch a run would import.
+    showBranchInForce();
+}
+
+void TFormImport::showBranchInForce() {
+    for (int i = 0; i < CmbSube->count(); ++i) {
+        if (CmbSube->itemText(i).section(QLatin1Char('-'), 0, 0).trimmed().toInt() == SubeNum) {
+            if (CmbSube->currentIndex() != i) {
+                const QSignalBlocker block(CmbSube);
+                CmbSube->setCurrentIndex(i);
+            }
+            return;
+        }
+    }
 }
 
 void TFormImport::lineDone(int lines) {

@@ -71,6 +71,7 @@ protected:
 
 private:
     void prepare();   // W1
+    void showBranchInForce();
     void bindGrid();  // S5
     void releaseGrid();
     void finish(int code);

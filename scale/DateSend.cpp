@@ -26,7 +26,7 @@ Outcome BtnDateSendClick(const KoraContext& ctx, int nodeNumber, const QDateTime
         if (type == 3) {
             if (msg::show(QStringLiteral("Tarih bilgisini teraziye göndermek istediğinizden \r"
                                          "                  emin misiniz?"),
-                          msg::Kind::Information, msg::Buttons::YesNo) != msg::Answer::Yes)
+                          msg::Kind::Information, msg::Buttons::YesCancel) != msg::Answer::Yes)
                 return Outcome::Declined;
             TransferSettings settings;
             settings.GroupCode = nodeNumber / 1000;
@@ -45,7 +45,7 @@ Outcome BtnDateSendClick(const KoraContext& ctx, int nodeNumber, const QDateTime
         if (type == 6) {
             if (msg::show(QStringLiteral("Türkçe fontları teraziye göndermek istediğinizden \r"
                                          "               emin misiniz?"),
-                          msg::Kind::Information, msg::Buttons::YesNo) != msg::Answer::Yes)
+                          msg::Kind::Information, msg::Buttons::YesCancel) != msg::Answer::Yes)
                 return Outcome::Declined;
             TransferWindow window;
             TTrnAClas t(ctx, {}, &window);

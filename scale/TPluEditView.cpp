@@ -532,7 +532,7 @@ bool TPluEditView::leave() {
     const bool post =
         msg::show(QStringLiteral("Yaptığınız değişiklikleri kayıt edilmedi !\r kayıt etmek ister "
                                  "misiniz ?"),
-                  msg::Kind::Information, msg::Buttons::YesNo) == msg::Answer::Yes;
+                  msg::Kind::Information, msg::Buttons::YesCancel) == msg::Answer::Yes;
     try {
         if (post) {
             const QString problem = core_.postPending();

@@ -72,7 +72,7 @@ void sendKeys(const KoraContext& ctx, int nodeNumber, TransferClock* clock) {
     }
     if (msg::show(QStringLiteral("Tuş bilgilerini teraziye göndermek istediğinizden \r             "
                                  "     emin misiniz?"),
-                  msg::Kind::Information, msg::Buttons::YesNo) != msg::Answer::Yes)
+                  msg::Kind::Information, msg::Buttons::YesCancel) != msg::Answer::Yes)
         return;
     const int type = m.asInt("MAKTIPI");
     const int group = nodeNumber / 1000, machine = nodeNumber % 1000;
@@ -128,7 +128,7 @@ void readTotals(const KoraContext& ctx, bool machineNode, int nodeNumber, const 
     if (msg::show(
             QStringLiteral(
                 "Teraziden Rapor bilgisini almak istediğinizden \r                  emin misiniz?"),
-            msg::Kind::Information, msg::Buttons::YesNo) != msg::Answer::Yes)
+            msg::Kind::Information, msg::Buttons::YesCancel) != msg::Answer::Yes)
         return;
     const int type = m.asInt("MAKTIPI");
     if (type == 0 || type == 1 || type == 3) {

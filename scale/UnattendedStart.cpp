@@ -1,5 +1,7 @@
 #include "scale/UnattendedStart.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <memory>
 
@@ -59,6 +61,23 @@ int run() {
     std::unique_ptr<TKoraDM> dm = TKoraDM::create(&failure);
     if (!dm) {
         msg::error(failure);
+        if (!QFileInfo::exists(app::GDBFileName()))
+            msg::error(QStringLiteral("Boş bir veritabanı şu komutla oluşturulur: tarvikdb create "
+                                      "\"%1\"")
+                           .arg(QDir::toNativeSeparators(app::DBPath())));
+        return 1;
+    }
+    // A store never set up has nothing to import or send: that is no completed run.
+    try {
+        if (dm->IBTblParam.isEmpty()) {
+            msg::error(
+                QStringLiteral("Sistem parametreleri tanımlanmamış (VARPARAM tablosunda kayıt "
+                               "yok) ! Önce yönetim programında \"Sistem parametreleri\" "
+                               "kaydedilmeli."));
+            return 1;
+        }
+    } catch (const DbError& e) {
+        msg::error(e.message());
         return 1;
     }
     // The run's context: the data module now, the comms folder and the producer flag next.

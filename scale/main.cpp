@@ -9,6 +9,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/Messages.h"
 #include "ui/PlatformChoice.h"
+#include "ui/QtTranslations.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(kName);
     QApplication::setApplicationDisplayName(kName);
+    qttr::install(app);
     msg::BoxReporter::install();
     // From the start (a signal while waiting for the home lock ends the wait), and again once
     // the database is open.

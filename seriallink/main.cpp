@@ -9,6 +9,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/Messages.h"
 #include "ui/PlatformChoice.h"
+#include "ui/QtTranslations.h"
 
 int main(int argc, char** argv) {
     // Started by the unattended scale run, often where there is no screen: then it works
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     platformchoice::chooseOffscreenWhenHeadless(false);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Olvado"));
+    qttr::install(app);
     app.setQuitOnLastWindowClosed(false);
     msg::BoxReporter::install();
 

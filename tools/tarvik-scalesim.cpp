@@ -97,12 +97,14 @@ Running tcpScale(const QString& kind, const QString& address, quint16 port,
                  QString (*describe)(const QByteArray&), scalesim::Fault fault, int faultParam,
                  QString* error) {
     auto sim = std::make_shared<Sim>();
-    sim->setFault(fault, faultParam);
     Running r;
     if (!sim->start(address, port)) {
         *error = QStringLiteral("%1: cannot listen on %2:%3").arg(kind, address).arg(port);
         return r;
     }
+    // After the start: a scale that refuses stops listening on the address it was given (a fault
+    // set before would be undone by the start).
+    sim->setFault(fault, faultParam);
     r.name = QStringLiteral("%1 %2:%3").arg(kind, address).arg(sim->port());
     auto seen = std::make_shared<int>(0);
     r.newLines = [sim, seen, describe, name = r.name] {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include "ui/Messages.h"
+
+class QMessageBox;
+class QWidget;
 
 namespace msg {
 
@@ -14,5 +19,9 @@ public:
     // Installs one for the whole program (call after the application object exists).
     static void install();
 };
+
+// The box a text is shown in, with its icon and buttons, not yet shown.
+std::unique_ptr<QMessageBox> makeBox(const QString& text, Kind kind, Buttons buttons,
+                                     const QString& title, QWidget* parent = nullptr);
 
 }  // namespace msg

@@ -29,6 +29,7 @@ Answer defaultAnswer(Buttons b) {
         case Buttons::YesNo:
             return Answer::No;
         case Buttons::YesNoCancel:
+        case Buttons::YesCancel:
             return Answer::Cancel;
     }
     return Answer::Ok;

@@ -14,7 +14,7 @@
 namespace msg {
 
 enum class Kind { Information, Warning, Error, Question };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
 // Where the texts go in a run with a person at the screen.

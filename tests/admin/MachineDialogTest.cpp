@@ -53,6 +53,74 @@ TEST_F(MachineDialogTest, AddressIsStoredPaddedAndPlainAfterInspection) {
     EXPECT_EQ(nodeText(1), "1. Şarküteri                 : [ 192.168.1.10 : 5]");
 }
 
+// The address field is typed as a mask: twelve digits in a row, or groups closed by dots.
+TEST_F(MachineDialogTest, AddressTypedAsTwelveDigitsOrWithDotsIsStoredPadded) {
+    group(0, 3);  // Astra XT
+    group(1, 6);  // ACLAS
+    open();
+    int mak = 0;
+    for (int grup : {0, 1})
+        for (const char* typed : {"127000000071", "127.0.0.71"}) {
+            newNetworkMachine(grup * 1000, typed, 1);
+            ++mak;
+            EXPECT_EQ(rows(QString("SELECT IP FROM NETPARAM WHERE GRUPKODU = %1 AND MAKKODU = %2")
+                               .arg(grup)
+                               .arg(mak - grup * 2)),
+                      (QVector<QVariantList>{{"127.000.000.071"}}))
+                << typed << " in group " << grup;
+        }
+    // What the field shows as it is typed, and after it is left.
+    struct Case {
+        const char* typed;
+        const char* shown;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"127000000071", "127.000.000.071", "127.000.000.071"},
+        {"127.0.0.71", "127.0.0.71", "127.000.000.071"},
+        {"1921681", "192.168.1", "192.168.1"},  // not whole yet: left as it is
+        {"12a3", "123", "123"},                 // letters are refused
+        {"1.2.3.4.5", "1.2.3.45", "001.002.003.045"},
+        {"1234567890123", "123.456.789.012", "123.456.789.012"},  // the 13th digit finds no room
+    };
+    ASSERT_TRUE(form->selectNode(0));
+    QStringList seen, wanted;
+    onModal<TFormAstraTan>([&](TFormAstraTan* d) {
+        EXPECT_EQ(d->EdtIPNO->placeholderText(), "000.000.000.000");
+        for (const Case& c : cases) {
+            d->EdtIPNO->clear();
+            QTest::keyClicks(d->EdtIPNO, c.typed);
+            const QString shown = d->EdtIPNO->text();
+            QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(d->EdtIPNO, &left);
+            seen << shown + " / " + d->EdtIPNO->text();
+            wanted << QString(c.shown) + " / " + c.left;
+        }
+        d->BtnExit->click();
+    });
+    form->AddMakBtn->click();
+    EXPECT_EQ(seen, wanted);
+}
+
+TEST_F(MachineDialogTest, AveryBerkelAddressIsTypedAsTheOthersAndStoredAsTyped) {
+    group(0, 7);
+    open();
+    int mak = 0;
+    for (const char* typed : {"127000000071", "127.0.0.71"}) {
+        ASSERT_TRUE(form->selectNode(0));
+        onModal<TFormAveryTan>([&](TFormAveryTan* d) {
+            QTest::keyClicks(d->EdtIP, typed);
+            QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(d->EdtIP, &left);
+            d->BtnKaydet->click();
+        });
+        form->AddMakBtn->click();
+        ++mak;
+        EXPECT_EQ(rows(QString("SELECT IP FROM NETPARAM WHERE MAKKODU = %1").arg(mak)),
+                  (QVector<QVariantList>{{mak == 1 ? "127.000.000.071" : "127.0.0.71"}}));
+    }
+}
+
 TEST_F(MachineDialogTest, AnAddressThatIsNotFourPartsIsRefusedAndTheDialogKeepsTheValues) {
     group(0, 0);
     open();

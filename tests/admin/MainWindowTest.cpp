@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "admin/TFormAbout.h"
 #include "comfiles/KoraComFiles.h"
@@ -176,6 +177,56 @@ TEST_F(AdminWindowTest, MenusToolBarStatusBarAndAbout) {
     });
     form->action("AAbout")->trigger();
     EXPECT_TRUE(seen);
+}
+
+// The main window is wide enough for its whole tool bar, and every window it opens shows all its
+// controls at the size it opens with.
+TEST_F(AdminWindowTest, WindowsOpenAtASizeThatShowsTheirControls) {
+    ASSERT_TRUE(db.exec({"INSERT INTO VARPARAM (MULTIFILEMODE) VALUES (0)",
+                         "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) "
+                         "VALUES (0, 0, 0, 0, 3)"}));
+    open();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto* bar = form->findChild<QToolBar*>("ToolBar");
+    ASSERT_NE(bar, nullptr);
+    for (QAction* a : bar->actions()) {
+        QWidget* button = bar->widgetForAction(a);
+        ASSERT_NE(button, nullptr) << a->text().toStdString();
+        EXPECT_TRUE(button->isVisible()) << a->text().toStdString();
+        EXPECT_TRUE(bar->rect().contains(button->geometry())) << a->text().toStdString();
+    }
+    auto* extension = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+    EXPECT_TRUE(!extension || !extension->isVisible());
+
+    QStringList small;
+    int opened = 0;
+    auto check = [&](const QString& what) {
+        onModal<QDialog>([&, what](QDialog* d) {
+            ++opened;
+            const QSize need = d->minimumSizeHint();
+            if (d->width() < need.width() || d->height() < need.height())
+                small << QString("%1 (%2): %3x%4 < %5x%6")
+                             .arg(what, d->metaObject()->className())
+                             .arg(d->width())
+                             .arg(d->height())
+                             .arg(need.width())
+                             .arg(need.height());
+            d->reject();
+        });
+    };
+    for (const char* name : {"ASisPar", "AOnlinePar", "AImportPar", "AExportPar", "ARaporPar",
+                             "ASubeTan", "ADataDel", "AUpdVers", "AAbout"}) {
+        check(name);
+        form->action(name)->trigger();
+    }
+    check("AddGrupBtn");
+    form->AddGrupBtn->click();
+    ASSERT_TRUE(form->selectNode(0));
+    check("AddMakBtn");
+    form->AddMakBtn->click();
+    EXPECT_EQ(opened, 11);
+    EXPECT_TRUE(small.isEmpty()) << small.join("\n").toStdString();
 }
 
 namespace {

@@ -43,6 +43,71 @@ TEST_F(DataSetTest, WalksRowsInKeyOrderAfterCommit) {
     EXPECT_EQ(dm->IBPLU.recordCount(), 3);
 }
 
+// Locating by the whole key reads from the row on instead of walking from the first row; the
+// cursor must then behave as after a walk: the same rows onwards, back, first, its number.
+TEST_F(DataSetTest, LocatingByTheWholeKeyMovesAsAWalkWould) {
+    QList<QVariantList> keys;
+    for (int s : {0, 1})
+        for (int d : {1, 2})
+            for (int p = 1; p <= 3 + s + d; ++p) keys << QVariantList{s, d, p};
+    for (const auto& k : keys)
+        addPlu(dm->IBPLU, k[0].toInt(), k[1].toInt(), k[2].toInt(),
+               QString("%1/%2/%3").arg(k[0].toInt()).arg(k[1].toInt()).arg(k[2].toInt()));
+    dm->commit();
+    DataSet& plu = dm->IBPLU;
+    const QStringList key{"SUBENO", "DEPKODU", "PLUKODU"};
+    auto name = [](const QVariantList& k) {
+        return QString("%1/%2/%3").arg(k[0].toInt()).arg(k[1].toInt()).arg(k[2].toInt());
+    };
+    for (const QString& filter : {QString(), QString("DEPKODU = 2")}) {
+        plu.setFilter(filter);
+        plu.setFiltered(!filter.isEmpty());
+        QStringList order;
+        for (plu.first(); !plu.eof(); plu.next()) order << plu.asString("PLUISMI");
+        for (int i = 0; i < order.size(); ++i) {
+            const QVariantList k{order[i].section('/', 0, 0).toInt(),
+                                 order[i].section('/', 1, 1).toInt(),
+                                 order[i].section('/', 2, 2).toInt()};
+            plu.refresh();  // a cursor that was not read whole
+            ASSERT_TRUE(plu.locate(key, k)) << name(k).toStdString();
+            EXPECT_EQ(plu.asString("PLUISMI"), order[i]);
+            QStringList rest;
+            for (; !plu.eof(); plu.next()) rest << plu.asString("PLUISMI");
+            EXPECT_EQ(rest, order.mid(i)) << filter.toStdString() << " " << i;
+
+            plu.refresh();
+            ASSERT_TRUE(plu.locate(key, k));
+            EXPECT_EQ(plu.recNo(), i);
+            EXPECT_EQ(plu.asString("PLUISMI"), order[i]);
+
+            plu.refresh();
+            ASSERT_TRUE(plu.locate(key, k));
+            plu.prior();
+            EXPECT_EQ(plu.asString("PLUISMI"), order[std::max(i - 1, 0)]);
+            EXPECT_EQ(plu.recNo(), std::max(i - 1, 0));
+            EXPECT_EQ(plu.bof(), i == 0);
+
+            plu.refresh();
+            ASSERT_TRUE(plu.locate(key, k));
+            plu.first();
+            EXPECT_EQ(plu.asString("PLUISMI"), order[0]);
+        }
+        // A key that is not there, or not in the selection: the cursor stays where it was.
+        plu.refresh();
+        plu.next();
+        const QString here = plu.asString("PLUISMI");
+        EXPECT_FALSE(plu.locate(key, {0, 1, 99}));
+        EXPECT_FALSE(plu.locate(key, {9, 9, 9}));
+        if (!filter.isEmpty()) {
+            EXPECT_FALSE(plu.locate(key, {0, 1, 1}));
+        }
+        EXPECT_EQ(plu.asString("PLUISMI"), here);
+        plu.next();
+        EXPECT_EQ(plu.asString("PLUISMI"), order.value(2));
+    }
+    plu.setFiltered(false);
+}
+
 TEST_F(DataSetTest, SamePluNumberInSeveralDepartmentsAndBranches) {
     addPlu(dm->IBPLU, 0, 1, 12, "dep1");
     addPlu(dm->IBPLU, 0, 2, 12, "dep2");

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSqlQueryModel>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include "import/TFormImport.h"
@@ -167,7 +168,8 @@ TEST_F(TFormImportTest, MultiFileBranchChoice) {
     w.CmbSubeChange(2);
     w.CmbSubeChange(0);
     EXPECT_EQ(msg::shown(), (QStringList{QStringLiteral("Şube import dosya adı girilmemiş !"),
-                                         QStringLiteral("Şube dosyası bulunamadı !"),
+                                         QStringLiteral("Şube dosyası bulunamadı !\r"
+                                                        "/no/such/file.txt"),
                                          QStringLiteral("Şube bulunamadı !")}));
     EXPECT_EQ(w.SubeNum, 3);  // each failed choice kept the old branch
     EXPECT_EQ(w.fileName(), f3);
@@ -178,6 +180,45 @@ TEST_F(TFormImportTest, MultiFileBranchChoice) {
     EXPECT_EQ(w.gridModel()->rowCount(), 3);
     EXPECT_EQ(env.count("PLUTABLE", "SUBENO = 3"), 3);  // 77 removed first
     w.BtnKaydetClick();
+}
+
+// The user picks branches in the list; a refused one gives way to the branch in force.
+TEST_F(TFormImportTest, ARefusedBranchChoiceShowsTheBranchInForce) {
+    const QString f3 = file3();
+    env.setParams({{"MULTIFILEMODE", 1}});
+    env.sql({"INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (3, 'Merkez', '" + f3 +
+                 "')",
+             "INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (4, 'Bos', NULL)",
+             "INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (5, 'Yok', "
+             "'/no/such/file.txt')"});
+    TFormImport w(env.dm());
+    w.show();
+    ASSERT_EQ(w.CmbSube->count(), 4);  // 0-YOK, 3, 4, 5
+    w.CmbSube->setFocus();
+    struct Step {
+        Qt::Key key;
+        QString message;  // empty: accepted
+        QString shown;    // the list's text afterwards
+        int subeNum;
+    };
+    const Step steps[] = {
+        // From "0-YOK": branch 3 has its file.
+        {Qt::Key_Down, "", "3-Merkez", 3},
+        {Qt::Key_Down, "Şube import dosya adı girilmemiş !", "3-Merkez", 3},
+        // The list stands on 3 again; the last item is branch 5, whose file is missing.
+        {Qt::Key_End, "Şube dosyası bulunamadı !\r/no/such/file.txt", "3-Merkez", 3},
+        // "0-YOK" names no branch of the table: refused too, branch 3 stays in force.
+        {Qt::Key_Home, "Şube bulunamadı !", "3-Merkez", 3},
+    };
+    for (const Step& s : steps) {
+        msg::clearShown();
+        QTest::keyClick(w.CmbSube, s.key);
+        EXPECT_EQ(msg::shown(), s.message.isEmpty() ? QStringList() : QStringList{s.message})
+            << s.shown.toStdString();
+        EXPECT_EQ(w.CmbSube->currentText(), s.shown);
+        EXPECT_EQ(w.SubeNum, s.subeNum);
+        EXPECT_EQ(w.fileName(), f3);
+    }
 }
 
 TEST_F(TFormImportTest, MultiFileWithoutBranchesDisablesTheCombo) {

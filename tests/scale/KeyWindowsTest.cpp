@@ -78,6 +78,7 @@ protected:
         ctx.MX100_Path = comms.path() + "/";
         answer = msg::Answer::Yes;
         msg::setScript([this](const QString&, msg::Buttons b) {
+            lastButtons = b;
             return b == msg::Buttons::Ok ? msg::Answer::Ok : answer;
         });
         msg::clearShown();
@@ -139,6 +140,7 @@ protected:
     QTemporaryDir comms;
     KoraContext ctx;  // the data module and the comms folder
     msg::Answer answer = msg::Answer::Yes;
+    msg::Buttons lastButtons = msg::Buttons::Ok;  // of the box shown last
 };
 
 }  // namespace
@@ -297,8 +299,9 @@ TEST_F(KeyWindowsTest, SendingKeysReachesTheNetworkScales) {
          "INSERT INTO PRESETDEFS (KEYDEPSUBE, GRUPKODU, MAKKODU, KEYNUM, KEYCONT, KEYFUNC) VALUES "
          "(0, 2, 5, 85, 1234, 300)"});
     QuickClock clock;
-    answer = msg::Answer::No;  // the question refused: nothing goes out
+    answer = msg::Answer::Cancel;  // the question refused: nothing goes out
     treebuttons::sendKeys(ctx, 2003, &clock);
+    EXPECT_EQ(lastButtons, msg::Buttons::YesCancel);
     EXPECT_TRUE(astra.received().isEmpty());
     answer = msg::Answer::Yes;
     for (int node : {2003, 2004, 2005}) treebuttons::sendKeys(ctx, node, &clock);
@@ -379,6 +382,7 @@ TEST_F(KeyWindowsTest, ReportOfAnAcBc3000WritesTheTotalsCommandAndLeavesTransTab
         msg::shown(),
         QStringList{
             "Teraziden Rapor bilgisini almak istediğinizden \r                  emin misiniz?"});
+    EXPECT_EQ(lastButtons, msg::Buttons::YesCancel);
     EXPECT_EQ(commsFile("ran.cmd"), QByteArray("\"GETTOTALS\",\"PLU\"\r\n"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM TRANSTABLE"), 1);
 }

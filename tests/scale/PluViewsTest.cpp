@@ -50,6 +50,7 @@ protected:
         answer = msg::Answer::Yes;
         msg::clearShown();
         msg::setScript([this](const QString&, msg::Buttons b) {
+            lastButtons = b;
             if (b == msg::Buttons::Ok) return msg::Answer::Ok;
             if (b == msg::Buttons::OkCancel)
                 return answer == msg::Answer::Yes ? msg::Answer::Ok : msg::Answer::Cancel;
@@ -113,6 +114,7 @@ protected:
     TempDatabase db;
     QPointer<TFrmScaleMain> last_;
     msg::Answer answer = msg::Answer::Yes;
+    msg::Buttons lastButtons = msg::Buttons::Ok;  // of the box shown last
 };
 
 }  // namespace
@@ -316,6 +318,7 @@ TEST_F(PluViewsTest, BackToTheListAsksAboutChanges) {
     EXPECT_EQ(w->currentView(), w->pluList());
     EXPECT_EQ(msg::shown().last(),
               "Yaptığınız değişiklikleri kayıt edilmedi !\r kayıt etmek ister misiniz ?");
+    EXPECT_EQ(lastButtons, msg::Buttons::YesCancel);
     EXPECT_EQ(value("SELECT PLUISMI FROM PLUTABLE").toString(), "Armut");
     // Posted as it is: RECCHANGED stays as it was.
     EXPECT_EQ(value("SELECT RECCHANGED FROM PLUTABLE").toInt(), 0);
@@ -325,8 +328,10 @@ TEST_F(PluViewsTest, BackToTheListAsksAboutChanges) {
     type(w->pluEdit()->EdtAdi, "Kiraz");
     answer = msg::Answer::Cancel;
     trigger(*w, "APLUEkran");
+    EXPECT_EQ(lastButtons, msg::Buttons::YesCancel);
     EXPECT_EQ(w->currentView(), w->pluList());
     EXPECT_EQ(value("SELECT PLUISMI FROM PLUTABLE").toString(), "Armut");
+    EXPECT_EQ(w->pluList()->model()->text(0, 3), "Armut");
     EXPECT_EQ(dm().IBPLU.state(), DataSet::State::Browse);
 }
 
@@ -521,6 +526,7 @@ TEST_F(PluViewsTest, DateButton) {
     QTest::mouseClick(w->dateButton(), Qt::LeftButton);
     EXPECT_EQ(msg::shown(), QStringList{"Tarih bilgisini teraziye göndermek istediğinizden \r"
                                         "                  emin misiniz?"});
+    EXPECT_EQ(lastButtons, msg::Buttons::YesCancel);
     EXPECT_FALSE(QFile::exists(db.dir() + "TStatus.log"));
     ASSERT_TRUE(w->selectNode(1000));
     EXPECT_FALSE(w->dateButton()->isEnabled());
