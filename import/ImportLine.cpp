@@ -42,6 +42,9 @@ qint64 ImportLine::priceOnly() const {
     if (!importrules::price(f, s_.div100, &v))
         throw ImportError(ImportError::Kind::NotDecimal, 3, f);
     if (v < 0) throw ImportError(ImportError::Kind::Negative, 3, f);
+    // A scale carries hundredths: a third decimal would be dropped on the way out.
+    if (v % (importrules::kScale / 100) != 0)
+        throw ImportError(ImportError::Kind::TooManyDecimals, 3, f);
     return v;
 }
 
@@ -49,6 +52,14 @@ QString ImportLine::text(int n) const {
     const QByteArray raw = cut(line_, s_.start[n - 1], s_.stop[n - 1]);
     if (!importrules::turkishText(raw)) throw ImportError(ImportError::Kind::NotTurkishText, n, {});
     return cp1254::decode(raw);
+}
+
+QString ImportLine::itemCode() const {
+    const QString t = text(2);
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            throw ImportError(ImportError::Kind::NotDigits, 2, t);
+    return t;
 }
 
 bool ImportLine::cancels() const {
@@ -73,7 +84,7 @@ ImportArticle ImportLine::article(int dept, const QString& saleType) const {
         throw ImportError(ImportError::Kind::OutOfRange, 4, field(4));
     }
     a.dept = dept;
-    a.itemKod = text(2);
+    a.itemKod = itemCode();
     a.price = priceOnly();
     if (s_.workYtl) a.price = importrules::newLira(a.price);
     a.countedLine = counted(saleType);

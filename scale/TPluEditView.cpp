@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "data/DbError.h"
+#include "data/FieldRules.h"
 #include "data/TKoraDM.h"
 #include "data/ValueLists.h"
 #include "ui/Messages.h"
@@ -261,25 +262,13 @@ bool TPluEditView::acceptEdit(const Bound& b, bool show) {
     QString error;
     if (b.check) error = PluEditorCore::lengthError(PluEditorCore::Field(b.check - 1), text);
     QVariant value;
-    if (error.isEmpty() && !text.isEmpty()) {
-        bool ok = true;
-        QString t = text;
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-        switch (b.kind) {
-            case Bound::Int:
-                value = t.toInt(&ok);
-                break;
-            case Bound::Large:
-                value = t.toLongLong(&ok);
-                break;
-            case Bound::Decimal:
-                value = t.toDouble(&ok);
-                break;
-            case Bound::Text:
-                value = b.edit->text();
-                break;
-        }
-        if (!ok) error = QStringLiteral("'%1' geçerli bir sayı değil !").arg(text);
+    if (error.isEmpty()) {
+        // The field's own rule: a value it refuses is shown, never changed into another.
+        const fieldrules::Result r = fieldrules::read(PluEditorCore::ruleOf(b.column),
+                                                      b.edit->text(),
+                                                      fieldrules::caption(b.column));
+        error = r.error;
+        if (!text.isEmpty()) value = r.value;  // an emptied text is stored null, as before
     }
     if (!error.isEmpty()) {
         b.edit->setStyleSheet(QStringLiteral("color: red;"));
