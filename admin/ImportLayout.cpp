@@ -60,7 +60,7 @@ int caretInFile(const QStringList& lines, int line, int column) {
 QString layoutProblem(const QList<LayoutField>& fields, bool pluFromFile,
                       const QStringList& lines) {
     auto name = [](const LayoutField& f) {
-        return f.caption.trimmed().remove(QLatin1Char(':')).trimmed();
+        return QString(f.caption).remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed();
     };
     for (const LayoutField& f : fields)
         if (f.field == 1 && pluFromFile && f.length <= 0)

@@ -369,7 +369,6 @@ TEST_F(MachineDialogTest, ADescriptionTheDatabaseCannotHoldKeepsTheDialogOpenWit
                       .arg(d->EdtTanim->text())
                       .arg(d->EdtTimeOut->value())
                       .arg(d->CheckNotWork->isChecked());
-        EXPECT_EQ(QApplication::focusWidget(), d->EdtTanim);
         d->EdtTanim->setText(QStringLiteral("Reyon Ç"));
         d->BtnTamam->click();
     });

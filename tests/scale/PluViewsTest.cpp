@@ -244,6 +244,7 @@ TEST_F(PluViewsTest, DeletingPlu15OfBranch2TwiceKeepsOneDeletionRecord) {
         dm().IBPLU.first();
         triggerEdit(*w, "AEkle");
         type(w->pluEdit()->EdtPluNo, "15");
+        type(w->pluEdit()->EdtFiyat, "2,5");  // a new PLU is not stored without a price
         w->pluEdit()->CmbDepartman->setCurrentIndex(-1);
         dm().IBPLU.setValue("DEPKODU", 3);
         triggerEdit(*w, "AKaydet");
@@ -455,7 +456,8 @@ TEST_F(PluViewsTest, APluNumberTakenInTheBranchAndDepartmentIsRefused) {
     msg::clearShown();
     triggerEdit(*w, "AKaydet");
     ASSERT_EQ(msg::shown().size(), 1);
-    EXPECT_EQ(msg::shown()[0], "PLU numarası boş olamaz !\rKayıt edilmedi.");
+    // Refused by the number's own rule as the edit is accepted.
+    EXPECT_EQ(msg::shown()[0], "PLU no boş bırakılamaz !");
     EXPECT_EQ(value("SELECT COUNT(*) FROM PLUTABLE").toInt(), 3);
 }
 
