@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 // The layout editor of the import settings window without its widgets: the preview's lines, the

@@ -575,8 +575,7 @@ void TFormImportPar::BtnKaydetClick() {
                            (i == 14 && ChkPosFlagSabit->isChecked());
         layout.append({i + 1, caption_[i], start_[i]->value(), stop_[i]->value(), !fixed});
     }
-    const QString problem =
-        importlayout::layoutProblem(layout, position(RGPLUAuto) == 1, lines_);
+    const QString problem = importlayout::layoutProblem(layout, position(RGPLUAuto) == 1, lines_);
     if (!problem.isEmpty()) {
         msg::warning(problem);
         return;

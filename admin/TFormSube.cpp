@@ -165,8 +165,9 @@ QString TFormSube::entryProblem() const {
     const int kod = code.value.toInt();
     for (const Row& r : rows_)
         if (r.kod == kod && (mode_ == Mode::Insert || kod != editingKod_))
-            return QStringLiteral("%1 kodlu şube zaten tanımlı !\rLütfen başka bir şube kodu "
-                                  "girin; kayıt edilmedi.")
+            return QStringLiteral(
+                       "%1 kodlu şube zaten tanımlı !\rLütfen başka bir şube kodu "
+                       "girin; kayıt edilmedi.")
                 .arg(kod);
     QString e = fieldrules::textError(QStringLiteral("Şube tanımı"), EdtSubeTanim->text());
     if (e.isEmpty())

@@ -63,8 +63,9 @@ QString describe(const QString& raw, const QString& table, const QMap<QString, Q
         }
         if (parts.isEmpty())
             return QStringLiteral("Bu kayıt %1 içinde zaten var !\rKayıt edilmedi.").arg(where);
-        return QStringLiteral("%1 %2 içinde zaten kayıtlı !\rLütfen başka bir değer girin; kayıt "
-                              "edilmedi.")
+        return QStringLiteral(
+                   "%1 %2 içinde zaten kayıtlı !\rLütfen başka bir değer girin; kayıt "
+                   "edilmedi.")
             .arg(parts.join(QStringLiteral(", ")), where);
     }
     if (isNullCheck(raw)) {

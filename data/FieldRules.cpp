@@ -35,7 +35,8 @@ Result notNumber(const QString& name, const QString& text) {
 Result decimal(const QString& name, const QString& text, int maxDecimals, bool required) {
     if (text.isEmpty())
         return required ? refused(QStringLiteral("%1 boş bırakılamaz !").arg(name)) : Result{};
-    static const QRegularExpression number(QStringLiteral("^[-+]?\\d+([.,]\\d+)?$|^[-+]?[.,]\\d+$"));
+    static const QRegularExpression number(
+        QStringLiteral("^[-+]?\\d+([.,]\\d+)?$|^[-+]?[.,]\\d+$"));
     if (!number.match(text).hasMatch()) return notNumber(name, text);
     QString t = text;
     t.replace(QLatin1Char(','), QLatin1Char('.'));

@@ -99,13 +99,13 @@ QString PluEditorCore::keyProblem() const {
 fieldrules::Field PluEditorCore::ruleOf(const QString& column) {
     using F = fieldrules::Field;
     static const QHash<QString, F> rules = {
-        {QStringLiteral("PLUKODU"), F::PluNo},         {QStringLiteral("ITEMKOD"), F::ItemCode},
-        {QStringLiteral("PRICE"), F::Price},           {QStringLiteral("TARE"), F::Weight},
-        {QStringLiteral("FIXWEIGHT"), F::Weight},      {QStringLiteral("SHELF_LIFE"), F::ShelfLife},
-        {QStringLiteral("POSBARKOD"), F::PosBarkod},   {QStringLiteral("POSFLAG"), F::PosFlag},
-        {QStringLiteral("ALTLIMIT"), F::Decimal},      {QStringLiteral("USTLIMIT"), F::Decimal},
-        {QStringLiteral("KASAMIKTAR"), F::Whole},      {QStringLiteral("URUNMIKTAR"), F::Whole},
-        {QStringLiteral("ARATOPLAMKODU"), F::Whole},   {QStringLiteral("LABELFORMAT"), F::Whole},
+        {QStringLiteral("PLUKODU"), F::PluNo},       {QStringLiteral("ITEMKOD"), F::ItemCode},
+        {QStringLiteral("PRICE"), F::Price},         {QStringLiteral("TARE"), F::Weight},
+        {QStringLiteral("FIXWEIGHT"), F::Weight},    {QStringLiteral("SHELF_LIFE"), F::ShelfLife},
+        {QStringLiteral("POSBARKOD"), F::PosBarkod}, {QStringLiteral("POSFLAG"), F::PosFlag},
+        {QStringLiteral("ALTLIMIT"), F::Decimal},    {QStringLiteral("USTLIMIT"), F::Decimal},
+        {QStringLiteral("KASAMIKTAR"), F::Whole},    {QStringLiteral("URUNMIKTAR"), F::Whole},
+        {QStringLiteral("ARATOPLAMKODU"), F::Whole}, {QStringLiteral("LABELFORMAT"), F::Whole},
     };
     return rules.value(column.toUpper(), F::Text);
 }

@@ -264,9 +264,8 @@ bool TPluEditView::acceptEdit(const Bound& b, bool show) {
     QVariant value;
     if (error.isEmpty()) {
         // The field's own rule: a value it refuses is shown, never changed into another.
-        const fieldrules::Result r = fieldrules::read(PluEditorCore::ruleOf(b.column),
-                                                      b.edit->text(),
-                                                      fieldrules::caption(b.column));
+        const fieldrules::Result r = fieldrules::read(
+            PluEditorCore::ruleOf(b.column), b.edit->text(), fieldrules::caption(b.column));
         error = r.error;
         if (!text.isEmpty()) value = r.value;  // an emptied text is stored null, as before
     }

@@ -153,13 +153,13 @@ QByteArray PluRecord(const PluFields& f, enc::Fit* fitOut) {
     else
         r += char(0x01);
     r += QByteArray(2, '\0');
-    r += isNull(f.FIXWEIGHT)
-             ? QByteArray(2, '\0')
-             : enc::FitBcd(enc::DecimalText(f.FIXWEIGHT), 2, QStringLiteral("FIXWEIGHT"), fit,
-                            true);
+    r += isNull(f.FIXWEIGHT) ? QByteArray(2, '\0')
+                             : enc::FitBcd(enc::DecimalText(f.FIXWEIGHT), 2,
+                                           QStringLiteral("FIXWEIGHT"), fit, true);
     r += QByteArray(2, '\0');
-    r += isNull(f.TARE) ? QByteArray(2, '\0')
-                        : enc::FitBcd(enc::DecimalText(f.TARE), 2, QStringLiteral("TARE"), fit, true);
+    r += isNull(f.TARE)
+             ? QByteArray(2, '\0')
+             : enc::FitBcd(enc::DecimalText(f.TARE), 2, QStringLiteral("TARE"), fit, true);
     r += enc::FitBcd(cp1254::encode(enc::FieldText(f.ITEMKOD)), 5, QStringLiteral("ITEMKOD"), fit);
     return enc::PadLeft(r, 0, kPluRecordSize);
 }

@@ -75,8 +75,7 @@ bool BcdNumber(const QByteArray& text, bool decimal) {
     return after <= 2;
 }
 
-QByteArray FitBcd(const QByteArray& text, int width, const QString& field, Fit* fit,
-                  bool decimal) {
+QByteArray FitBcd(const QByteArray& text, int width, const QString& field, Fit* fit, bool decimal) {
     const QByteArray b = ToBcd(text);
     if (!BcdNumber(text, decimal) || b.size() > width) {
         fit->refuse(field);

@@ -128,8 +128,9 @@ TEST_F(BranchGroupTest, BranchWindowButtonRuleSavesAndDeletes) {
     w.BtnKaydet->click();
     EXPECT_EQ(w.mode(), TFormSube::Mode::Insert);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0], "1 kodlu şube zaten tanımlı !\rLütfen başka bir şube kodu girin; kayıt "
-                        "edilmedi.");
+    EXPECT_EQ(shown[0],
+              "1 kodlu şube zaten tanımlı !\rLütfen başka bir şube kodu girin; kayıt "
+              "edilmedi.");
     EXPECT_EQ(count("SELECT COUNT(*) FROM SUBETANIM"), 3);
     w.EdtSubeNo->setValue(4);
     w.BtnKaydet->click();

@@ -72,22 +72,26 @@ TEST(ImportLayout, ALayoutThatWouldReadNothingOrOneStretchTwiceIsRefusedNamingTh
         QString problem;  // empty: saved
     } cases[] = {
         {{plu, price, name}, true, ""},
-        {{{1, "Plu numarası   :", 1, 0}, price}, true,
+        {{{1, "Plu numarası   :", 1, 0}, price},
+         true,
          "Plu numarası alanının uzunluğu 0 olamaz: PLU numaraları dosyadan alınıyor !\r"
          "Kayıt edilmedi."},
         // Line numbers as PLU numbers need no PLU field.
         {{{1, "Plu numarası   :", 1, 0}, price}, false, ""},
-        {{plu, {3, "Birim fiatı   :", 61, 8}}, true,
+        {{plu, {3, "Birim fiatı   :", 61, 8}},
+         true,
          "Birim fiatı alanı 61. karakterden başlıyor, dosyanın en uzun satırı 60 karakter !\r"
          "Kayıt edilmedi."},
-        {{plu, price, {9, "Ürün ismi   :", 27, 10}}, true,
+        {{plu, price, {9, "Ürün ismi   :", 27, 10}},
+         true,
          "Birim fiatı alanı (20-27) ile Ürün ismi alanı (27-36) üst üste biniyor !\r"
          "Kayıt edilmedi."},
         // A field of length 0, or one whose value is fixed, reads nothing and meets nothing.
         {{plu, price, {12, "Ürün ömrü   :", 21, 0}}, true, ""},
         {{plu, price, {13, "Dara   :", 21, 4, false}}, true, ""},
         // A start of 0 counts as 1.
-        {{plu, {2, "Ürün barkodu   :", 0, 3}}, true,
+        {{plu, {2, "Ürün barkodu   :", 0, 3}},
+         true,
          "Plu numarası alanı (1-6) ile Ürün barkodu alanı (1-3) üst üste biniyor !\r"
          "Kayıt edilmedi."},
     };

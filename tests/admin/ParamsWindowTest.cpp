@@ -379,13 +379,13 @@ TEST_F(ImportParTest, ALayoutThatCannotBeReadIsNotSavedAndTheWindowKeepsIt) {
         w->BtnKaydet->click();
     });
     EXPECT_EQ(seen, (QStringList{"41", "6"}));
-    EXPECT_EQ(shown, (QStringList{
-                         "Plu numarası alanının uzunluğu 0 olamaz: PLU numaraları dosyadan "
-                         "alınıyor !\rKayıt edilmedi.",
-                         "Plu numarası alanı (1-6) ile Birim fiatı alanı (5-12) üst üste biniyor "
-                         "!\rKayıt edilmedi.",
-                         "Birim fiatı alanı 41. karakterden başlıyor, dosyanın en uzun satırı 40 "
-                         "karakter !\rKayıt edilmedi."}));
+    EXPECT_EQ(shown,
+              (QStringList{"Plu numarası alanının uzunluğu 0 olamaz: PLU numaraları dosyadan "
+                           "alınıyor !\rKayıt edilmedi.",
+                           "Plu numarası alanı (1-6) ile Birim fiatı alanı (5-12) üst üste biniyor "
+                           "!\rKayıt edilmedi.",
+                           "Birim fiatı alanı 41. karakterden başlıyor, dosyanın en uzun satırı 40 "
+                           "karakter !\rKayıt edilmedi."}));
     EXPECT_EQ(rows("SELECT PLU_AUTO, START01, STOP01, START03, STOP03 FROM VARPARAM"),
               (QVector<QVariantList>{{1, 1, 6, 7, 8}}));
 }

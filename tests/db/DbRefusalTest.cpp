@@ -72,6 +72,7 @@ TEST_F(DbRefusalTest, KeyNullTransliterationAndLengthAreToldNamingTheField) {
 }
 
 TEST(DbRefusal, AnUnknownRefusalKeepsTheDatabaseWordsBehindATurkishLead) {
-    EXPECT_EQ(dbrefusal::describe("deadlock", "PLUTABLE", {}), "PLU tablosu kaydedilemedi: deadlock");
+    EXPECT_EQ(dbrefusal::describe("deadlock", "PLUTABLE", {}),
+              "PLU tablosu kaydedilemedi: deadlock");
     EXPECT_FALSE(dbrefusal::known("deadlock"));
 }

@@ -715,8 +715,7 @@ TEST_F(ImportEngineTest, LargePricesAreExact) {
     env.setParams({{"START03", kStart[8]}, {"STOP03", kLen[8]}});
     QList<QByteArray> lines;
     for (int i = 1; i <= 9; ++i)
-        lines << hostLine(
-            {QString::number(i), "", "", "1", "0", "", "", "", "12345678901234.56"});
+        lines << hostLine({QString::number(i), "", "", "1", "0", "", "", "", "12345678901234.56"});
     for (const bool batch : {false, true}) {
         ASSERT_EQ(env.run(env.writeLines("big.txt", lines), 0, batch).status, Status::Completed);
         EXPECT_EQ(env.plu(1, "PRICE"), "12345678901234.5600");
@@ -777,8 +776,8 @@ TEST_F(ImportEngineTest, PluZeroLettersInABarcodeAndAThirdDecimalAreRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         const QString f = env.writeLines(
-            "bad.txt", {hostLine({"2", "869", "1.5", "1", "0", "", "", "", "NEW"}),
-                        hostLine(c.fields)});
+            "bad.txt",
+            {hostLine({"2", "869", "1.5", "1", "0", "", "", "", "NEW"}), hostLine(c.fields)});
         const auto r = env.run(f);
         EXPECT_EQ(r.status, Status::Failed);
         EXPECT_EQ(r.message, QString::fromUtf8(c.message));

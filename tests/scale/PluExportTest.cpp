@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
@@ -10,8 +12,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 
 #include "data/TKoraDM.h"
 #include "import/Workbook.h"

@@ -42,13 +42,13 @@ protected:
         acbcPort = freeTcpPort(addr(2));
         ASSERT_NE(acbcPort, 0);
         // Branch 1 with one scale of each network family.
-        ASSERT_TRUE(db.exec(
-            {"INSERT INTO VARPARAM (WORKYTL) VALUES (0)",
-             "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')",
-             machine(1, 3, "Kasap", 50021), machine(2, 0, "Şarküteri", acbcPort),
-             machine(3, 6, "Manav", 5001),
-             "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, "
-             "WEIGHT_MODE, RECCHANGED) VALUES (1, 1, 7, 'Elma', '2000007', 1.5, 0, 0)"}));
+        ASSERT_TRUE(
+            db.exec({"INSERT INTO VARPARAM (WORKYTL) VALUES (0)",
+                     "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')",
+                     machine(1, 3, "Kasap", 50021), machine(2, 0, "Şarküteri", acbcPort),
+                     machine(3, 6, "Manav", 5001),
+                     "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, "
+                     "WEIGHT_MODE, RECCHANGED) VALUES (1, 1, 7, 'Elma', '2000007', 1.5, 0, 0)"}));
         msg::clearShown();
         msg::setScript([](const QString&, msg::Buttons b) {
             return b == msg::Buttons::OkCancel ? msg::Answer::Ok : msg::Answer::Yes;
@@ -116,13 +116,15 @@ protected:
     // The price of the PLU records each scale got, as its record carries it.
     QStringList astraPrices() {
         QStringList out;
-        for (const QByteArray& r : xt.pluRecords()) out << QString::fromStdString(hexOf(r.mid(13, 5)));
+        for (const QByteArray& r : xt.pluRecords())
+            out << QString::fromStdString(hexOf(r.mid(13, 5)));
         return out;
     }
     QStringList acbcPrices() {
         QStringList out;
         for (const auto& r : acbc.records())
-            if (r.first == acbc::PluType()) out << QString::fromLatin1(r.second.split(',').value(51));
+            if (r.first == acbc::PluType())
+                out << QString::fromLatin1(r.second.split(',').value(51));
         return out;
     }
     QStringList aclasPrices() {
@@ -156,8 +158,7 @@ TEST_F(PluValueTruth, APriceSavedInTheEditorReachesEveryFamilyAsStored) {
     TKoraDM& dm = *w.context().KoraDM;
     savePrice(w, "1234,56");
     EXPECT_TRUE(msg::shown().isEmpty()) << msg::shown().join('|').toStdString();
-    EXPECT_DOUBLE_EQ(value(dm, "SELECT PRICE FROM PLUTABLE WHERE PLUKODU = 7").toDouble(),
-                     1234.56);
+    EXPECT_DOUBLE_EQ(value(dm, "SELECT PRICE FROM PLUTABLE WHERE PLUKODU = 7").toDouble(), 1234.56);
     sendAll(w);
     EXPECT_EQ(astraPrices(), QStringList{"00 00 12 34 56"});
     EXPECT_EQ(acbcPrices(), QStringList{"123456"});
@@ -197,7 +198,8 @@ TEST_F(PluValueTruth, AStoredValueTooWideForOneFamilyIsLeftOutLoggedAndMarksOnly
     EXPECT_EQ(notSend(dm, 2), 0);
     EXPECT_EQ(notSend(dm, 3), 1);
     const QString log = readCp1254File(db.dir() + "Status.log");
-    EXPECT_TRUE(log.contains("7 nolu PLU " + addr(3) + " Manav\t teraziye gönderilmedi: PRICE "
+    EXPECT_TRUE(log.contains("7 nolu PLU " + addr(3) +
+                             " Manav\t teraziye gönderilmedi: PRICE "
                              "alana sığmıyor !"))
         << log.toStdString();
     EXPECT_EQ(log.count("nolu PLU"), 1) << log.toStdString();

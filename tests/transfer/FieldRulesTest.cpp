@@ -80,7 +80,8 @@ TEST(FieldRules, EveryFieldTakesItsValuesAndRefusesTheRestNamingTheField) {
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 '%2'").arg(QLatin1String(c.caption), c.text).toStdString());
-        const fieldrules::Result r = fieldrules::read(c.field, c.text, QString::fromUtf8(c.caption));
+        const fieldrules::Result r =
+            fieldrules::read(c.field, c.text, QString::fromUtf8(c.caption));
         if (c.refusedAs) {
             EXPECT_FALSE(r.ok());
             EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.refusedAs))) << r.error.toStdString();
@@ -130,13 +131,13 @@ TEST(FieldRules, EachFamilyRefusesWhatItsRecordCannotCarryAndOnlyThat) {
     const WidthCase cases[] = {
         {"PRICE", 1234.56, false, false, false},
         {"PRICE", 999999.99, false, false, false},
-        {"PRICE", 1000000.0, false, false, true},      // ACLAS: 8 digits
-        {"PRICE", 100000000.0, true, false, true},     // Astra XT: 10 digits
-        {"PRICE", 1234.567, true, true, true},         // a third decimal
-        {"PRICE", -5, true, true, true},               // a sign
-        {"PRICE", QVariant(), true, true, true},       // no price
+        {"PRICE", 1000000.0, false, false, true},   // ACLAS: 8 digits
+        {"PRICE", 100000000.0, true, false, true},  // Astra XT: 10 digits
+        {"PRICE", 1234.567, true, true, true},      // a third decimal
+        {"PRICE", -5, true, true, true},            // a sign
+        {"PRICE", QVariant(), true, true, true},    // no price
         {"ITEMKOD", QStringLiteral("12345678"), false, false, false},
-        {"ITEMKOD", QStringLiteral("123456789"), true, false, false},  // Astra XT: 8 digits
+        {"ITEMKOD", QStringLiteral("123456789"), true, false, false},   // Astra XT: 8 digits
         {"ITEMKOD", QStringLiteral("12345678901"), true, false, true},  // ACLAS: 10 digits
         {"ITEMKOD", QStringLiteral("12AB34"), true, true, true},
         {"PLUKODU", 999999, false, false, false},
