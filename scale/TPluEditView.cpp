@@ -218,7 +218,8 @@ QLineEdit* TPluEditView::addEdit(const char* name, const QString& column, Bound:
         if (!filling_) markEditing();
     });
     connect(e, &QLineEdit::editingFinished, this, [this, b] {
-        if (!filling_ && b.edit->isModified()) acceptEdit(b, true);
+        // The box of a refusal takes the focus: that is no second accepting of the text.
+        if (!filling_ && !refusing_ && b.edit->isModified()) acceptEdit(b, true);
     });
     return e;
 }
@@ -271,7 +272,9 @@ bool TPluEditView::acceptEdit(const Bound& b, bool show) {
     }
     if (!error.isEmpty()) {
         b.edit->setStyleSheet(QStringLiteral("color: red;"));
+        refusing_ = true;
         if (show) showError(error);
+        refusing_ = false;
         b.edit->setFocus();
         return false;
     }
