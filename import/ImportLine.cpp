@@ -1,6 +1,7 @@
 #include "import/ImportLine.h"
 
 #include "data/Cp1254.h"
+#include "data/FieldRules.h"
 #include "import/ImportError.h"
 #include "import/ImportRules.h"
 
@@ -56,9 +57,9 @@ QString ImportLine::text(int n) const {
 
 QString ImportLine::itemCode() const {
     const QString t = text(2);
-    for (QChar c : t)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            throw ImportError(ImportError::Kind::NotDigits, 2, t);
+    // The same rule as the editor's barcode field.
+    if (!fieldrules::read(fieldrules::Field::ItemCode, t, ImportError::fieldName(2)).ok())
+        throw ImportError(ImportError::Kind::NotDigits, 2, t);
     return t;
 }
 
