@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "data/Cp1254.h"
 
@@ -54,6 +55,53 @@ int caretInFile(const QStringList& lines, int line, int column) {
     int pos = 0;
     for (int i = 0; i < line && i < lines.size(); ++i) pos += lines[i].size() + 2;
     return pos + column;
+}
+
+QString layoutProblem(const QList<LayoutField>& fields, bool pluFromFile,
+                      const QStringList& lines) {
+    auto name = [](const LayoutField& f) {
+        return QString(f.caption).remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed();
+    };
+    for (const LayoutField& f : fields)
+        if (f.field == 1 && pluFromFile && f.length <= 0)
+            return QStringLiteral(
+                       "%1 alanının uzunluğu 0 olamaz: PLU numaraları dosyadan alınıyor !\r"
+                       "Kayıt edilmedi.")
+                .arg(name(f));
+    int longest = 0;
+    for (const QString& l : lines) longest = std::max(longest, static_cast<int>(l.size()));
+    for (const LayoutField& f : fields) {
+        if (!f.used || f.length <= 0 || lines.isEmpty()) continue;
+        const int start = f.start < 1 ? 1 : f.start;
+        if (start > longest)
+            return QStringLiteral(
+                       "%1 alanı %2. karakterden başlıyor, dosyanın en uzun satırı %3 karakter !\r"
+                       "Kayıt edilmedi.")
+                .arg(name(f))
+                .arg(start)
+                .arg(longest);
+    }
+    for (int i = 0; i < fields.size(); ++i) {
+        const LayoutField& a = fields[i];
+        if (!a.used || a.length <= 0) continue;
+        const int a0 = a.start < 1 ? 1 : a.start, a1 = a0 + a.length - 1;
+        for (int j = i + 1; j < fields.size(); ++j) {
+            const LayoutField& b = fields[j];
+            if (!b.used || b.length <= 0) continue;
+            const int b0 = b.start < 1 ? 1 : b.start, b1 = b0 + b.length - 1;
+            if (a0 <= b1 && b0 <= a1)
+                return QStringLiteral(
+                           "%1 alanı (%2-%3) ile %4 alanı (%5-%6) üst üste biniyor !\r"
+                           "Kayıt edilmedi.")
+                    .arg(name(a))
+                    .arg(a0)
+                    .arg(a1)
+                    .arg(name(b))
+                    .arg(b0)
+                    .arg(b1);
+        }
+    }
+    return QString();
 }
 
 }  // namespace importlayout

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -33,5 +34,18 @@ Readout readout(const QStringList& lines, int caret, int selected);
 // The caret position within the preview's text as the readout counts it: each line end counts
 // as two characters, as in the host file.
 int caretInFile(const QStringList& lines, int line, int column);
+
+// One start/length pair of the layout as the window shows it.
+struct LayoutField {
+    int field = 0;  // 1-16
+    QString caption;
+    int start = 0;
+    int length = 0;
+    bool used = true;  // false: its value is fixed ("Sabit"), the file's stretch is not read
+};
+// What keeps a layout from being saved, naming the field, or empty: with the PLU number taken
+// from the file (pluFromFile), a PLU number field of length 0; two used fields that share a
+// character; a used field that starts beyond the longest line of `lines` (when there are any).
+QString layoutProblem(const QList<LayoutField>& fields, bool pluFromFile, const QStringList& lines);
 
 }  // namespace importlayout

@@ -12,6 +12,7 @@
 #include "admin/NetAddress.h"
 #include "admin/WindowSupport.h"
 #include "ui/Messages.h"
+#include "ui/TypedText.h"
 
 NetworkMachineDialog::NetworkMachineDialog(const QString& objectName, const QString& caption,
                                            bool withEprom, QWidget* parent)
@@ -100,6 +101,8 @@ void NetworkMachineDialog::CheckNotWorkClick() {
 }
 
 void NetworkMachineDialog::BtnTamamClick() {
+    // A description the database cannot store keeps the dialog open with every value typed.
+    if (!typedtext::storable(this)) return;
     const QString ip = EdtIPNO->text().trimmed();
     if (!netaddr::isValid(ip)) {
         msg::warning(netaddr::invalidMessage(ip));

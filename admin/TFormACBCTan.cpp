@@ -16,6 +16,7 @@
 #include "admin/WindowSupport.h"
 #include "data/DataSet.h"
 #include "ui/Messages.h"
+#include "ui/TypedText.h"
 
 TFormACBCTan::TFormACBCTan(DataSet& netparam, QWidget* parent) : QDialog(parent), ds_(netparam) {
     setObjectName(QStringLiteral("FormACBCTan"));
@@ -150,6 +151,7 @@ void TFormACBCTan::FormShow() {
 }
 
 void TFormACBCTan::BtnKaydetClick() {
+    if (!typedtext::storable(this)) return;
     machines::SerialValues v;
     v.port = ComboPort->currentIndex();
     v.settings.baudIndex = ComboBaud->currentIndex();

@@ -20,6 +20,7 @@
 #include "admin/WindowSupport.h"
 #include "data/DataSet.h"
 #include "ui/Messages.h"
+#include "ui/TypedText.h"
 
 TFormAveryTan::TFormAveryTan(DataSet& netparam, const QString& listConnection, QWidget* parent)
     : QDialog(parent), ds_(netparam), listConnection_(listConnection) {
@@ -145,6 +146,7 @@ void TFormAveryTan::FormShow() {
 }
 
 void TFormAveryTan::BtnKaydetClick() {
+    if (!typedtext::storable(this)) return;
     const QString ip = EdtIP->text().trimmed();
     if (!netaddr::isValid(ip)) {
         msg::warning(netaddr::invalidMessage(ip));

@@ -40,6 +40,7 @@
 #include "ui/DesktopOpen.h"
 #include "ui/FileDialogs.h"
 #include "ui/Messages.h"
+#include "ui/TypedText.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ QWidget* TFormImportPar::fieldRow(QWidget* page, QGridLayout* grid, int row, con
                          QStringLiteral(" uzunluk"));
     start_[field - 1] = s;
     stop_[field - 1] = l;
+    caption_[field - 1] = caption;
     grid->addWidget(buddyLabel(caption, s, page), row, 0);
     grid->addWidget(s, row, 1);
     grid->addWidget(l, row, 2);
@@ -561,6 +563,21 @@ bool TFormImportPar::eventFilter(QObject* watched, QEvent* e) {
 void TFormImportPar::BtnKaydetClick() {
     if (!EdtRafOmruExit()) {
         EdtRafOmru->setFocus();
+        return;
+    }
+    if (!typedtext::storable(this)) return;
+    // A layout that would read nothing, or read one stretch as two fields, is not saved.
+    QList<importlayout::LayoutField> layout;
+    for (int i = 0; i < 16; ++i) {
+        if (!start_[i] || !stop_[i]) continue;
+        const bool fixed = (i == 11 && ChkRafOmruSabit->isChecked()) ||
+                           (i == 12 && ChkDaraSabit->isChecked()) ||
+                           (i == 14 && ChkPosFlagSabit->isChecked());
+        layout.append({i + 1, caption_[i], start_[i]->value(), stop_[i]->value(), !fixed});
+    }
+    const QString problem = importlayout::layoutProblem(layout, position(RGPLUAuto) == 1, lines_);
+    if (!problem.isEmpty()) {
+        msg::warning(problem);
         return;
     }
     QVariantMap values = binder_.changes();

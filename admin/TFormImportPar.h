@@ -115,6 +115,7 @@ private:
     ParamBinder binder_;
     QSpinBox* start_[16] = {};
     QSpinBox* stop_[16] = {};
+    QString caption_[16];
     QStringList lines_;
     bool loading_ = false;
 };

@@ -25,6 +25,7 @@
 #include "data/TKoraDM.h"
 #include "data/ValueLists.h"
 #include "ui/Messages.h"
+#include "ui/TypedText.h"
 
 namespace {
 
@@ -461,6 +462,7 @@ void TFormSisPar::PageControlChange() {
 }
 
 void TFormSisPar::BtnKaydetClick() {
+    if (!typedtext::storable(this)) return;
     if (GridPage* g = activeGrid())
         saveGrid(*g);
     else

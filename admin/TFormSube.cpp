@@ -12,11 +12,13 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "admin/AdminWork.h"
 #include "admin/WindowSupport.h"
 #include "data/DataSet.h"
 #include "data/DbError.h"
+#include "data/FieldRules.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
 #include "ui/FileDialogs.h"
@@ -39,7 +41,9 @@ TFormSube::TFormSube(TKoraDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     auto* form = new QFormLayout(frame);
     EdtSubeNo = new QSpinBox(frame);
     EdtSubeNo->setObjectName(QStringLiteral("EdtSubeNo"));
-    EdtSubeNo->setRange(1, 32767);  // SUBEKODU is a 16-bit column; 0 means "no branch"
+    // Any number may be typed: one outside 1-32767 (SUBEKODU is a 16-bit column, 0 means "no
+    // branch") is refused with a message on saving, never changed into another code.
+    EdtSubeNo->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     form->addRow(QStringLiteral("Şube &kodu    :"), EdtSubeNo);
     EdtSubeTanim = winsupport::lineEdit(frame, "EdtSubeTanim", 60);
     form->addRow(QStringLiteral("Şube &tanımı   :"), EdtSubeTanim);
@@ -155,9 +159,32 @@ void TFormSube::setButtons() {
     BtnSonraki->setEnabled(browse && cur_ < rows_.size() - 1);
 }
 
+QString TFormSube::entryProblem() const {
+    const fieldrules::Result code = fieldrules::read(
+        fieldrules::Field::BranchCode, EdtSubeNo->cleanText(), QStringLiteral("Şube kodu"));
+    if (!code.ok()) return code.error;
+    const int kod = code.value.toInt();
+    for (const Row& r : rows_)
+        if (r.kod == kod && (mode_ == Mode::Insert || kod != editingKod_))
+            return QStringLiteral(
+                       "%1 kodlu şube zaten tanımlı !\rLütfen başka bir şube kodu "
+                       "girin; kayıt edilmedi.")
+                .arg(kod);
+    QString e = fieldrules::textError(QStringLiteral("Şube tanımı"), EdtSubeTanim->text());
+    if (e.isEmpty())
+        e = fieldrules::textError(QStringLiteral("Import dosya adı"), EdtSubeDosya->text());
+    return e;
+}
+
 bool TFormSube::savePending() {
     if (mode_ == Mode::Browse) return true;
-    const int kod = EdtSubeNo->value();
+    // A refused entry keeps every typed value in the window.
+    const QString problem = entryProblem();
+    if (!problem.isEmpty()) {
+        msg::warning(problem);
+        return false;
+    }
+    const int kod = EdtSubeNo->cleanText().toInt();
     try {
         AdminWork work(dm_);
         DataSet& ds = dm_.IBSube;
@@ -209,6 +236,11 @@ void TFormSube::BtnEkleClick() {
 void TFormSube::BtnSilClick() {
     if (mode_ == Mode::Insert) return;
     if (mode_ == Mode::Edit && !savePending()) {
+        setButtons();
+        return;
+    }
+    if (rows_.isEmpty()) {
+        msg::warning(QStringLiteral("Silinecek şube bulunamadı !"));
         setButtons();
         return;
     }

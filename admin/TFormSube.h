@@ -59,6 +59,9 @@ private:
     void fieldChanged();
     void setButtons();
     bool savePending();
+    // Why the typed branch cannot be saved (code outside 1-32767 or already used, a character
+    // the database cannot hold), or empty.
+    QString entryProblem() const;
 
     TKoraDM& dm_;
     QVector<Row> rows_;

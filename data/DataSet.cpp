@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 
 #include "data/DbError.h"
+#include "data/DbRefusal.h"
 #include "data/NumberType.h"
 #include "data/Schema.h"
 
@@ -427,7 +428,7 @@ void DataSet::post() {
                 .arg(table_, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         if (!q.prepare(sql)) throw DbError(sqlError(q));
         for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
-        if (!q.exec()) throw DbError(sqlError(q));
+        if (!q.exec()) throw DbError(refusal(q));
         rows_.insert(rows_.begin() + editPos_, editBuffer_);
         pos_ = editPos_;
     } else {
@@ -448,7 +449,7 @@ void DataSet::post() {
             if (key_.isEmpty()) sql += QStringLiteral(" ROWS 1");
             if (!q.prepare(sql)) throw DbError(sqlError(q));
             for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
-            if (!q.exec()) throw DbError(sqlError(q));
+            if (!q.exec()) throw DbError(refusal(q));
         }
         rowAt(editPos_) = editBuffer_;
         pos_ = editPos_;
@@ -458,6 +459,14 @@ void DataSet::post() {
     editBuffer_.clear();
     oldRow_.clear();
     if (refreshAfterPost_) reloadRow(pos_);
+}
+
+// A refused row is told in words a person reads, naming the field; see DbRefusal.
+QString DataSet::refusal(const QSqlQuery& q) const {
+    QMap<QString, QVariant> row;
+    for (int i = 0; i < columns_.size() && i < editBuffer_.size(); ++i)
+        row.insert(columns_[i], editBuffer_[i]);
+    return dbrefusal::describe(sqlError(q), table_, row);
 }
 
 void DataSet::reloadRow(int index) {

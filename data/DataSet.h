@@ -109,6 +109,7 @@ private:
     void whereForRow(const QVector<QVariant>& row, QString* where, QVariantList* binds) const;
     void reloadRow(int index);
     void checkRange(int column, const QVariant& v) const;
+    QString refusal(const QSqlQuery& q) const;
     QSqlDatabase db() const;
 
     QString name_;

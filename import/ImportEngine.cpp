@@ -203,11 +203,13 @@ private:
         if (s_.pluAutoFromFile) running_ = line.whole(1);
         if (!fitsInt(running_))
             throw ImportError(ImportError::Kind::OutOfRange, 1, QString::number(running_));
+        // No scale knows a PLU 0: an empty or misplaced number field must not store one.
+        if (running_ <= 0) throw ImportError(ImportError::Kind::ZeroPlu, 1, line.field(1));
         const PluImportStore::Key key{sube_, dept, running_};
         PluImportStore::Existing ex;
         if (s_.pluRefresh == 2) {
             if (fitsSmall(dept) && store_.find(key, &ex)) {
-                const QString item = line.text(2);
+                const QString item = line.itemCode();
                 const qint64 price = line.priceOnly();
                 const QString name = line.text(9);
                 if (ex.itemKod == item && ex.price == price && ex.name == name) return true;

@@ -45,6 +45,21 @@ QString ImportError::message() const {
                 .arg(where)
                 .arg(field_)
                 .arg(fieldName(field_));
+        case Kind::NotDigits:
+            return QStringLiteral("%1, alan %2 (%3): '%4' yalnızca rakamlardan oluşmalıdır !")
+                .arg(where)
+                .arg(field_)
+                .arg(fieldName(field_), text_);
+        case Kind::TooManyDecimals:
+            return QStringLiteral("%1, alan %2 (%3): '%4' en fazla 2 ondalık hane alabilir !")
+                .arg(where)
+                .arg(field_)
+                .arg(fieldName(field_), text_);
+        case Kind::ZeroPlu:
+            return QStringLiteral("%1, alan %2 (%3): '%4' PLU numarası 0 (sıfır) olamaz !")
+                .arg(where)
+                .arg(field_)
+                .arg(fieldName(field_), text_);
         case Kind::NotText:
             return QStringLiteral("%1: %2 !").arg(where, text_);
         case Kind::Database:

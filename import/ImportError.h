@@ -16,6 +16,9 @@ public:
         Negative,
         NotTurkishText,
         NotText,
+        NotDigits,        // a code (barcode) with a character that is not a digit
+        TooManyDecimals,  // a price with more than two decimals
+        ZeroPlu,          // a PLU number of 0 (or less)
         Database
     };
 

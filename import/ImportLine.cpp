@@ -1,6 +1,7 @@
 #include "import/ImportLine.h"
 
 #include "data/Cp1254.h"
+#include "data/FieldRules.h"
 #include "import/ImportError.h"
 #include "import/ImportRules.h"
 
@@ -42,6 +43,9 @@ qint64 ImportLine::priceOnly() const {
     if (!importrules::price(f, s_.div100, &v))
         throw ImportError(ImportError::Kind::NotDecimal, 3, f);
     if (v < 0) throw ImportError(ImportError::Kind::Negative, 3, f);
+    // A scale carries hundredths: a third decimal would be dropped on the way out.
+    if (v % (importrules::kScale / 100) != 0)
+        throw ImportError(ImportError::Kind::TooManyDecimals, 3, f);
     return v;
 }
 
@@ -49,6 +53,14 @@ QString ImportLine::text(int n) const {
     const QByteArray raw = cut(line_, s_.start[n - 1], s_.stop[n - 1]);
     if (!importrules::turkishText(raw)) throw ImportError(ImportError::Kind::NotTurkishText, n, {});
     return cp1254::decode(raw);
+}
+
+QString ImportLine::itemCode() const {
+    const QString t = text(2);
+    // The same rule as the editor's barcode field.
+    if (!fieldrules::read(fieldrules::Field::ItemCode, t, ImportError::fieldName(2)).ok())
+        throw ImportError(ImportError::Kind::NotDigits, 2, t);
+    return t;
 }
 
 bool ImportLine::cancels() const {
@@ -73,7 +85,7 @@ ImportArticle ImportLine::article(int dept, const QString& saleType) const {
         throw ImportError(ImportError::Kind::OutOfRange, 4, field(4));
     }
     a.dept = dept;
-    a.itemKod = text(2);
+    a.itemKod = itemCode();
     a.price = priceOnly();
     if (s_.workYtl) a.price = importrules::newLira(a.price);
     a.countedLine = counted(saleType);

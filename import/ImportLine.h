@@ -47,6 +47,9 @@ public:
     // no letter for, or a UTF-8 encoded letter, stop the run: the database would refuse the
     // first and keep the second garbled.
     QString text(int n) const;
+    // Field 2, the item code: digits only (empty is none); a letter stops the run, as the
+    // scales carry the code as digits.
+    QString itemCode() const;
     // Field 14 makes the line a deletion only when it reads as the number 0; blank is no cancel.
     bool cancels() const;
     // Department rule; `translate` maps a code through DEPBAGLA (DEP_KULLAN 2).

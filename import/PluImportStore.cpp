@@ -4,6 +4,7 @@
 #include <QSqlError>
 
 #include "data/DbError.h"
+#include "data/DbRefusal.h"
 #include "import/ImportError.h"
 #include "import/ImportRules.h"
 
@@ -15,7 +16,8 @@ QString errorText(const QSqlQuery& q) {
     const QSqlError e = q.lastError();
     QString t = e.databaseText().trimmed();
     if (t.isEmpty()) t = e.text().trimmed();
-    return t;
+    // A refusal a person can act on is told in Turkish.
+    return dbrefusal::known(t) ? dbrefusal::describe(t, QStringLiteral("PLUTABLE"), {}) : t;
 }
 
 // A bound null keeps the column's type so the driver can pass it.

@@ -1,12 +1,15 @@
 #include "scale/PluEditorCore.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "data/DbError.h"
+#include "data/FieldRules.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
+#include "transfer/PluFit.h"
 
 namespace {
 const QString kWindow = QStringLiteral("PLU tablosu");  // in the unsaved-edits question
@@ -93,10 +96,62 @@ QString PluEditorCore::keyProblem() const {
         .arg(key[1].toInt());
 }
 
+fieldrules::Field PluEditorCore::ruleOf(const QString& column) {
+    using F = fieldrules::Field;
+    static const QHash<QString, F> rules = {
+        {QStringLiteral("PLUKODU"), F::PluNo},       {QStringLiteral("ITEMKOD"), F::ItemCode},
+        {QStringLiteral("PRICE"), F::Price},         {QStringLiteral("TARE"), F::Weight},
+        {QStringLiteral("FIXWEIGHT"), F::Weight},    {QStringLiteral("SHELF_LIFE"), F::ShelfLife},
+        {QStringLiteral("POSBARKOD"), F::PosBarkod}, {QStringLiteral("POSFLAG"), F::PosFlag},
+        {QStringLiteral("ALTLIMIT"), F::Decimal},    {QStringLiteral("USTLIMIT"), F::Decimal},
+        {QStringLiteral("KASAMIKTAR"), F::Whole},    {QStringLiteral("URUNMIKTAR"), F::Whole},
+        {QStringLiteral("ARATOPLAMKODU"), F::Whole}, {QStringLiteral("LABELFORMAT"), F::Whole},
+    };
+    return rules.value(column.toUpper(), F::Text);
+}
+
+QString PluEditorCore::scaleProblem(const PluFields& fields, int subeno) const {
+    QSqlQuery q(QSqlDatabase::database(dm_.transParamConnection(), false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT MAKTIPI, IP, DESCRIPTION FROM NETPARAM WHERE MAKKODU > 0 AND SUBENO = ? "
+        "AND (NOTWORK IS NULL OR NOTWORK <> 1) ORDER BY GRUPKODU, MAKKODU"));
+    q.addBindValue(subeno);
+    if (!q.exec()) throw DbError(q.lastError().text());
+    QStringList lines;
+    while (q.next()) {
+        const plufit::Family family = plufit::familyOf(q.value(0).toInt());
+        if (family == plufit::Family::None) continue;
+        const QStringList refused = plufit::refused(family, fields);
+        if (refused.isEmpty()) continue;
+        QStringList names;
+        for (const QString& c : refused) names << fieldrules::caption(c);
+        lines << QStringLiteral("%1 %2 (%3): %4")
+                     .arg(q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
+                          plufit::familyName(family), names.join(QStringLiteral(", ")));
+    }
+    if (lines.isEmpty()) return {};
+    return QStringLiteral(
+               "Bu PLU'nun değerleri şu terazilere olduğu gibi gönderilemez:\r%1\r"
+               "Kayıt edilmedi.")
+        .arg(lines.join(QStringLiteral("\r")));
+}
+
+QString PluEditorCore::rowProblem() const {
+    const DataSet& p = dm_.IBPLU;
+    if (p.state() != DataSet::State::Edit && p.state() != DataSet::State::Insert) return {};
+    // A price is never stored empty: a scale would print it as 0,00.
+    if (p.value("PRICE").isNull())
+        return QStringLiteral("Fiyat boş bırakılamaz !\rKayıt edilmedi.");
+    const QString scales = scaleProblem(PluFields::fromDataSet(p), p.asInt("SUBENO"));
+    if (!scales.isEmpty()) return scales;
+    return keyProblem();
+}
+
 QString PluEditorCore::save(const Picks& r) {
     DataSet& p = dm_.IBPLU;
     if (p.state() != DataSet::State::Edit && p.state() != DataSet::State::Insert) return {};
-    const QString problem = keyProblem();
+    const QString problem = rowProblem();
     if (!problem.isEmpty()) return problem;
     p.setValue("RECCHANGED", 1);
     p.setValue("SALESMES1", r.mes1 > 0 ? r.mes1 : 0);
@@ -114,7 +169,7 @@ QString PluEditorCore::save(const Picks& r) {
 QString PluEditorCore::postPending() {
     DataSet& p = dm_.IBPLU;
     if (p.state() != DataSet::State::Edit && p.state() != DataSet::State::Insert) return {};
-    const QString problem = keyProblem();
+    const QString problem = rowProblem();
     if (!problem.isEmpty()) return problem;
     p.post();
     dm_.noteUnsaved(kWindow);

@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "data/FieldRules.h"
+#include "transfer/AstraXTRecords.h"
+
 class TKoraDM;
 
 // The rules of the PLU editor over the PLU data set of the data module: the message pick lists,
@@ -50,6 +53,10 @@ public:
     QString postPending();
     // Whether the current row, if posted, would break a key: the message to show, or empty.
     QString keyProblem() const;
+    // What keeps the current row from being stored: a value its field refuses (an empty price),
+    // a value some network scale of its branch could not carry as stored (naming those scales
+    // and fields), or a broken key. The message to show, or empty.
+    QString rowProblem() const;
     // Every pick-list change writes the six positions as they are.
     void picksChanged(const Picks& p);
     // Sale type change: the XT and ACLAS structures of the type, shown in `p`.
@@ -61,6 +68,11 @@ public:
     enum class Field { Price, ShelfLife, PosBarkod, PosFlag };
     // The error text of a text the field refuses, or empty.
     static QString lengthError(Field f, const QString& text);
+    // The rule of the value typed into the editor of a column.
+    static fieldrules::Field ruleOf(const QString& column);
+    // The scales of `subeno` (enabled machines of the network families) that could not carry the
+    // row in `fields` as stored, each with the fields it refuses; empty when all can.
+    QString scaleProblem(const PluFields& fields, int subeno) const;
 
 private:
     void ensureEditing();

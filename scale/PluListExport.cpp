@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "data/NumberType.h"
 #include "import/Workbook.h"
 
 namespace pluexport {
@@ -40,18 +41,42 @@ Table fromModel(QAbstractItemModel& model, const std::vector<int>& columns) {
     }
     const int n = model.rowCount();
     t.rows.reserve(n);
+    t.values.reserve(n);
     for (int r = 0; r < n; ++r) {
         QStringList row;
+        QVariantList values;
         row.reserve(static_cast<int>(cols.size()));
-        for (int c : cols) row << model.index(r, c).data().toString();
+        for (int c : cols) {
+            const QModelIndex i = model.index(r, c);
+            row << i.data().toString();
+            values << i.data(Qt::EditRole);
+        }
         t.rows.push_back(std::move(row));
+        t.values.push_back(std::move(values));
+    }
+    // A column of decimals is shown with two, its thousands grouped; whole numbers as they are.
+    for (size_t c = 0; c < cols.size(); ++c) {
+        QString format;
+        for (const QVariantList& v : t.values) {
+            if (!isNumberType(v[int(c)])) continue;
+            const int type = v[int(c)].typeId();
+            format = (type == QMetaType::Double || type == QMetaType::Float)
+                         ? QStringLiteral("#,##0.00")
+                         : QStringLiteral("0");
+            if (format != QLatin1String("0")) break;
+        }
+        t.numberFormats << format;
     }
     return t;
 }
 
 namespace {
 
-QString field(const QString& s, QChar sep) {
+QString field(const QString& text, QChar sep) {
+    // A spreadsheet runs a cell that starts like a formula; the apostrophe keeps it text.
+    static const QString formulaStart = QStringLiteral("=+-@\t\r");
+    const QString s =
+        !text.isEmpty() && formulaStart.contains(text[0]) ? QLatin1Char('\'') + text : text;
     if (!s.contains(sep) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n')) &&
         !s.contains(QLatin1Char('\r')))
         return s;
@@ -145,9 +170,14 @@ bool write(const Table& t, Format f, const QString& path, QString* error) {
                 sheet.columnWidths[c] = c < int(t.widths.size()) ? 6 * t.widths[c] + 4 : 12;
             }
             for (size_t r = 0; r < t.rows.size(); ++r)
-                for (int c = 0; c < t.rows[r].size(); ++c)
-                    if (!t.rows[r][c].isEmpty())
+                for (int c = 0; c < t.rows[r].size(); ++c) {
+                    // A number is written as a number cell, so that a spreadsheet sums it.
+                    const QVariant v = r < t.values.size() ? t.values[r].value(c) : QVariant();
+                    if (isNumberType(v))
+                        sheet.cells.push_back({int(r) + 1, c, v, t.numberFormats.value(c), false});
+                    else if (!t.rows[r][c].isEmpty())
                         sheet.cells.push_back({int(r) + 1, c, t.rows[r][c], QString(), false});
+                }
             return workbook::writeNew(path, sheet, error);
         }
     }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <Qt>
 #include <vector>
 
@@ -29,13 +30,18 @@ struct Table {
     std::vector<Qt::Alignment> alignments;  // of each column's cells
     std::vector<double> widths;             // share of the printed width of each column
     std::vector<QStringList> rows;
+    // The values behind the texts (the model's edit role), by row: a number goes into a
+    // workbook as a number cell with its column's number format.
+    std::vector<QVariantList> values;
+    QStringList numberFormats;  // of each column; empty: general
 };
 // Every row of the model (fetched whole first) with the given columns (all when empty).
 Table fromModel(QAbstractItemModel& model, const std::vector<int>& columns = {});
 
 // Delimited text: UTF-8 with a byte-order mark (spreadsheets then read the Turkish letters
 // whatever their locale), CR LF line ends, a field quoted when it holds the separator, a quote
-// or a line break.
+// or a line break. A field a spreadsheet would take for a formula (it starts with "=", "+",
+// "-", "@", a tab or a carriage return) gets a leading apostrophe, so it shows as text.
 QByteArray delimited(const Table& t, QChar separator);
 QByteArray html(const Table& t, const QString& title);
 QByteArray xml(const Table& t);

@@ -167,9 +167,26 @@ QString PluListModel::text(int r, int column) const {
     }
 }
 
+QVariant PluListModel::value(int r, int column) const {
+    const Row& x = row(r);
+    switch (column) {
+        case Sube:
+            return x.sube;
+        case Dept:
+            return x.dept;
+        case PluKodu:
+            return x.plu;
+        case Fiyat:
+            return x.priceNull ? QVariant() : QVariant(x.price);
+        default:
+            return text(r, column);
+    }
+}
+
 QVariant PluListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     if (role == Qt::DisplayRole) return text(index.row(), index.column());
+    if (role == Qt::EditRole) return value(index.row(), index.column());
     if (role == Qt::TextAlignmentRole) {
         switch (index.column()) {
             case Birimi:

@@ -61,6 +61,9 @@ public:
 
     // The text a cell shows.
     QString text(int row, int column) const;
+    // The value behind it (Qt::EditRole): numbers for the branch, department, PLU number and
+    // price (null when the price is), the text for the others.
+    QVariant value(int row, int column) const;
     const Row& row(int r) const { return rows_[order_[r]]; }
     // The shown row of a PLU key, or -1.
     int find(int sube, int dept, int plu) const;

@@ -124,7 +124,10 @@ TFormTusEditor::TFormTusEditor(const KoraContext& ctx, keys::Family family, int 
     if (fi.numberField) {
         EdtPLUKodu = new QLineEdit(GrpEdit);
         EdtPLUKodu->setObjectName(QStringLiteral("EdtPLUKodu"));
-        EdtPLUKodu->setValidator(new QIntValidator(0, 999999999, EdtPLUKodu));
+        // Digits only, and no more than the family's key record carries: the Astra and ACLAS
+        // keys hold six digits, which must never reach the scale cut to another PLU.
+        const bool sixDigits = family_ == keys::Family::Astra || family_ == keys::Family::AClas;
+        EdtPLUKodu->setValidator(new QIntValidator(0, sixDigits ? 999999 : 999999999, EdtPLUKodu));
         auto* numCaption = new QLabel(QStringLiteral("PLU no :"), GrpEdit);
         numCaption->setBuddy(EdtPLUKodu);
         form->addWidget(numCaption, 2, 0);

@@ -14,6 +14,7 @@
 #include "data/DbError.h"
 #include "data/TKoraDM.h"
 #include "ui/Messages.h"
+#include "ui/TypedText.h"
 
 namespace {
 const char* kColumns[] = {"MESAJTIP", "KODU", "MSGFONT", "MESAJ"};
@@ -192,6 +193,7 @@ void TMesajView::AMesEkleExecute() {
 }
 
 void TMesajView::AMesKaydetExecute() {
+    if (!typedtext::storable(this)) return;
     DataSet& m = dm_.IBMesaj;
     try {
         if (current_ >= 0) {

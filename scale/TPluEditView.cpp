@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "data/DbError.h"
+#include "data/FieldRules.h"
 #include "data/TKoraDM.h"
 #include "data/ValueLists.h"
 #include "ui/Messages.h"
@@ -217,7 +218,8 @@ QLineEdit* TPluEditView::addEdit(const char* name, const QString& column, Bound:
         if (!filling_) markEditing();
     });
     connect(e, &QLineEdit::editingFinished, this, [this, b] {
-        if (!filling_ && b.edit->isModified()) acceptEdit(b, true);
+        // The box of a refusal takes the focus: that is no second accepting of the text.
+        if (!filling_ && !refusing_ && b.edit->isModified()) acceptEdit(b, true);
     });
     return e;
 }
@@ -261,29 +263,18 @@ bool TPluEditView::acceptEdit(const Bound& b, bool show) {
     QString error;
     if (b.check) error = PluEditorCore::lengthError(PluEditorCore::Field(b.check - 1), text);
     QVariant value;
-    if (error.isEmpty() && !text.isEmpty()) {
-        bool ok = true;
-        QString t = text;
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-        switch (b.kind) {
-            case Bound::Int:
-                value = t.toInt(&ok);
-                break;
-            case Bound::Large:
-                value = t.toLongLong(&ok);
-                break;
-            case Bound::Decimal:
-                value = t.toDouble(&ok);
-                break;
-            case Bound::Text:
-                value = b.edit->text();
-                break;
-        }
-        if (!ok) error = QStringLiteral("'%1' geçerli bir sayı değil !").arg(text);
+    if (error.isEmpty()) {
+        // The field's own rule: a value it refuses is shown, never changed into another.
+        const fieldrules::Result r = fieldrules::read(
+            PluEditorCore::ruleOf(b.column), b.edit->text(), fieldrules::caption(b.column));
+        error = r.error;
+        if (!text.isEmpty()) value = r.value;  // an emptied text is stored null, as before
     }
     if (!error.isEmpty()) {
         b.edit->setStyleSheet(QStringLiteral("color: red;"));
+        refusing_ = true;
         if (show) showError(error);
+        refusing_ = false;
         b.edit->setFocus();
         return false;
     }

@@ -73,6 +73,7 @@ private:
     PluEditorCore core_;
     PluEditorCore::Picks picks_;
     bool filling_ = false;
+    bool refusing_ = false;  // a refused text's message is showing
     std::vector<Bound> bound_;
     std::vector<QAction*> actions_;
 

@@ -117,7 +117,7 @@ QByteArray PluRecord(const PluFields& f, enc::Fit* fitOut) {
     r += enc::FitRight(enc::ToScaleText(cp1254::encode(f.PLUISMI.toString())), ' ', 36,
                        QStringLiteral("PLUISMI"), fit);
     // A PLU number is never cut: a cut one would be another article on the scale.
-    r += enc::FitBcd(enc::FieldText(f.PLUKODU), 3, QStringLiteral("PLUKODU"), fit, true);
+    r += enc::FitBcd(enc::FieldText(f.PLUKODU), 3, QStringLiteral("PLUKODU"), fit);
     r += char(0x40);
     r += char(0x00);
     r += isNull(f.POSFLAG)
@@ -128,17 +128,21 @@ QByteArray PluRecord(const PluFields& f, enc::Fit* fitOut) {
         r += enc::FitRawByte(f.FUTPLU_INT1, QStringLiteral("FUTPLU_INT1"), fit);
     else
         r += counted ? char(0x09) : char(0x07);
+    // An empty price is no price: it must not go out as 0,00.
+    if (isNull(f.PRICE)) fit->refuse(QStringLiteral("PRICE"));
     QString price = enc::DecimalText(f.PRICE);
     if (!price.contains(',') && !price.contains('.')) price += QStringLiteral(".00");
-    r += enc::FitBcd(price, 4, QStringLiteral("PRICE"), fit);
+    r += enc::FitBcd(price, 4, QStringLiteral("PRICE"), fit, true);
     r += counted ? char(0x8A) : char(0x04);
     if (isNull(f.SHELF_LIFE)) {
         r += QByteArray(2, '\0');
     } else {
-        qint64 days = static_cast<qint64>(f.SHELF_LIFE.toDouble());
+        const double value = f.SHELF_LIFE.toDouble();
+        qint64 days = static_cast<qint64>(value);
         if (days == 10) days = 11;
-        // Two bytes hold 0 to 65535 days; anything else would wrap into another shelf life.
-        if (days < 0 || days > 0xFFFF) {
+        // Two bytes hold 0 to 65535 whole days; anything else would reach the scale as another
+        // shelf life.
+        if (days < 0 || days > 0xFFFF || value != static_cast<double>(static_cast<qint64>(value))) {
             fit->refuse(QStringLiteral("SHELF_LIFE"));
             days = 0;
         }
@@ -149,12 +153,13 @@ QByteArray PluRecord(const PluFields& f, enc::Fit* fitOut) {
     else
         r += char(0x01);
     r += QByteArray(2, '\0');
-    r += isNull(f.FIXWEIGHT)
-             ? QByteArray(2, '\0')
-             : enc::FitBcd(enc::DecimalText(f.FIXWEIGHT), 2, QStringLiteral("FIXWEIGHT"), fit);
+    r += isNull(f.FIXWEIGHT) ? QByteArray(2, '\0')
+                             : enc::FitBcd(enc::DecimalText(f.FIXWEIGHT), 2,
+                                           QStringLiteral("FIXWEIGHT"), fit, true);
     r += QByteArray(2, '\0');
-    r += isNull(f.TARE) ? QByteArray(2, '\0')
-                        : enc::FitBcd(enc::DecimalText(f.TARE), 2, QStringLiteral("TARE"), fit);
+    r += isNull(f.TARE)
+             ? QByteArray(2, '\0')
+             : enc::FitBcd(enc::DecimalText(f.TARE), 2, QStringLiteral("TARE"), fit, true);
     r += enc::FitBcd(cp1254::encode(enc::FieldText(f.ITEMKOD)), 5, QStringLiteral("ITEMKOD"), fit);
     return enc::PadLeft(r, 0, kPluRecordSize);
 }

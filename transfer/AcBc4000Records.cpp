@@ -103,6 +103,9 @@ QByteArray PluLine(const PluFields& f, const PluExtras& x, enc::Fit* fitOut) {
         for (int i = 0; i < n; ++i) v << QByteArray();
     };
     put(text(f.PLUKODU));                                                 // 1
+    // The item code goes into the scale's barcode: a letter (or a comma) is no digit of it.
+    if (!enc::BcdNumber(text(f.ITEMKOD), false) && !text(f.ITEMKOD).isEmpty())
+        fit->refuse(QStringLiteral("ITEMKOD"));
     put(text(f.ITEMKOD));                                                 // 2
     put(text(f.TARIHTIPI));                                               // 3
     put("0"), put(""), put("0"), put(""), put("2"), put("");              // 4-9
@@ -134,6 +137,10 @@ QByteArray PluLine(const PluFields& f, const PluExtras& x, enc::Fit* fitOut) {
     name = name.left(nameWidth);
     put("\"" + FontPrefix(x.pluFont) + name + "\"");  // 50
     put(text(f.WEIGHT_MODE));                         // 51
+    // The scale reads the price as hundredths: an empty or negative price, or one with more
+    // than two decimals, would reach it as another price.
+    const QByteArray priceText = enc::DecimalText(f.PRICE).toLatin1();
+    if (isNull(f.PRICE) || !enc::BcdNumber(priceText, true)) fit->refuse(QStringLiteral("PRICE"));
     const QByteArray price = PriceText(enc::DecimalText(f.PRICE));
     put(price), put(price);                                                                // 52, 53
     put("0"), put("0");                                                                    // 54, 55
@@ -148,7 +155,9 @@ QByteArray PluLine(const PluFields& f, const PluExtras& x, enc::Fit* fitOut) {
     put(isNull(f.POSCODE) ? QByteArray("0") : QByteArray::number(f.POSCODE.toInt() + 1));  // 68
     put("");                                                                               // 69
     put(orDefault(f.POSFLAG, "0"));                                                        // 70
-    if (text(f.POSBARKOD).size() > 10) fit->noteCut(QStringLiteral("POSBARKOD"));
+    if (!isNull(f.POSBARKOD) &&
+        (text(f.POSBARKOD).size() > 10 || !enc::BcdNumber(text(f.POSBARKOD), false)))
+        fit->refuse(QStringLiteral("POSBARKOD"));
     put(isNull(f.POSBARKOD) ? QByteArray() : ("0000000000" + text(f.POSBARKOD)).right(10));  // 71
     put("0"), put(""), put("0"), put(""), put("0"), put("0"), put(""), put("0");  // 72-79
     empties(6);                                                                   // 80-85

@@ -97,22 +97,24 @@ QByteArray PluRecord(const PluFields& f, const QVariant& fiatChange, Fit* fitOut
     r.reserve(kPluRecordSize);
     r += recordHeader(0x30, 109);
     // A PLU number is never cut: a cut one would be another article on the scale.
-    r += FitBcd(FieldText(f.PLUKODU), 4, QStringLiteral("PLUKODU"), fit, true);
+    r += FitBcd(FieldText(f.PLUKODU), 4, QStringLiteral("PLUKODU"), fit);
     r += FitRawByte(f.WEIGHT_MODE, QStringLiteral("WEIGHT_MODE"), fit);
     {
+        // An empty price is no price: it must not go out as 0,00.
+        if (isNull(f.PRICE)) fit->refuse(QStringLiteral("PRICE"));
         QString t = DecimalText(f.PRICE);
         if (!t.contains(',') && !t.contains('.')) t += QStringLiteral(".00");
-        r += FitBcd(t, 5, QStringLiteral("PRICE"), fit);
+        r += FitBcd(t, 5, QStringLiteral("PRICE"), fit, true);
     }
     r += zeros(6);
     r += FitBcd(isNull(f.FIXWEIGHT) ? QStringLiteral("0") : DecimalText(f.FIXWEIGHT), 3,
-                QStringLiteral("FIXWEIGHT"), fit);
+                QStringLiteral("FIXWEIGHT"), fit, true);
     r += '\x01';
     r += FitBcd(isNull(f.TARE) ? QStringLiteral("0") : DecimalText(f.TARE), 2,
-                QStringLiteral("TARE"), fit);
+                QStringLiteral("TARE"), fit, true);
     r += FitRawByte(f.TARIHTIPI, QStringLiteral("TARIHTIPI"), fit);
     r += FitBcd(isNull(f.SHELF_LIFE) ? QStringLiteral("1") : DecimalText(f.SHELF_LIFE), 2,
-                QStringLiteral("SHELF_LIFE"), fit);
+                QStringLiteral("SHELF_LIFE"), fit, true);
     r += zeros(9);
     r += FitBcd(cp1254::encode(FieldText(f.ITEMKOD)), 4, QStringLiteral("ITEMKOD"), fit);
     r += isNull(f.BARTYPE) ? '\x01'
@@ -121,8 +123,8 @@ QByteArray PluRecord(const PluFields& f, const QVariant& fiatChange, Fit* fitOut
     if (pos.isEmpty() || pos == QLatin1String("0")) {
         r += zeros(5);
     } else {
-        if (pos.size() > 10) fit->noteCut(QStringLiteral("POSBARKOD"));
-        r += PadLeft(ToBcd((QStringLiteral("0000000000") + pos).right(10)), 0, 5);
+        r += FitBcd((QStringLiteral("0000000000") + pos).right(qMax(10, pos.size())), 5,
+                    QStringLiteral("POSBARKOD"), fit);
     }
     r += isNull(f.POSFLAG) ? '\0'
                            : FitBcdByte(f.POSFLAG.toLongLong(), QStringLiteral("POSFLAG"), fit);

@@ -61,14 +61,25 @@ QByteArray ToScaleText(const QByteArray& bytes) {
     return out;
 }
 
-QByteArray FitBcd(const QByteArray& text, int width, const QString& field, Fit* fit, bool whole) {
-    const QByteArray b = ToBcd(text);
-    if (b.size() > width) {
-        if (whole) {
-            fit->refuse(field);
-            return QByteArray(width, '\0');
+bool BcdNumber(const QByteArray& text, bool decimal) {
+    int seps = 0, after = 0;
+    for (char c : text) {
+        if (c == ',' || c == '.') {
+            if (!decimal || ++seps > 1) return false;
+        } else if (c < '0' || c > '9') {
+            return false;
+        } else if (seps) {
+            ++after;
         }
-        fit->noteCut(field);
+    }
+    return after <= 2;
+}
+
+QByteArray FitBcd(const QByteArray& text, int width, const QString& field, Fit* fit, bool decimal) {
+    const QByteArray b = ToBcd(text);
+    if (!BcdNumber(text, decimal) || b.size() > width) {
+        fit->refuse(field);
+        return QByteArray(width, '\0');
     }
     return PadLeft(b, 0, width);
 }

@@ -43,10 +43,11 @@ QByteArray Le32(qint64 v);
 int ReadLe16(const QByteArray& b, int offset);     // 0 when out of range
 qint64 ReadLe32(const QByteArray& b, int offset);  // signed; 0 when out of range
 
-// What building one record did with values wider than their fields. A field the format cuts to
-// its width by its own rule is listed under `cut`; a value the format cannot carry at all (a PLU
-// number too long for its field, a number above what one raw or BCD byte holds, a negative
-// count) is listed under `refused`, and the record must not be sent.
+// What building one record did with values wider than their fields. A text the format cuts to
+// its width by its own rule (a name) is listed under `cut`; a value the format cannot carry as it
+// is stored (a number with more digits or decimals than its field, a sign, a letter in a code, a
+// price left empty, a number above what one raw or BCD byte holds) is listed under `refused`,
+// and the record must not be sent: the scale would get another number.
 struct Fit {
     QStringList cut;
     QStringList refused;
@@ -59,13 +60,17 @@ struct Fit {
     }
 };
 
-// BCD of `text` filled with 00 in front to `width` bytes. A longer value keeps its first width
-// bytes (the format's cut, noted in fit) unless `whole` is set: then it is refused.
+// Whether `text` is a plain number the BCD fields carry unchanged: digits, and when `decimal`
+// is set at most one "," or "." followed by at most two digits.
+bool BcdNumber(const QByteArray& text, bool decimal);
+
+// BCD of `text` filled with 00 in front to `width` bytes. A text that is not a plain number
+// (BcdNumber) or whose digits do not fit the width is refused (and written as 00 bytes).
 QByteArray FitBcd(const QByteArray& text, int width, const QString& field, Fit* fit,
-                  bool whole = false);
+                  bool decimal = false);
 inline QByteArray FitBcd(const QString& text, int width, const QString& field, Fit* fit,
-                         bool whole = false) {
-    return FitBcd(text.toLatin1(), width, field, fit, whole);
+                         bool decimal = false) {
+    return FitBcd(text.toLatin1(), width, field, fit, decimal);
 }
 // One raw byte of 0 to 255; anything else is refused (and written as 00).
 char FitRawByte(const QVariant& v, const QString& field, Fit* fit);

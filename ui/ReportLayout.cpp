@@ -53,6 +53,34 @@ void drawCells(QPainter& p, const Document& doc, const QVector<double>& xs, doub
 
 }  // namespace
 
+QVector<double> columnWidths(const Document& doc, double width, const QFontMetricsF& heading) {
+    double total = 0;
+    for (const Column& c : doc.columns) total += c.width;
+    QVector<double> w, least;
+    const double pad = heading.averageCharWidth() * 0.5;
+    for (const Column& c : doc.columns) {
+        w.append(total > 0 ? width * c.width / total : 0);
+        least.append(heading.horizontalAdvance(c.header) + 2 * pad + 1);
+    }
+    // Every heading is printed whole: a column narrower than its heading takes what it lacks
+    // from the columns that have more than theirs, in proportion to what they can spare.
+    double lacking = 0, spare = 0;
+    for (int i = 0; i < w.size(); ++i) {
+        if (w[i] < least[i])
+            lacking += least[i] - w[i];
+        else
+            spare += w[i] - least[i];
+    }
+    if (lacking <= 0 || spare < lacking) return w;
+    for (int i = 0; i < w.size(); ++i) {
+        if (w[i] < least[i])
+            w[i] = least[i];
+        else
+            w[i] -= (w[i] - least[i]) * lacking / spare;
+    }
+    return w;
+}
+
 QString pageText(int page, int pages) {
     return QStringLiteral("Sayfa %1 / %2").arg(page).arg(pages);
 }
@@ -81,11 +109,9 @@ int paint(const Document& doc, QPagedPaintDevice* device) {
     m.headerHeight = tm.height() * 1.5 + m.line * 1.5;
     m.footerHeight = m.line * 1.5;
 
-    double total = 0;
-    for (const Column& c : doc.columns) total += c.width;
+    const QVector<double> widths = columnWidths(doc, m.width, QFontMetricsF(bold, device));
     QVector<double> xs{0};
-    for (const Column& c : doc.columns)
-        xs.append(xs.last() + (total > 0 ? m.width * c.width / total : 0));
+    for (double w : widths) xs.append(xs.last() + w);
 
     const QVector<QVector<int>> pages = paginate(doc, m);
     const QPen thin(Qt::black, device->logicalDpiX() / 150.0);

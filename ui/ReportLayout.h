@@ -5,6 +5,7 @@
 #include <QVector>
 #include <Qt>
 
+class QFontMetricsF;
 class QPagedPaintDevice;
 
 // A tabular report laid out on A4 portrait pages: the title, the date text and the column
@@ -39,6 +40,10 @@ int paint(const Document& doc, QPagedPaintDevice* device);
 
 // Writes the document as a PDF file. False with a message naming the file when it cannot.
 bool writePdf(const Document& doc, const QString& path, QString* error);
+
+// The printed width of each column within `width`: shared as the columns ask, but never
+// narrower than the column's heading in the heading font (when the page has room for them all).
+QVector<double> columnWidths(const Document& doc, double width, const QFontMetricsF& heading);
 
 // "Sayfa n / m", the footer of every page.
 QString pageText(int page, int pages);

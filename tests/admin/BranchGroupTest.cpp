@@ -1,5 +1,7 @@
 // The branch window and the group dialog.
 #include <QFocusEvent>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTableWidget>
 
 #include "admin/TFormSube.h"
@@ -120,12 +122,15 @@ TEST_F(BranchGroupTest, BranchWindowButtonRuleSavesAndDeletes) {
     w.BtnKaydet->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM SUBETANIM WHERE SUBEKODU = 3 AND TANIMI = 'Yeni'"), 1);
     EXPECT_EQ(w.GridSube->rowCount(), 3);
-    // A code that exists already is refused by the data layer; the typed row stays.
+    // A code that exists already is refused with a message; the typed row stays.
     w.BtnEkle->click();
     w.EdtSubeNo->setValue(1);
     w.BtnKaydet->click();
     EXPECT_EQ(w.mode(), TFormSube::Mode::Insert);
-    EXPECT_EQ(shown.size(), 1);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0],
+              "1 kodlu şube zaten tanımlı !\rLütfen başka bir şube kodu girin; kayıt "
+              "edilmedi.");
     EXPECT_EQ(count("SELECT COUNT(*) FROM SUBETANIM"), 3);
     w.EdtSubeNo->setValue(4);
     w.BtnKaydet->click();
@@ -155,11 +160,53 @@ TEST_F(BranchGroupTest, LeavingTheBranchWindowAfterTypingANewRowLeavesNoRow) {
     form->action("ASubeTan")->trigger();
     EXPECT_NE(seen, nullptr);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SUBETANIM"), 0);
-    // "Si&l" on an empty table is refused by the data layer.
+    // "Si&l" on an empty table is refused in Turkish.
     TFormSube w(*form->dataModule());
     w.BtnSil->click();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains("empty")) << shown[0].toStdString();
+    EXPECT_EQ(shown, QStringList{"Silinecek şube bulunamadı !"});
+}
+
+TEST_F(BranchGroupTest, BranchCodesAndNamesTheTableCannotHoldAreRefusedNeverChanged) {
+    ASSERT_TRUE(db.exec({"INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')",
+                         "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (2, 'Çarşı')"}));
+    open();
+    TFormSube w(*form->dataModule());
+    w.show();
+    w.BtnEkle->click();
+    struct Case {
+        QString code, name, message;
+    };
+    const Case cases[] = {
+        {"40000", "Yeni", "Şube kodu 1 ile 32767 arasında olmalıdır: '40000' !"},
+        {"0", "Yeni", "Şube kodu 1 ile 32767 arasında olmalıdır: '0' !"},
+        {"-3", "Yeni", "Şube kodu eksi (negatif) olamaz: '-3' !"},
+        {"2", "Yeni",
+         "2 kodlu şube zaten tanımlı !\rLütfen başka bir şube kodu girin; kayıt edilmedi."},
+        {"5", "Reyon λ",
+         "Şube tanımı alanındaki 'λ' karakteri Türkçe (Windows-1254) kod sayfasında yok, "
+         "kaydedilemez !\rLütfen bu karakteri çıkarın veya değiştirin."},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        w.EdtSubeNo->selectAll();
+        QTest::keyClicks(w.EdtSubeNo, c.code);
+        w.EdtSubeTanim->setText(c.name);
+        QTest::mouseClick(w.BtnKaydet, Qt::LeftButton);
+        EXPECT_EQ(shown, QStringList{c.message}) << c.code.toStdString();
+        // Nothing stored, nothing changed: the window keeps what was typed.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SUBETANIM"), 2);
+        EXPECT_EQ(w.EdtSubeNo->cleanText(), c.code);
+        EXPECT_EQ(w.EdtSubeTanim->text(), c.name);
+        EXPECT_EQ(w.mode(), TFormSube::Mode::Insert);
+    }
+    shown.clear();
+    w.EdtSubeNo->selectAll();
+    QTest::keyClicks(w.EdtSubeNo, "32767");
+    w.EdtSubeTanim->setText("Reyon 5");
+    QTest::mouseClick(w.BtnKaydet, Qt::LeftButton);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
+    EXPECT_EQ(rows("SELECT SUBEKODU, TANIMI FROM SUBETANIM WHERE SUBEKODU > 2"),
+              (QVector<QVariantList>{{32767, "Reyon 5"}}));
 }
 
 TEST_F(BranchGroupTest, ImportFileFieldHintAndFileDialog) {

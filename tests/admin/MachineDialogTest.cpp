@@ -420,3 +420,52 @@ TEST_F(MachineDialogTest, EveryFieldIsReachableFromItsCaption) {
         }
     }
 }
+
+TEST_F(MachineDialogTest, ADescriptionTheDatabaseCannotHoldKeepsTheDialogOpenWithItsValues) {
+    group(0, 3);
+    open();
+    newNetworkMachine(0, "10.0.0.1", 4, "Reyon");
+    ASSERT_TRUE(form->selectNode(1));
+    QStringList states;
+    onModal<TFormAstraTan>([&](TFormAstraTan* d) {
+        d->EdtTimeOut->setValue(7);
+        d->CheckNotWork->setChecked(true);
+        d->EdtTanim->setText(QStringLiteral("Reyon λ"));
+        d->BtnTamam->click();
+        states << QString("%1|%2|%3|%4")
+                      .arg(d->isVisible())
+                      .arg(d->EdtTanim->text())
+                      .arg(d->EdtTimeOut->value())
+                      .arg(d->CheckNotWork->isChecked());
+        d->EdtTanim->setText(QStringLiteral("Reyon Ç"));
+        d->BtnTamam->click();
+    });
+    form->FocusBtn->click();
+    EXPECT_EQ(states, QStringList{"1|Reyon λ|7|1"});
+    EXPECT_EQ(shown, QStringList{"Terazi tanımı alanındaki 'λ' karakteri Türkçe (Windows-1254) kod "
+                                 "sayfasında yok, kaydedilemez !\rLütfen bu karakteri çıkarın "
+                                 "veya değiştirin."});
+    EXPECT_EQ(rows("SELECT DESCRIPTION, TIMEOUT, NOTWORK FROM NETPARAM WHERE MAKKODU = 1"),
+              (QVector<QVariantList>{{"Reyon Ç", 7, 1}}));
+}
+
+TEST_F(MachineDialogTest, TheSerialDialogRefusesSuchADescriptionToo) {
+    group(0, 4);
+    open();
+    ASSERT_TRUE(form->selectNode(0));
+    bool stayed = false;
+    onModal<TFormACBCTan>([&](TFormACBCTan* d) {
+        d->EdtTanim->setText(QStringLiteral("Kasa ∑"));
+        d->BtnKaydet->click();
+        stayed = d->isVisible();
+        d->EdtTanim->setText(QStringLiteral("Kasa"));
+        d->BtnKaydet->click();
+    });
+    form->AddMakBtn->click();
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Terazi tanımı (Astra) alanındaki '∑' karakteri"))
+        << shown[0].toStdString();
+    EXPECT_EQ(rows("SELECT DESCRIPTION FROM NETPARAM WHERE MAKKODU = 1"),
+              (QVector<QVariantList>{{"Kasa"}}));
+}

@@ -60,6 +60,49 @@ TEST(ImportLayout, LinesAreReadInWindows1254) {
     EXPECT_TRUE(error.contains(dir.filePath("yok.txt"))) << error.toStdString();
 }
 
+TEST(ImportLayout, ALayoutThatWouldReadNothingOrOneStretchTwiceIsRefusedNamingTheField) {
+    using importlayout::LayoutField;
+    const QStringList lines = {QString(40, 'x'), QString(60, 'y')};
+    const LayoutField plu{1, "Plu numarası   :", 1, 6};
+    const LayoutField price{3, "Birim fiatı   :", 20, 8};
+    const LayoutField name{9, "Ürün ismi   :", 30, 20};
+    const struct {
+        QList<LayoutField> fields;
+        bool pluFromFile;
+        QString problem;  // empty: saved
+    } cases[] = {
+        {{plu, price, name}, true, ""},
+        {{{1, "Plu numarası   :", 1, 0}, price},
+         true,
+         "Plu numarası alanının uzunluğu 0 olamaz: PLU numaraları dosyadan alınıyor !\r"
+         "Kayıt edilmedi."},
+        // Line numbers as PLU numbers need no PLU field.
+        {{{1, "Plu numarası   :", 1, 0}, price}, false, ""},
+        {{plu, {3, "Birim fiatı   :", 61, 8}},
+         true,
+         "Birim fiatı alanı 61. karakterden başlıyor, dosyanın en uzun satırı 60 karakter !\r"
+         "Kayıt edilmedi."},
+        {{plu, price, {9, "Ürün ismi   :", 27, 10}},
+         true,
+         "Birim fiatı alanı (20-27) ile Ürün ismi alanı (27-36) üst üste biniyor !\r"
+         "Kayıt edilmedi."},
+        // A field of length 0, or one whose value is fixed, reads nothing and meets nothing.
+        {{plu, price, {12, "Ürün ömrü   :", 21, 0}}, true, ""},
+        {{plu, price, {13, "Dara   :", 21, 4, false}}, true, ""},
+        // A start of 0 counts as 1.
+        {{plu, {2, "Ürün barkodu   :", 0, 3}},
+         true,
+         "Plu numarası alanı (1-6) ile Ürün barkodu alanı (1-3) üst üste biniyor !\r"
+         "Kayıt edilmedi."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem.toStdString());
+        EXPECT_EQ(importlayout::layoutProblem(c.fields, c.pluFromFile, lines), c.problem);
+    }
+    // Without a file loaded no start is beyond its lines.
+    EXPECT_EQ(importlayout::layoutProblem({plu, {3, "Birim fiatı", 500, 8}}, true, {}), "");
+}
+
 TEST(TableCleaner, StatementsFollowTheFixedOrderWhateverTheTickOrder) {
     EXPECT_EQ(
         TableCleaner::statements({"MESAJLAR", "SALES", "PLUTABLE"}),

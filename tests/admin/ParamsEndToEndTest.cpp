@@ -19,7 +19,7 @@ namespace {
 QByteArray hostLine(int plu, int dept, int saleType, const char* name) {
     return QString("%1%2%3%4%5%6999\r\n")
         .arg(plu, 4, 10, QChar('0'))
-        .arg(2000000000000LL + plu, 13, 10, QChar('0'))
+        .arg(20000000 + plu, 13, 10, QChar(' '))  // eight digits, as an Astra XT carries
         .arg(1250 + plu, 6, 10, QChar('0'))
         .arg(dept)
         .arg(saleType)

@@ -342,6 +342,7 @@ TEST_F(ImportParTest, KaydetStoresTheChoicesAndTheDepartmentTable) {
         w->CmbTarTipi->setCurrentIndex(4);
         TFormImportPar::choose(w->RGRefresh, 2);
         TFormImportPar::choose(w->RGPLUAuto, 1);
+        w->length(1)->setValue(6);  // PLU numbers from the file need a PLU number field
         TFormImportPar::choose(w->RGIshidaFormat, 1);
         TFormImportPar::choose(w->RGDepKullan, 2);
         setCell(w->GridDepBagla, 0, 1, 5);
@@ -354,6 +355,39 @@ TEST_F(ImportParTest, KaydetStoresTheChoicesAndTheDepartmentTable) {
               (QVector<QVariantList>{{3, 16, 17, 4, 2, 1, 1, 2, -1}}));
     EXPECT_EQ(rows("SELECT DEPKODU, TRNDEPKODU FROM DEPBAGLA ORDER BY DEPKODU"),
               (QVector<QVariantList>{{20, 6}, {99, 5}}));
+}
+
+TEST_F(ImportParTest, ALayoutThatCannotBeReadIsNotSavedAndTheWindowKeepsIt) {
+    const QString file = db.dir() + "HOST.TXT";
+    writeFile(file, {QString(30, 'x'), QString(40, 'y')});
+    ASSERT_TRUE(db.exec({QString("INSERT INTO VARPARAM (IMPORTDOSYA) VALUES ('%1')").arg(file)}));
+    open();
+    QStringList seen;
+    inWindow([&](TFormImportPar* w) {
+        TFormImportPar::choose(w->RGPLUAuto, 1);
+        w->start(1)->setValue(1);
+        w->length(1)->setValue(0);
+        w->BtnKaydet->click();
+        w->length(1)->setValue(6);
+        w->start(3)->setValue(5);
+        w->length(3)->setValue(8);
+        w->BtnKaydet->click();
+        w->start(3)->setValue(41);
+        w->BtnKaydet->click();
+        seen << QString::number(w->start(3)->value()) << QString::number(w->length(1)->value());
+        w->start(3)->setValue(7);
+        w->BtnKaydet->click();
+    });
+    EXPECT_EQ(seen, (QStringList{"41", "6"}));
+    EXPECT_EQ(shown,
+              (QStringList{"Plu numarası alanının uzunluğu 0 olamaz: PLU numaraları dosyadan "
+                           "alınıyor !\rKayıt edilmedi.",
+                           "Plu numarası alanı (1-6) ile Birim fiatı alanı (5-12) üst üste biniyor "
+                           "!\rKayıt edilmedi.",
+                           "Birim fiatı alanı 41. karakterden başlıyor, dosyanın en uzun satırı 40 "
+                           "karakter !\rKayıt edilmedi."}));
+    EXPECT_EQ(rows("SELECT PLU_AUTO, START01, STOP01, START03, STOP03 FROM VARPARAM"),
+              (QVector<QVariantList>{{1, 1, 6, 7, 8}}));
 }
 
 TEST_F(ImportParTest, DosyaInceleHandsTheFileToTheDesktop) {

@@ -30,12 +30,12 @@ const QMap<QString, QVariant> kCodes = {
 };
 
 // PLUs 1 to 20; the line of PLU `bad` carries a barcode too long for ITEMKOD (with the layout
-// of the tests that use it, the barcode reaches into the name columns).
+// of the tests that use it, the barcode reaches into the name columns). Barcodes are digits.
 QList<QByteArray> linesWithBadRow(int bad) {
     QList<QByteArray> lines;
     for (int i = 1; i <= 20; ++i)
         lines << hostLine({QString::number(i), "", "1", "1", "0", "", "", "",
-                           i == bad ? QString(20, 'A') : "X", i == bad ? QString(10, 'B') : ""});
+                           i == bad ? QString(20, '1') : "7", i == bad ? QString(10, '2') : ""});
     return lines;
 }
 
@@ -374,7 +374,7 @@ TEST_F(ImportEngineTest, RefreshModes) {
 TEST_F(ImportEngineTest, RefreshTwoPriceRoundTripWithNewLira) {
     env.setParams({{"PLU_REFRESH", 2}, {"WORKYTL", 1}});
     const QString f =
-        env.writeLines("y.txt", {hostLine({"1", "B", "1234567", "1", "0", "", "", "", "N"})});
+        env.writeLines("y.txt", {hostLine({"1", "8", "1234567", "1", "0", "", "", "", "N"})});
     const char* expected[] = {"1.2300", "1234567.0000", "1234567.0000"};
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
@@ -715,12 +715,11 @@ TEST_F(ImportEngineTest, LargePricesAreExact) {
     env.setParams({{"START03", kStart[8]}, {"STOP03", kLen[8]}});
     QList<QByteArray> lines;
     for (int i = 1; i <= 9; ++i)
-        lines << hostLine(
-            {QString::number(i), "", "", "1", "0", "", "", "", "12345678901234.5678"});
+        lines << hostLine({QString::number(i), "", "", "1", "0", "", "", "", "12345678901234.56"});
     for (const bool batch : {false, true}) {
         ASSERT_EQ(env.run(env.writeLines("big.txt", lines), 0, batch).status, Status::Completed);
-        EXPECT_EQ(env.plu(1, "PRICE"), "12345678901234.5678");
-        EXPECT_EQ(env.plu(9, "PRICE"), "12345678901234.5678");
+        EXPECT_EQ(env.plu(1, "PRICE"), "12345678901234.5600");
+        EXPECT_EQ(env.plu(9, "PRICE"), "12345678901234.5600");
         env.dm().commit();
     }
 }
@@ -754,6 +753,42 @@ TEST_F(ImportEngineTest, NegativePriceWeightAndTareAreRefused) {
             EXPECT_EQ(env.dump("PLUTABLE"), before);
         }
     }
+}
+
+// What no scale carries as it is stops the run on its line, naming the field: a PLU number 0
+// (an empty or misplaced number field), a barcode with letters, a price with a third decimal.
+// Nothing of the run stays.
+TEST_F(ImportEngineTest, PluZeroLettersInABarcodeAndAThirdDecimalAreRefused) {
+    env.sql({"INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI) VALUES (0, 1, 1, 'OLD')"});
+    const QStringList before = env.dump("PLUTABLE");
+    env.setParams({{"PLU_AUTO", 1}, {"DIV100", 2}});
+    const struct {
+        QStringList fields;
+        const char* message;
+    } cases[] = {
+        {{"0", "", "1", "1", "0"}, "Satır 2, alan 1 (PLU no): '0' PLU numarası 0 (sıfır) olamaz !"},
+        {{"", "", "1", "1", "0"}, "Satır 2, alan 1 (PLU no): '' PLU numarası 0 (sıfır) olamaz !"},
+        {{"3", "12AB34", "1", "1", "0"},
+         "Satır 2, alan 2 (Barkod): '12AB34' yalnızca rakamlardan oluşmalıdır !"},
+        {{"3", "", "12.345", "1", "0"},
+         "Satır 2, alan 3 (Fiat): '12.345' en fazla 2 ondalık hane alabilir !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const QString f = env.writeLines(
+            "bad.txt",
+            {hostLine({"2", "869", "1.5", "1", "0", "", "", "", "NEW"}), hostLine(c.fields)});
+        const auto r = env.run(f);
+        EXPECT_EQ(r.status, Status::Failed);
+        EXPECT_EQ(r.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(env.dump("PLUTABLE"), before);
+    }
+    // Two decimals and a barcode of digits are taken.
+    const auto r = env.run(env.writeLines(
+        "good.txt", {hostLine({"3", "0086912", "12.34", "1", "0", "", "", "", "NEW"})}));
+    ASSERT_EQ(r.status, Status::Completed) << qPrintable(r.message);
+    EXPECT_EQ(env.plu(3, "PRICE"), "12.3400");
+    EXPECT_EQ(env.plu(3, "ITEMKOD"), "0086912");
 }
 
 // A UTF-8 file reads as Windows Turkish without an error of the code page, but garbled; its

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "data/TKoraDM.h"
@@ -21,6 +27,14 @@
 #include "ui/Printing.h"
 
 namespace {
+
+// One part of a workbook (a zip), as stored.
+QByteArray workbookPart(const QString& path, const QString& part) {
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(part)) return "<no part>";
+    QuaZipFile f(&zip);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -97,6 +111,53 @@ TEST_F(PluExportTest, DelimitedTextQuotesWhatNeedsIt) {
     EXPECT_TRUE(desk::opened().isEmpty());
 }
 
+TEST_F(PluExportTest, CellsASpreadsheetWouldRunAsAFormulaAreWrittenAsText) {
+    ASSERT_TRUE(db.exec({"UPDATE PLUTABLE SET PLUISMI = '=1+2' WHERE PLUKODU = 7",
+                         "UPDATE PLUTABLE SET PLUISMI = '@SUM(A1)' WHERE PLUKODU = 8",
+                         "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, PRICE) "
+                         "VALUES (0, 1, 9, '-2+3', 1)",
+                         "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, PRICE) "
+                         "VALUES (0, 1, 10, '+5', 1)"}));
+    TFrmScaleMain w;
+    ASSERT_FALSE(w.failed());
+    exportAs(w, pluexport::Format::Csv, out.filePath("liste.csv"), false);
+    const QList<QByteArray> lines = readAll(out.filePath("liste.csv")).split('\n');
+    ASSERT_GE(lines.size(), 5);
+    QStringList names;
+    for (int i = 1; i <= 4; ++i) names << QString::fromUtf8(lines[i].split(';').value(3));
+    EXPECT_EQ(names, (QStringList{"'=1+2", "'@SUM(A1)", "'-2+3", "'+5"}));
+    exportAs(w, pluexport::Format::Tsv, out.filePath("liste.tsv"), false);
+    EXPECT_TRUE(readAll(out.filePath("liste.tsv")).contains("\t'=1+2\t"));
+    // A tab or a carriage return at the start is a formula start too.
+    pluexport::Table t;
+    t.headers = QStringList{"a"};
+    t.rows = {QStringList{"\tx"}, QStringList{"\ry"}, QStringList{"z=1"}};
+    EXPECT_EQ(pluexport::delimited(t, QLatin1Char(';')),
+              QByteArray("\xEF\xBB\xBF") + "a\r\n'\tx\r\n\"'\ry\"\r\nz=1\r\n");
+}
+
+TEST_F(PluExportTest, PrintedHeadingsAreNeverCut) {
+    TFrmScaleMain w;
+    ASSERT_FALSE(w.failed());
+    const auto table = pluexport::fromModel(*w.pluList()->model());
+    const report::Document doc = pluexport::document(table, "PLU listesi", "x");
+    QPdfWriter probe(out.filePath("probe.pdf"));
+    probe.setPageSize(QPageSize(QPageSize::A4));
+    QFont bold(QStringLiteral("Sans Serif"));
+    bold.setPointSizeF(9);
+    bold.setBold(true);
+    const QFontMetricsF fm(bold, &probe);
+    const double width = 180.0 / 25.4 * probe.logicalDpiX();  // A4 less the margins
+    const QVector<double> w2 = report::columnWidths(doc, width, fm);
+    ASSERT_EQ(w2.size(), doc.columns.size());
+    double total = 0;
+    for (int c = 0; c < w2.size(); ++c) {
+        total += w2[c];
+        EXPECT_GE(w2[c], fm.horizontalAdvance(doc.columns[c].header)) << c;
+    }
+    EXPECT_NEAR(total, width, 1.0);
+}
+
 TEST_F(PluExportTest, HtmlAndXmlEscapeMarkup) {
     TFrmScaleMain w;
     ASSERT_FALSE(w.failed());
@@ -150,7 +211,19 @@ TEST_F(PluExportTest, WorkbooksReadBack) {
     EXPECT_EQ(cells.size(), 3 * 8 - 2);  // empty cells are not written
     EXPECT_EQ(cells.value({0, 3}), "Tanimi");
     EXPECT_EQ(cells.value({1, 3}), "Şeker; \"Küp\" <1kg> & tuz");
-    EXPECT_EQ(cells.value({1, 6}), "1,234.50 TL");
+    // Prices and the numbers of branch, department and PLU are number cells (their stored text
+    // is the number), so that a spreadsheet sums them: the sum is the database's.
+    EXPECT_EQ(cells.value({1, 6}), "1234.5");
+    EXPECT_EQ(cells.value({2, 6}), "2");
+    EXPECT_EQ(cells.value({1, 2}), "7");
+    QSqlQuery sum(QSqlDatabase::database(w.context().KoraDM->transParamConnection()));
+    ASSERT_TRUE(sum.exec("SELECT SUM(PRICE) FROM PLUTABLE") && sum.next());
+    EXPECT_DOUBLE_EQ(cells.value({1, 6}).toDouble() + cells.value({2, 6}).toDouble(),
+                     sum.value(0).toDouble());
+    const QByteArray sheet = workbookPart(out.filePath("liste.xlsx"), "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(sheet.contains("<c r=\"G2\" s=\"")) << sheet.toStdString();
+    EXPECT_FALSE(sheet.contains("<c r=\"G2\" t=\"")) << sheet.toStdString();
+    EXPECT_TRUE(workbookPart(out.filePath("liste.xlsx"), "xl/styles.xml").contains("#,##0.00"));
     EXPECT_EQ(cells.value({2, 3}), "Çay\tİnce");
     EXPECT_EQ(cells.value({2, 4}), "Tartılı");
 

@@ -110,6 +110,14 @@ protected:
         e->selectAll();
         QTest::keyClicks(e, text);
     }
+    // Typed where QTest can type it (ASCII); otherwise set as an edit's user change would be.
+    void enter(QLineEdit* e, const QString& text) {
+        bool ascii = !text.isEmpty();
+        for (QChar c : text) ascii = ascii && c.unicode() < 0x80;
+        if (ascii) return type(e, text);
+        e->setText(text);
+        e->setModified(true);
+    }
 
     TempDatabase db;
     QPointer<TFrmScaleMain> last_;
@@ -238,6 +246,7 @@ TEST_F(PluViewsTest, DeletingPlu15OfBranch2TwiceKeepsOneDeletionRecord) {
         dm().IBPLU.first();
         triggerEdit(*w, "AEkle");
         type(w->pluEdit()->EdtPluNo, "15");
+        type(w->pluEdit()->EdtFiyat, "2,5");  // a new PLU is not stored without a price
         w->pluEdit()->CmbDepartman->setCurrentIndex(-1);
         dm().IBPLU.setValue("DEPKODU", 3);
         triggerEdit(*w, "AKaydet");
@@ -367,6 +376,56 @@ TEST_F(PluViewsTest, LengthChecksRefuseLongTexts) {
     }
 }
 
+TEST_F(PluViewsTest, ValuesTheFieldsRefuseAreNeverStoredNorChanged) {
+    plu(0, 1, 5, "Elma");
+    auto w = window();
+    edit(*w, 0, 1, 5);
+    TPluEditView* e = w->pluEdit();
+    struct Case {
+        QLineEdit* edit;
+        QString typed, column, error;
+    };
+    const Case cases[] = {
+        {e->EdtFiyat, "1234.567", "PRICE", "Fiyat en fazla 2 ondalık hane alabilir: '1234.567' !"},
+        {e->EdtFiyat, "-5", "PRICE", "Fiyat eksi (negatif) olamaz: '-5' !"},
+        {e->EdtFiyat, "", "PRICE", "Fiyat boş bırakılamaz !"},
+        {e->EdtFiyat, "12A", "PRICE", "Fiyat: '12A' geçerli bir sayı değil !"},
+        {e->EdtBarkod, "12AB34", "ITEMKOD",
+         "Ürün barkodu yalnızca rakamlardan oluşmalıdır: '12AB34' !"},
+        {e->EdtPluNo, "0", "PLUKODU", "PLU no 0 (sıfır) olamaz !"},
+        {e->EdtDara, "0.125", "TARE", "Dara en fazla 2 ondalık hane alabilir: '0.125' !"},
+        {e->EdtOmur, "1.5", "SHELF_LIFE", "Ürün ömrü yalnızca rakamlardan oluşmalıdır: '1.5' !"},
+        {e->EdtPosBarkod, "12-45", "POSBARKOD",
+         "Barkod (10) yalnızca rakamlardan oluşmalıdır: '12-45' !"},
+        {e->EdtAdi, QStringLiteral("Elma λ"), "PLUISMI",
+         "Ürün adı alanındaki 'λ' karakteri Türkçe (Windows-1254) kod sayfasında yok, "
+         "kaydedilemez !\rLütfen bu karakteri çıkarın veya değiştirin."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column.toStdString() + " '" + c.typed.toStdString() + "'");
+        const QVariant before = value("SELECT " + c.column + " FROM PLUTABLE");
+        enter(c.edit, c.typed);
+        msg::clearShown();
+        triggerEdit(*w, "AKaydet");
+        EXPECT_EQ(msg::shown(), QStringList{c.error});
+        EXPECT_EQ(value("SELECT " + c.column + " FROM PLUTABLE"), before);
+        EXPECT_EQ(c.edit->text(), c.typed);  // what was typed stays to be corrected
+        // Put the stored value back before the next case.
+        dm().IBPLU.cancel();
+        w->pluEdit()->showRow();
+    }
+    // Two decimals and the Turkish letters are taken as typed.
+    enter(e->EdtFiyat, "1234,56");
+    enter(e->EdtBarkod, "0086912");
+    enter(e->EdtAdi, QStringLiteral("Çiğ süt"));
+    msg::clearShown();
+    triggerEdit(*w, "AKaydet");
+    EXPECT_TRUE(msg::shown().isEmpty()) << msg::shown().join('|').toStdString();
+    EXPECT_DOUBLE_EQ(value("SELECT PRICE FROM PLUTABLE").toDouble(), 1234.56);
+    EXPECT_EQ(value("SELECT ITEMKOD FROM PLUTABLE").toString(), "0086912");
+    EXPECT_EQ(value("SELECT PLUISMI FROM PLUTABLE").toString(), QStringLiteral("Çiğ süt"));
+}
+
 TEST_F(PluViewsTest, APluNumberTakenInTheBranchAndDepartmentIsRefused) {
     plu(0, 1, 1, "Bir");
     plu(0, 1, 2, "Iki");
@@ -401,7 +460,8 @@ TEST_F(PluViewsTest, APluNumberTakenInTheBranchAndDepartmentIsRefused) {
     msg::clearShown();
     triggerEdit(*w, "AKaydet");
     ASSERT_EQ(msg::shown().size(), 1);
-    EXPECT_EQ(msg::shown()[0], "PLU numarası boş olamaz !\rKayıt edilmedi.");
+    // Refused by the number's own rule as the edit is accepted.
+    EXPECT_EQ(msg::shown()[0], "PLU no boş bırakılamaz !");
     EXPECT_EQ(value("SELECT COUNT(*) FROM PLUTABLE").toInt(), 3);
 }
 

@@ -18,14 +18,14 @@ inline int allWeighed(int) {
 }
 
 // PLU 1-4, barcode 5-17, price 18-23, department and sale type 24, name 25-44; PLUs first to
-// first + count - 1.
+// first + count - 1. The barcodes have eight digits, the most every network family carries.
 inline void write(const QString& path, int first, int count, int (*saleType)(int)) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     for (int i = first; i < first + count; ++i)
         f.write(QString("%1%2%3%4%5\r\n")
                     .arg(i, 4, 10, QChar('0'))
-                    .arg(2000000000000LL + i, 13, 10, QChar('0'))
+                    .arg(20000000 + i, 13, 10, QChar(' '))
                     .arg(1250 + i, 6, 10, QChar('0'))
                     .arg(saleType(i))
                     .arg(QString("Urun %1").arg(i), -20)

@@ -1,6 +1,7 @@
-// Every network record builder against values at and beyond the width of each field: a PLU
-// number is never cut (the record is refused), a byte is never wrapped (refused), and a value
-// the format cuts to its width by its own rule is cut that way and reported.
+// Every network record builder against values at and beyond the width of each field: a number
+// is never cut (the record is refused: the scale would get another number), a byte is never
+// wrapped (refused), and a name the format cuts to its width by its own rule is cut that way and
+// reported.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -73,28 +74,28 @@ TEST(FieldWidth, EveryFieldOfEveryNetworkRecordAtAndBeyondItsWidth) {
         {Family::AstraXT, "WEIGHT_MODE", 255, Case::Fits, 12, "FF"},
         {Family::AstraXT, "WEIGHT_MODE", 256, Case::Refused, -1, nullptr},
         {Family::AstraXT, "PRICE", 12345678.9, Case::Fits, 13, "12 34 56 78 90"},
-        {Family::AstraXT, "PRICE", 123456789.5, Case::Cut, 13, "01 23 45 67 89"},
+        {Family::AstraXT, "PRICE", 123456789.5, Case::Refused, -1, nullptr},
         {Family::AstraXT, "FIXWEIGHT", 999999, Case::Fits, 24, "99 99 99"},
-        {Family::AstraXT, "FIXWEIGHT", 1234567, Case::Cut, 24, "01 23 45"},
+        {Family::AstraXT, "FIXWEIGHT", 1234567, Case::Refused, -1, nullptr},
         {Family::AstraXT, "TARE", 9999, Case::Fits, 28, "99 99"},
-        {Family::AstraXT, "TARE", 12345, Case::Cut, 28, "01 23"},
+        {Family::AstraXT, "TARE", 12345, Case::Refused, -1, nullptr},
         {Family::AstraXT, "TARIHTIPI", 255, Case::Fits, 30, "FF"},
         {Family::AstraXT, "TARIHTIPI", 300, Case::Refused, -1, nullptr},
         {Family::AstraXT, "SHELF_LIFE", 9999, Case::Fits, 31, "99 99"},
-        {Family::AstraXT, "SHELF_LIFE", 10000, Case::Cut, 31, "01 00"},
+        {Family::AstraXT, "SHELF_LIFE", 10000, Case::Refused, -1, nullptr},
         {Family::AstraXT, "ITEMKOD", QStringLiteral("12345678"), Case::Fits, 42, "12 34 56 78"},
-        {Family::AstraXT, "ITEMKOD", QStringLiteral("8690000001234"), Case::Cut, 42, "08 69 00 00"},
+        {Family::AstraXT, "ITEMKOD", QStringLiteral("8690000001234"), Case::Refused, -1, nullptr},
         {Family::AstraXT, "BARTYPE", 99, Case::Fits, 46, "99"},
         {Family::AstraXT, "BARTYPE", 100, Case::Refused, -1, nullptr},
         {Family::AstraXT, "POSBARKOD", 1234567890LL, Case::Fits, 47, "12 34 56 78 90"},
-        {Family::AstraXT, "POSBARKOD", 12345678901LL, Case::Cut, 47, "23 45 67 89 01"},
+        {Family::AstraXT, "POSBARKOD", 12345678901LL, Case::Refused, -1, nullptr},
         {Family::AstraXT, "POSFLAG", 99, Case::Fits, 52, "99"},
         {Family::AstraXT, "POSFLAG", 100, Case::Refused, -1, nullptr},
         {Family::AstraXT, "POSCODE", 98, Case::Fits, 53, "99"},
         {Family::AstraXT, "POSCODE", 99, Case::Refused, -1, nullptr},
         {Family::AstraXT, "SALESMES1", 99999999, Case::Fits, 59, "99 99 99 99"},
-        {Family::AstraXT, "SALESMES1", 123456789LL, Case::Cut, 59, "01 23 45 67"},
-        {Family::AstraXT, "SALESMES2", 123456789LL, Case::Cut, 63, "01 23 45 67"},
+        {Family::AstraXT, "SALESMES1", 123456789LL, Case::Refused, -1, nullptr},
+        {Family::AstraXT, "SALESMES2", 123456789LL, Case::Refused, -1, nullptr},
         {Family::AstraXT, "PLUISMI", kLong20, Case::Fits, 96, nullptr},
         {Family::AstraXT, "PLUISMI", kLong20 + "U", Case::Cut, 96, nullptr},
         // ACLAS, 64 bytes.
@@ -107,18 +108,36 @@ TEST(FieldWidth, EveryFieldOfEveryNetworkRecordAtAndBeyondItsWidth) {
         {Family::AClas, "FUTPLU_INT1", 255, Case::Fits, 42, "FF"},
         {Family::AClas, "FUTPLU_INT1", 256, Case::Refused, -1, nullptr},
         {Family::AClas, "PRICE", 999999.99, Case::Fits, 43, "99 99 99 99"},
-        {Family::AClas, "PRICE", 1000000, Case::Cut, 43, "01 00 00 00"},
+        {Family::AClas, "PRICE", 1000000, Case::Refused, -1, nullptr},
         {Family::AClas, "SHELF_LIFE", 65535, Case::Fits, 48, "FF FF"},
         {Family::AClas, "SHELF_LIFE", 65536, Case::Refused, -1, nullptr},
         {Family::AClas, "SALESMES1", 99, Case::Fits, 50, "99"},
-        {Family::AClas, "SALESMES1", 100, Case::Cut, 50, "01"},
+        {Family::AClas, "SALESMES1", 100, Case::Refused, -1, nullptr},
         {Family::AClas, "FIXWEIGHT", 9999, Case::Fits, 53, "99 99"},
-        {Family::AClas, "FIXWEIGHT", 10000, Case::Cut, 53, "01 00"},
+        {Family::AClas, "FIXWEIGHT", 10000, Case::Refused, -1, nullptr},
         {Family::AClas, "TARE", 9999, Case::Fits, 57, "99 99"},
-        {Family::AClas, "TARE", 10000, Case::Cut, 57, "01 00"},
+        {Family::AClas, "TARE", 10000, Case::Refused, -1, nullptr},
         {Family::AClas, "ITEMKOD", QStringLiteral("1234567890"), Case::Fits, 59, "12 34 56 78 90"},
-        {Family::AClas, "ITEMKOD", QStringLiteral("8690000001234"), Case::Cut, 59,
-         "08 69 00 00 00"},
+        {Family::AClas, "ITEMKOD", QStringLiteral("8690000001234"), Case::Refused, -1, nullptr},
+        // What no field carries unchanged: more than two decimals, a sign, a letter in a code,
+        // an empty price.
+        {Family::AstraXT, "PRICE", 1234.567, Case::Refused, -1, nullptr},
+        {Family::AstraXT, "PRICE", -5, Case::Refused, -1, nullptr},
+        {Family::AstraXT, "PRICE", QVariant(), Case::Refused, -1, nullptr},
+        {Family::AstraXT, "PRICE", 1234.56, Case::Fits, 13, "00 00 12 34 56"},
+        {Family::AstraXT, "ITEMKOD", QStringLiteral("12AB34"), Case::Refused, -1, nullptr},
+        {Family::AstraXT, "TARE", 0.125, Case::Refused, -1, nullptr},
+        {Family::AstraXT, "TARE", -1, Case::Refused, -1, nullptr},
+        {Family::AClas, "PRICE", 12.345, Case::Refused, -1, nullptr},
+        {Family::AClas, "PRICE", -5, Case::Refused, -1, nullptr},
+        {Family::AClas, "PRICE", QVariant(), Case::Refused, -1, nullptr},
+        {Family::AClas, "ITEMKOD", QStringLiteral("12AB34"), Case::Refused, -1, nullptr},
+        {Family::AClas, "SHELF_LIFE", 1.5, Case::Refused, -1, nullptr},
+        {Family::AcBc4000, "PRICE", 1234.567, Case::Refused, -1, nullptr},
+        {Family::AcBc4000, "PRICE", -5, Case::Refused, -1, nullptr},
+        {Family::AcBc4000, "PRICE", QVariant(), Case::Refused, -1, nullptr},
+        {Family::AcBc4000, "ITEMKOD", QStringLiteral("12AB34"), Case::Refused, -1, nullptr},
+        {Family::AcBc4000, "PRICE", 1234.56, Case::Fits, -1, ",123456,123456,"},
         // AC/BC 4000: text fields, only the name and the POS barcode have a width.
         {Family::AcBc4000, "PLUKODU", 123456789LL, Case::Fits, -1, "123456789,"},
         {Family::AcBc4000, "ITEMKOD", QStringLiteral("8690000001234"), Case::Fits, -1,
@@ -128,7 +147,7 @@ TEST(FieldWidth, EveryFieldOfEveryNetworkRecordAtAndBeyondItsWidth) {
         {Family::AcBc4000, "PLUISMI", QString(46, 'A'), Case::Fits, -1, nullptr},
         {Family::AcBc4000, "PLUISMI", QString(47, 'A'), Case::Cut, -1, nullptr},
         {Family::AcBc4000, "POSBARKOD", 1234567890LL, Case::Fits, -1, ",1234567890,"},
-        {Family::AcBc4000, "POSBARKOD", 12345678901LL, Case::Cut, -1, ",2345678901,"},
+        {Family::AcBc4000, "POSBARKOD", 12345678901LL, Case::Refused, -1, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(familyName(c.family)) + " " + c.field + " = " +

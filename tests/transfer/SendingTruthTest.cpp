@@ -171,7 +171,6 @@ TEST_F(SendingTruth, APluNumberTooLongIsNeverCutButLeftOutAndSaid) {
     plus(1, 1);
     sql << "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, WEIGHT_MODE, "
            "RECCHANGED) VALUES (1, 1, 123456789, 'Uzun', '8690000001234', 3.5, 0, 1)";
-    sql << "UPDATE PLUTABLE SET ITEMKOD = '8690000001235' WHERE PLUKODU = 1";
     open();
     scalesim::SimAstraXT& a = xt(1);
     TTrnAstraXT t(context(), {}, &view, &clock);
@@ -181,14 +180,11 @@ TEST_F(SendingTruth, APluNumberTooLongIsNeverCutButLeftOutAndSaid) {
     EXPECT_EQ(hexOf(a.pluRecords()[0].mid(8, 4)), "00 00 00 01");
     EXPECT_EQ(notSend(1), 1);
     const QString log = statusLog();
+    // The thirteen-digit item code is no more cut than the number: both are named.
     EXPECT_TRUE(log.contains("123456789 nolu PLU " + addr(1) +
-                             " A\t teraziye gönderilmedi: PLUKODU alana sığmıyor !"))
+                             " A\t teraziye gönderilmedi: PLUKODU, ITEMKOD alana sığmıyor !"))
         << log.toStdString();
-    // The item code cut by the record's own rule, once per scale and field with its count.
-    EXPECT_EQ(log.count("ITEMKOD alanı kesildi"), 1);
-    EXPECT_TRUE(
-        log.contains("1.şube " + addr(1) + "\t A\t tanımlı  ITEMKOD alanı kesildi ( 1 PLU )"))
-        << log.toStdString();
+    EXPECT_FALSE(log.contains("kesildi")) << log.toStdString();
 }
 
 TEST_F(SendingTruth, EachFamilyHasItsOwnStagingFileAndTheResendSendsOnlyItsOwn) {
