@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "data/DbError.h"
+#include "data/LockWait.h"
 #include "data/VarParam.h"
 #include "ui/Messages.h"
 
@@ -73,6 +74,7 @@ TKoraDM::~TKoraDM() {
                                          .constData());
                     d.rollback();
                 }
+                lockwait::detach(d);
                 d.close();
             }
         }
@@ -90,7 +92,7 @@ QString TKoraDM::missingFileMessage(const QString& gdbFile) {
     return gdbFile + QStringLiteral(" adlı program bilgi dosyası bulunamadı ! ");
 }
 
-std::unique_ptr<TKoraDM> TKoraDM::create(QString* message) {
+std::unique_ptr<TKoraDM> TKoraDM::create(QString* message, int lockSeconds) {
     const QString file = app::GDBFileName();
     if (!QFileInfo::exists(file)) {
         *message = missingFileMessage(file);
@@ -98,6 +100,7 @@ std::unique_ptr<TKoraDM> TKoraDM::create(QString* message) {
     }
     app::DbSettings settings;
     if (!app::readDbSettings(&settings, message)) return nullptr;
+    lockwait::setTimeout(lockwait::configuredTimeout(lockSeconds));
     auto dm = std::make_unique<TKoraDM>(file, settings);
     QString error;
     if (!dm->open(&error)) {
@@ -126,7 +129,10 @@ void TKoraDM::ConKora() {
                                                       : QSqlDatabase::addDatabase("QIBASE", name);
         if (!d.isValid())
             throw DbError(QStringLiteral("Veritabanı sürücüsü (QIBASE) yüklenemedi."));
-        if (d.isOpen()) d.close();
+        if (d.isOpen()) {
+            lockwait::detach(d);
+            d.close();
+        }
         d.setDatabaseName(target);
         d.setUserName(settings_.user);
         d.setPassword(settings_.password);
@@ -136,6 +142,8 @@ void TKoraDM::ConKora() {
             throw DbError(QStringLiteral("Veritabanına bağlanılamadı (%1): %2")
                               .arg(target, errorText(d.lastError())));
         }
+        // Its transactions carry the lock time-out; the list queries read what is committed.
+        lockwait::attach(d, name == listName_);
     }
     inTransaction_ = false;
     startTransaction();
@@ -225,6 +233,25 @@ void TKoraDM::commit() {
     unsaved_.clear();
     startTransaction();
     AllActive();
+}
+
+void TKoraDM::saveWork(DataSet* editing, const std::function<void()>& work) {
+    const DataSet::Pending kept = editing ? editing->pending() : DataSet::Pending();
+    try {
+        // A fresh snapshot: the work meets the rows as other programs left them.
+        commit();
+        if (editing) editing->restore(kept);
+        work();
+        commit();
+    } catch (const DbError&) {
+        // Nothing of the work stays; the user's values wait in the window for another try.
+        try {
+            rollback();
+            if (editing) editing->restore(kept);
+        } catch (const DbError&) {
+        }
+        throw;
+    }
 }
 
 void TKoraDM::rollback() {

@@ -4,6 +4,7 @@
 #include <QSqlError>
 
 #include "data/DbError.h"
+#include "data/LockWait.h"
 #include "import/ImportError.h"
 #include "import/ImportRules.h"
 
@@ -11,11 +12,9 @@ using importrules::decimalText;
 
 namespace {
 
+// A row another program holds is named with its table.
 QString errorText(const QSqlQuery& q) {
-    const QSqlError e = q.lastError();
-    QString t = e.databaseText().trimmed();
-    if (t.isEmpty()) t = e.text().trimmed();
-    return t;
+    return lockwait::describe(q);
 }
 
 // A bound null keeps the column's type so the driver can pass it.
