@@ -114,24 +114,30 @@ QString PluEditorCore::save(const Picks& r) {
     if (p.state() != DataSet::State::Edit && p.state() != DataSet::State::Insert) return {};
     const QString problem = keyProblem();
     if (!problem.isEmpty()) return problem;
-    p.setValue("RECCHANGED", 1);
-    p.setValue("SALESMES1", r.mes1 > 0 ? r.mes1 : 0);
-    p.setValue("SALESMES2", r.mes2 > 0 ? r.mes2 : 0);
-    p.setValue("POSCODE", r.xt);
-    p.setValue("FUTPLU_INT1", r.aclas);
-    p.setValue("BARTYPE", r.barType);
-    p.setValue("TARIHTIPI", r.tarih);
-    commitRow();
+    // Written on the row as it is when the save runs: a mark another program cleared meanwhile
+    // is set again, since this save changed the PLU.
+    commitRow([&p, r] {
+        p.setValue("RECCHANGED", 1);
+        p.setValue("SALESMES1", r.mes1 > 0 ? r.mes1 : 0);
+        p.setValue("SALESMES2", r.mes2 > 0 ? r.mes2 : 0);
+        p.setValue("POSCODE", r.xt);
+        p.setValue("FUTPLU_INT1", r.aclas);
+        p.setValue("BARTYPE", r.barType);
+        p.setValue("TARIHTIPI", r.tarih);
+    });
     load();
     return {};
 }
 
-void PluEditorCore::commitRow() {
+void PluEditorCore::commitRow(const std::function<void()>& beforePost) {
     DataSet& p = dm_.IBPLU;
     const QVariantList key = keyOf(p);
     // Saved is durable at once: the scheduled run and the other programs see it, and no row of
     // this window stays locked while the clerk is away.
-    dm_.saveWork(&p, [&p] { p.post(); });
+    dm_.saveWork(&p, [&p, &beforePost] {
+        if (beforePost) beforePost();
+        p.post();
+    });
     locateKey(key);
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class TKoraDM;
 
@@ -66,8 +67,9 @@ public:
 
 private:
     void ensureEditing();
-    // Posts the row being edited in a transaction of its own and stands on it again.
-    void commitRow();
+    // Posts the row being edited in a transaction of its own (after `beforePost` wrote what
+    // every save writes) and stands on it again.
+    void commitRow(const std::function<void()>& beforePost = {});
     bool locateKey(const QVariantList& key);
     void locateAtOrAfter(const QVariantList& key);
     TKoraDM& dm_;

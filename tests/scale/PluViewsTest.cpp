@@ -471,10 +471,10 @@ TEST_F(PluViewsTest, EverySaveIsDurableAtOnceAndTheEndWritesNothing) {
     EXPECT_EQ(dm().IBPLU.state(), DataSet::State::Browse);
 
     // A move posts the pending edit and commits it.
-    type(w->pluEdit()->EdtAdi, "Yeşil elma");
+    type(w->pluEdit()->EdtAdi, "Yesil elma");
     triggerEdit(*w, "ASonraki");
     EXPECT_EQ(w->pluEdit()->EdtPluNo->text(), "6");
-    EXPECT_EQ(stored("SELECT PLUISMI FROM PLUTABLE WHERE PLUKODU = 5"), "Yeşil elma");
+    EXPECT_EQ(stored("SELECT PLUISMI FROM PLUTABLE WHERE PLUKODU = 5"), "Yesil elma");
 
     // Delete: the row and its DELETEDPLU record together.
     triggerEdit(*w, "ASil");

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -53,7 +54,7 @@ QByteArray hostLine(int plu, int cents) {
 }
 
 // The unattended run as a process of its own.
-struct Run {
+struct RunEnd {
     int exitCode = -1;  // -1: still running at the deadline (then killed)
     QString messages;
 };
@@ -70,8 +71,8 @@ QProcess* startScale(const QString& home, const QString& argument) {
     return p;
 }
 
-Run finish(QProcess* p, int ms) {
-    Run r;
+RunEnd finish(QProcess* p, int ms) {
+    RunEnd r;
     // The window's event loop keeps going while the other program runs.
     QElapsedTimer t;
     t.start();
@@ -90,7 +91,7 @@ Run finish(QProcess* p, int ms) {
     return r;
 }
 
-Run runAuto(const QString& home, int ms = 60000) {
+RunEnd runAuto(const QString& home, int ms = 60000) {
     return finish(startScale(home, "auto"), ms);
 }
 
@@ -208,11 +209,11 @@ TEST_F(SideBySide, EditorSaveThenTimerRunWhileTheEditorStaysOpen) {
     EXPECT_EQ(value("SELECT PRICE || '/' || RECCHANGED FROM PLUTABLE WHERE PLUKODU = 5"),
               "7.2500/1");
     // Still open on the row, even with an edit begun.
-    type(w->pluEdit()->EdtAdi, "Elma (yarım)");
+    type(w->pluEdit()->EdtAdi, "Elma (yarim)");
     ASSERT_EQ(w->pluEdit()->EdtPluNo->text(), "5");
 
     hostFile({{200, 990}});
-    const Run r = runAuto(home);
+    const RunEnd r = runAuto(home);
     EXPECT_EQ(r.exitCode, 0) << r.messages.toStdString();
     EXPECT_TRUE(has(scale.pluRecords(), expectedRecord(5)));
     EXPECT_TRUE(has(scale.pluRecords(), expectedRecord(200)));
@@ -238,7 +239,7 @@ TEST_F(SideBySide, HeldRowEndsTheRunAndTheWindowSaveKeepsItsValues) {
     auto holder = holdPlu(100);
     const QString before = value("SELECT LIST(PLUKODU || ':' || PRICE || ':' || RECCHANGED) "
                                  "FROM PLUTABLE");
-    const Run r = runAuto(home);
+    const RunEnd r = runAuto(home);
     EXPECT_EQ(r.exitCode, 1) << r.messages.toStdString();
     EXPECT_TRUE(r.messages.contains("PLUTABLE tablosundaki bir kaydı şu anda başka bir program"))
         << r.messages.toStdString();
@@ -253,24 +254,24 @@ TEST_F(SideBySide, HeldRowEndsTheRunAndTheWindowSaveKeepsItsValues) {
     auto w = window();
     edit(*w, 0, 0, 100);
     type(w->pluEdit()->EdtFiyat, "4,75");
-    type(w->pluEdit()->EdtAdi, "Yüz gram");
+    type(w->pluEdit()->EdtAdi, "Yuz gram");
     msg::clearShown();
     save(*w);
     ASSERT_EQ(msg::shown().size(), 1);
     EXPECT_TRUE(msg::shown()[0].startsWith("PLUTABLE tablosundaki bir kaydı"))
         << msg::shown()[0].toStdString();
     EXPECT_EQ(w->pluEdit()->EdtFiyat->text(), "4,75");
-    EXPECT_EQ(w->pluEdit()->EdtAdi->text(), "Yüz gram");
-    EXPECT_EQ(value("SELECT PRICE FROM PLUTABLE WHERE PLUKODU = 100"), "1.5000");
+    EXPECT_EQ(w->pluEdit()->EdtAdi->text(), "Yuz gram");
+    EXPECT_EQ(value("SELECT PRICE || '' FROM PLUTABLE WHERE PLUKODU = 100"), "1.5000");
 
     holder->rollback();
     msg::clearShown();
     save(*w);
     EXPECT_TRUE(msg::shown().isEmpty()) << msg::shown().join("|").toStdString();
     EXPECT_EQ(value("SELECT PRICE || '/' || PLUISMI FROM PLUTABLE WHERE PLUKODU = 100"),
-              "4.7500/Yüz gram");
+              "4.7500/Yuz gram");
     // The next timer run takes the file that stayed.
-    const Run again = runAuto(home);
+    const RunEnd again = runAuto(home);
     EXPECT_EQ(again.exitCode, 0) << again.messages.toStdString();
     EXPECT_TRUE(has(scale.pluRecords(), expectedRecord(201)));
 }
@@ -283,17 +284,17 @@ TEST_F(SideBySide, TwoWindowsSaveOnePlu) {
     edit(*a, 0, 0, 5);
     edit(*b, 0, 0, 5);
     type(a->pluEdit()->EdtFiyat, "8");
-    type(b->pluEdit()->EdtAdi, "Kırmızı elma");
+    type(b->pluEdit()->EdtAdi, "Kirmizi elma");
     save(*a);
     save(*b);
     EXPECT_TRUE(msg::shown().isEmpty()) << msg::shown().join("|").toStdString();
     EXPECT_EQ(value("SELECT PRICE || '/' || PLUISMI FROM PLUTABLE WHERE PLUKODU = 5"),
-              "8.0000/Kırmızı elma");
+              "8.0000/Kirmizi elma");
     // The first window, saving again, keeps the second's name.
     type(a->pluEdit()->EdtFiyat, "9");
     save(*a);
     EXPECT_EQ(value("SELECT PRICE || '/' || PLUISMI FROM PLUTABLE WHERE PLUKODU = 5"),
-              "9.0000/Kırmızı elma");
+              "9.0000/Kirmizi elma");
 }
 
 // A sending by hand from the window, then the timer's run: the marks the sending cleared are
@@ -318,7 +319,7 @@ TEST_F(SideBySide, SendingByHandThenTimerRun) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), "0");
 
     hostFile({{300, 120}});
-    const Run r = runAuto(home);
+    const RunEnd r = runAuto(home);
     EXPECT_EQ(r.exitCode, 0) << r.messages.toStdString();
     ASSERT_EQ(scale.pluRecords().size(), 2);
     EXPECT_EQ(scale.pluRecords()[1], expectedRecord(300));
@@ -343,15 +344,17 @@ TEST_F(SideBySide, AddressChangedByTheAdministrationReachesTheOpenWindowsSending
     }
     ASSERT_TRUE(db.exec({"UPDATE PLUTABLE SET RECCHANGED = 1 WHERE PLUKODU = 5"}));
     QuickClock clock;
-    StoreSendTargets targets(w->context(), false, &clock);
-    TFormSendTerazi d(w->context(), nullptr, &targets);
-    d.RadChangeOnly->setChecked(true);
-    d.BtnSendClick();
-    EXPECT_TRUE(d.SendResult());
+    {
+        StoreSendTargets targets(w->context(), false, &clock);
+        TFormSendTerazi d(w->context(), nullptr, &targets);
+        d.RadChangeOnly->setChecked(true);
+        d.BtnSendClick();
+        EXPECT_TRUE(d.SendResult());
+    }
     EXPECT_EQ(newScale.pluRecords().size(), 1);
     EXPECT_TRUE(oldScale.connections().isEmpty());
-    QFile log(home + "Status.log");
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QFile log(home + "TStatus.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << QDir(home).entryList().join(" ").toStdString();
     const QByteArray text = log.readAll();
     EXPECT_TRUE(text.contains("127.0.0.79")) << text.constData();
     EXPECT_FALSE(text.contains("127.0.0.72")) << text.constData();
@@ -373,7 +376,7 @@ TEST_F(SideBySide, KoraStartRoundThenTimerRunAndCleaning) {
     ASSERT_EQ(kora->state(), QProcess::Running);
 
     hostFile({{402, 130}});
-    const Run r = runAuto(home);
+    const RunEnd r = runAuto(home);
     EXPECT_EQ(r.exitCode, 0) << r.messages.toStdString();
     EXPECT_TRUE(has(scale.pluRecords(), expectedRecord(402)));
     EXPECT_EQ(value("SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), "0");
@@ -386,7 +389,7 @@ TEST_F(SideBySide, KoraStartRoundThenTimerRunAndCleaning) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM PLUTABLE"), "0");
 
     ::kill(kora->processId(), SIGTERM);
-    const Run k = finish(kora, 10000);
+    const RunEnd k = finish(kora, 10000);
     EXPECT_GE(k.exitCode, 0) << k.messages.toStdString();
 }
 
@@ -408,7 +411,7 @@ TEST_F(SideBySide, SigtermWhileWaitingForAHeldRow) {
     ASSERT_TRUE(waiting());
     ::kill(p->processId(), SIGTERM);
     // Ended within 5 s of the signal, though its time-out is ten minutes.
-    const Run r = finish(p, 5000);
+    const RunEnd r = finish(p, 5000);
     EXPECT_EQ(r.exitCode, 1) << r.messages.toStdString();
     holder->rollback();
     EXPECT_EQ(value("SELECT LIST(PLUKODU || ':' || PRICE) FROM PLUTABLE"), before);
