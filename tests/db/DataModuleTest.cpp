@@ -282,8 +282,9 @@ struct RowHolder {
 
 QVariantList transactionOf(const QString& connection) {
     QSqlQuery q(QSqlDatabase::database(connection));
-    EXPECT_TRUE(q.exec("SELECT MON$LOCK_TIMEOUT, MON$ISOLATION_MODE, MON$READ_ONLY "
-                       "FROM MON$TRANSACTIONS WHERE MON$TRANSACTION_ID = CURRENT_TRANSACTION"));
+    EXPECT_TRUE(
+        q.exec("SELECT MON$LOCK_TIMEOUT, MON$ISOLATION_MODE, MON$READ_ONLY "
+               "FROM MON$TRANSACTIONS WHERE MON$TRANSACTION_ID = CURRENT_TRANSACTION"));
     EXPECT_TRUE(q.next());
     return {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()};
 }
@@ -305,9 +306,10 @@ TEST(LockWaitText, TimeOutFromTheIniAndTheTableOfAStatement) {
     QTemporaryDir home;
     qputenv("TARVIK_HOME", home.path().toLocal8Bit());
     EXPECT_EQ(lockwait::configuredTimeout(60), 60);
-    for (const auto& [text, expected] : std::vector<std::pair<QByteArray, int>>{
-             {"[Database]\nLockTimeout=3\n", 3}, {"[Database]\nLockTimeout=0\n", 60},
-             {"[Database]\nLockTimeout=abc\n", 60}}) {
+    for (const auto& [text, expected] :
+         std::vector<std::pair<QByteArray, int>>{{"[Database]\nLockTimeout=3\n", 3},
+                                                 {"[Database]\nLockTimeout=0\n", 60},
+                                                 {"[Database]\nLockTimeout=abc\n", 60}}) {
         QFile ini(home.path() + "/Tarvik.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write(text);
@@ -320,8 +322,9 @@ TEST(LockWaitText, TimeOutFromTheIniAndTheTableOfAStatement) {
     EXPECT_EQ(lockwait::tableOf("insert into NETPARAM (A) VALUES (?)"), "NETPARAM");
     EXPECT_EQ(lockwait::tableOf("SELECT A, B FROM MESAJLAR ORDER BY A"), "MESAJLAR");
     // The engine's words never reach the user.
-    const DbError e("deadlock - update conflicts with concurrent update - concurrent "
-                    "transaction number is 12");
+    const DbError e(
+        "deadlock - update conflicts with concurrent update - concurrent "
+        "transaction number is 12");
     EXPECT_FALSE(e.message().contains("deadlock"));
     EXPECT_TRUE(e.message().contains("başka bir program")) << e.message().toStdString();
 }

@@ -493,8 +493,9 @@ TEST_F(PluViewsTest, EverySaveIsDurableAtOnceAndTheEndWritesNothing) {
     EXPECT_EQ(stored("SELECT MESAJ FROM MESAJLAR WHERE KODU = 9"), "Taze");
 
     // Nothing is pending at the end: closing changes nothing another program sees.
-    const QString before = stored("SELECT LIST(PLUKODU || ':' || PRICE || ':' || TARIHTIPI) "
-                                  "FROM PLUTABLE");
+    const QString before = stored(
+        "SELECT LIST(PLUKODU || ':' || PRICE || ':' || TARIHTIPI) "
+        "FROM PLUTABLE");
     EXPECT_FALSE(dm().inTransaction() && !dm().unsavedEdits().isEmpty());
     w->close();
     EXPECT_EQ(stored("SELECT LIST(PLUKODU || ':' || PRICE || ':' || TARIHTIPI) FROM PLUTABLE"),

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <csignal>
 
+#include "admin/AdminWork.h"
 #include "admin/TableCleaner.h"
 #include "data/LockWait.h"
 #include "data/TKoraDM.h"
@@ -104,7 +105,8 @@ protected:
         // One file for every branch (branch 0), kept rows, the import sends the changed PLUs.
         ASSERT_TRUE(db.exec({
             QString("INSERT INTO VARPARAM (START01, STOP01, START02, STOP02, START03, STOP03, "
-                    "START05, STOP05, START09, STOP09, TARTI_FLAG, ADET_FLAG, DIV100, PLU_AUTO, PLU_REFRESH, "
+                    "START05, STOP05, START09, STOP09, TARTI_FLAG, ADET_FLAG, DIV100, PLU_AUTO, "
+                    "PLU_REFRESH, "
                     "MULTIFILEMODE, OTO_GONDER, PLUGONTIPI, IMPORTDOSYA) VALUES (1, 4, 5, 13, 18, "
                     "6, 24, 1, 25, 20, 1, 2, 1, 1, 1, 0, 1, 1, '%1PLU.TXT')")
                 .arg(home),
@@ -237,8 +239,9 @@ TEST_F(SideBySide, HeldRowEndsTheRunAndTheWindowSaveKeepsItsValues) {
     ASSERT_TRUE(scale.start("127.0.0.72", 50021));
     hostFile({{100, 250}, {201, 990}});
     auto holder = holdPlu(100);
-    const QString before = value("SELECT LIST(PLUKODU || ':' || PRICE || ':' || RECCHANGED) "
-                                 "FROM PLUTABLE");
+    const QString before = value(
+        "SELECT LIST(PLUKODU || ':' || PRICE || ':' || RECCHANGED) "
+        "FROM PLUTABLE");
     const RunEnd r = runAuto(home);
     EXPECT_EQ(r.exitCode, 1) << r.messages.toStdString();
     EXPECT_TRUE(r.messages.contains("PLUTABLE tablosundaki bir kaydı şu anda başka bir program"))
@@ -402,8 +405,9 @@ TEST_F(SideBySide, SigtermWhileWaitingForAHeldRow) {
     QProcess* p = startScale(home, "auto");
     // Until the run waits on the row: its statement shows in the monitoring tables.
     auto waiting = [&] {
-        return value("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
-                     "MON$ATTACHMENT_ID <> CURRENT_CONNECTION") != "0";
+        return value(
+                   "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                   "MON$ATTACHMENT_ID <> CURRENT_CONNECTION") != "0";
     };
     QElapsedTimer t;
     t.start();
@@ -416,4 +420,86 @@ TEST_F(SideBySide, SigtermWhileWaitingForAHeldRow) {
     holder->rollback();
     EXPECT_EQ(value("SELECT LIST(PLUKODU || ':' || PRICE) FROM PLUTABLE"), before);
     EXPECT_TRUE(QFile::exists(home + "PLU.TXT"));
+}
+
+// The administration program saves a machine while the window program started with KORA works
+// through a large host file: the save does not wait for the round, and the round completes.
+TEST_F(SideBySide, AdministrationSavesWhileKoraRuns) {
+    scalesim::SimAstraXT scale;
+    ASSERT_TRUE(scale.start("127.0.0.72", 50021));
+    QList<QPair<int, int>> many;
+    for (int i = 1000; i < 9000; ++i) many.append({i, 100 + i % 500});
+    hostFile(many);
+    QProcess* kora = startScale(home, "KORA");
+    QElapsedTimer t;
+    t.start();
+    // Until its import runs: its statements show in the monitoring tables.
+    while (value("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                 "MON$ATTACHMENT_ID <> CURRENT_CONNECTION") == "0" &&
+           t.elapsed() < 30000)
+        QThread::msleep(50);
+    QElapsedTimer saving;
+    saving.start();
+    {
+        auto admin = db.openModule();
+        AdminWork work(*admin);
+        ASSERT_TRUE(admin->IBTblDefs.locate({"GRUPKODU", "MAKKODU"}, {0, 1}));
+        admin->IBTblDefs.edit();
+        admin->IBTblDefs.setValue("DESCRIPTION", "Kasa yanı");
+        admin->IBTblDefs.post();
+        work.accept();
+    }
+    std::printf("administration save took %lld ms while KORA ran\n",
+                static_cast<long long>(saving.elapsed()));
+    while (!QFile::exists(home + "PLUTXT.YDK") && t.elapsed() < 120000) QThread::msleep(100);
+    while (scale.pluRecords().size() < many.size() && t.elapsed() < 120000) QThread::msleep(100);
+    QThread::msleep(500);
+    ::kill(kora->processId(), SIGTERM);
+    const RunEnd k = finish(kora, 10000);
+    std::printf("KORA said:\n%s\n", k.messages.toLocal8Bit().constData());
+    EXPECT_EQ(value("SELECT DESCRIPTION FROM NETPARAM WHERE MAKKODU = 1"), "Kasa yanı");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PLUTABLE WHERE PLUKODU >= 1000"), "8000");
+    EXPECT_EQ(scale.pluRecords().size(), many.size());
+}
+
+// The timer's run imports while the clerk sends by hand: neither waits without bound, nothing
+// raw reaches the user, and after the timer's run every PLU the scale took has lost its mark.
+TEST_F(SideBySide, TimerRunDuringASendingByHand) {
+    scalesim::SimAstraXT scale;
+    ASSERT_TRUE(scale.start("127.0.0.72", 50021));
+    auto w = window();
+    edit(*w, 0, 0, 5);
+    type(w->pluEdit()->EdtFiyat, "6,5");
+    save(*w);
+    QList<QPair<int, int>> many = {{5, 700}};
+    for (int i = 1000; i < 6000; ++i) many.append({i, 100 + i % 500});
+    hostFile(many);
+    QProcess* run = startScale(home, "auto");
+    QElapsedTimer t;
+    t.start();
+    while (value("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                 "MON$ATTACHMENT_ID <> CURRENT_CONNECTION") == "0" &&
+           t.elapsed() < 30000)
+        QThread::msleep(50);
+    msg::clearShown();
+    QuickClock clock;
+    QElapsedTimer sending;
+    sending.start();
+    bool result = false;
+    {
+        StoreSendTargets targets(w->context(), false, &clock);
+        TFormSendTerazi d(w->context(), nullptr, &targets);
+        d.RadChangeOnly->setChecked(true);
+        d.BtnSendClick();
+        result = d.SendResult();
+    }
+    std::printf("sending by hand: result %d after %lld ms, messages: %s\n", int(result),
+                static_cast<long long>(sending.elapsed()),
+                msg::shown().join(" | ").toLocal8Bit().constData());
+    for (const QString& m : msg::shown()) EXPECT_FALSE(m.contains("deadlock")) << m.toStdString();
+    const RunEnd r = finish(run, 120000);
+    std::printf("timer run: exit %d\n%s\n", r.exitCode, r.messages.toLocal8Bit().constData());
+    EXPECT_EQ(r.exitCode, 0) << r.messages.toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), "0");
+    EXPECT_TRUE(has(scale.pluRecords(), expectedRecord(5)));
 }
