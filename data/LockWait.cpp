@@ -166,15 +166,35 @@ bool isLockConflict(const QString& text) {
     return conflict.match(text).hasMatch();
 }
 
-QString lockMessage(const QString& table) {
-    const QString where = table.isEmpty() ? QStringLiteral("Bir kaydı")
-                                          : QStringLiteral("%1 tablosundaki bir kaydı").arg(table);
+namespace {
+
+QString rowOf(const QString& table) {
+    return table.isEmpty() ? QStringLiteral("Bir kaydı")
+                           : QStringLiteral("%1 tablosundaki bir kaydı").arg(table);
+}
+
+const QString kOthers = QStringLiteral(
+    "şu anda başka bir program (başka bir pencere, yönetim programı ya da otomatik çalışma) "
+    "tutuyor");
+
+// The statement waited the whole time-out.
+QString waitedMessage(const QString& table) {
     return QStringLiteral(
-               "%1 şu anda başka bir program (başka bir pencere, yönetim programı ya da otomatik "
-               "çalışma) tutuyor; %2 saniye beklendi, işlem yapılmadı ve hiçbir değişiklik "
-               "kaydedilmedi. O program işini bitirince yeniden deneyin.")
-        .arg(where)
+               "%1 %2; %3 saniye beklendi, işlem yapılmadı ve hiçbir değişiklik kaydedilmedi. O "
+               "program işini bitirince yeniden deneyin.")
+        .arg(rowOf(table), kOthers)
         .arg(timeout());
+}
+
+}  // namespace
+
+// A conflict without the wait (the row was changed by a program that committed after this work
+// began, or a deadlock): no time is claimed.
+QString lockMessage(const QString& table) {
+    return QStringLiteral(
+               "%1 %2 ya da bu işlem sürerken değiştirdi; işlem yapılmadı ve hiçbir değişiklik "
+               "kaydedilmedi. Yeniden deneyin.")
+        .arg(rowOf(table), kOthers);
 }
 
 QString tableOf(const QString& sql) {
@@ -187,6 +207,8 @@ QString tableOf(const QString& sql) {
 }
 
 QString describe(const QString& databaseText, const QString& table) {
+    if (databaseText.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive))
+        return waitedMessage(table);
     if (isLockConflict(databaseText)) return lockMessage(table);
     return databaseText;
 }

@@ -303,13 +303,16 @@ TEST_F(DataModuleTest, TransactionsCarryTheLockTimeOut) {
 }
 
 TEST(LockWaitText, TimeOutFromTheIniAndTheTableOfAStatement) {
-    QTemporaryDir home;
-    qputenv("TARVIK_HOME", home.path().toLocal8Bit());
+    QTemporaryDir noIni;
+    qputenv("TARVIK_HOME", noIni.path().toLocal8Bit());
     EXPECT_EQ(lockwait::configuredTimeout(60), 60);
     for (const auto& [text, expected] :
          std::vector<std::pair<QByteArray, int>>{{"[Database]\nLockTimeout=3\n", 3},
                                                  {"[Database]\nLockTimeout=0\n", 60},
                                                  {"[Database]\nLockTimeout=abc\n", 60}}) {
+        // A folder each: the settings reader keeps a file it read a moment ago.
+        QTemporaryDir home;
+        qputenv("TARVIK_HOME", home.path().toLocal8Bit());
         QFile ini(home.path() + "/Tarvik.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write(text);
