@@ -267,6 +267,19 @@ TEST_F(SideBySide, HeldRowEndsTheRunAndTheWindowSaveKeepsItsValues) {
     EXPECT_EQ(w->pluEdit()->EdtAdi->text(), "Yuz gram");
     EXPECT_EQ(value("SELECT PRICE || '' FROM PLUTABLE WHERE PLUKODU = 100"), "1.5000");
 
+    // The administration program's cleaning meets the same row: it empties nothing and says why.
+    {
+        auto admin = db.openModule();
+        QString error;
+        EXPECT_FALSE(TableCleaner::clean(*admin, {"DELETEDPLU", "PLUTABLE"}, &error));
+        EXPECT_TRUE(
+            error.startsWith("PLUTABLE tablosu temizlenemedi, hiçbir tablo silinmedi: "
+                             "PLUTABLE tablosundaki bir kaydı şu anda başka bir program"))
+            << error.toStdString();
+        EXPECT_FALSE(error.contains("deadlock")) << error.toStdString();
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PLUTABLE"), "2");
+
     holder->rollback();
     msg::clearShown();
     save(*w);
