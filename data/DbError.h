@@ -12,8 +12,8 @@ class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message)
         : std::runtime_error(message.toStdString()),
-          message_(lockwait::isLockConflict(message) ? lockwait::lockMessage(QString())
-                                                     : message) {}
+          message_(lockwait::isLockConflict(message) ? lockwait::lockMessage(QString()) : message) {
+    }
     const QString& message() const { return message_; }
 
 private:
