@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "data/DbError.h"
 #include "data/LockWait.h"
@@ -237,6 +239,22 @@ void TKoraDM::commit() {
 
 void TKoraDM::saveWork(DataSet* editing, const std::function<void()>& work) {
     const DataSet::Pending kept = editing ? editing->pending() : DataSet::Pending();
+    // What other views have begun and not posted is no part of this work: it stays as it was.
+    std::vector<std::pair<DataSet*, DataSet::Pending>> others;
+    for (DataSet* ds : dataSets())
+        if (ds != editing &&
+            (ds->state() == DataSet::State::Edit || ds->state() == DataSet::State::Insert))
+            others.emplace_back(ds, ds->pending());
+    auto putBackOthers = [&others] {
+        for (const auto& [ds, p] : others) {
+            try {
+                ds->restore(p);
+            } catch (const DbError& e) {
+                std::fprintf(stderr, "%s: %s\n", ds->name().toLocal8Bit().constData(),
+                             e.message().toLocal8Bit().constData());
+            }
+        }
+    };
     try {
         // A fresh snapshot: the work meets the rows as other programs left them.
         commit();
@@ -250,8 +268,10 @@ void TKoraDM::saveWork(DataSet* editing, const std::function<void()>& work) {
             if (editing) editing->restore(kept);
         } catch (const DbError&) {
         }
+        putBackOthers();
         throw;
     }
+    putBackOthers();
 }
 
 void TKoraDM::rollback() {

@@ -395,3 +395,21 @@ TEST_F(DataModuleTest, StopRequestCancelsAStatementWaitingForARow) {
     dm->rollback();
     other.dm->rollback();
 }
+
+// One view's save leaves what another view has begun and not posted as it was.
+TEST_F(DataModuleTest, SaveWorkKeepsWhatOtherViewsBegan) {
+    ASSERT_TRUE(
+        db.exec({"INSERT INTO MESAJLAR (MESAJTIP, KODU, MSGFONT, MESAJ) VALUES (2, 1, 1, "
+                 "'Eski')"}));
+    dm->commit();
+    ASSERT_TRUE(dm->IBMesaj.locate({"MESAJTIP", "KODU"}, {2, 1}));
+    dm->IBMesaj.edit();
+    dm->IBMesaj.setValue("MESAJ", "Yazılıyor");
+    dm->IBSube.append();
+    dm->IBSube.setValue("SUBEKODU", 4);
+    dm->saveWork(&dm->IBSube, [&] { dm->IBSube.post(); });
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM SUBETANIM"), 1);
+    EXPECT_EQ(dm->IBMesaj.state(), DataSet::State::Edit);
+    EXPECT_EQ(dm->IBMesaj.asString("MESAJ"), "Yazılıyor");
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM MESAJLAR WHERE MESAJ = 'Eski'"), 1);
+}
