@@ -6,6 +6,7 @@
 
 #include "admin/AdminWork.h"
 #include "data/DbError.h"
+#include "data/LockWait.h"
 #include "data/TKoraDM.h"
 
 const QVector<TableCleaner::Table>& TableCleaner::tables() {
@@ -39,7 +40,7 @@ bool TableCleaner::clean(TKoraDM& dm, const QStringList& ticked, QString* error)
             if (!q.exec(s)) {
                 const QString table = s.section(QLatin1Char(' '), -1);
                 throw DbError(QStringLiteral("%1 tablosu temizlenemedi, hiçbir tablo silinmedi: %2")
-                                  .arg(table, q.lastError().databaseText().trimmed()));
+                                  .arg(table, lockwait::describe(q)));
             }
         }
         work.accept();

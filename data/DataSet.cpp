@@ -9,6 +9,7 @@
 
 #include "data/DbError.h"
 #include "data/DbRefusal.h"
+#include "data/LockWait.h"
 #include "data/NumberType.h"
 #include "data/Schema.h"
 
@@ -24,11 +25,9 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return a.toString() == b.toString();
 }
 
+// A row another program holds is named with its table.
 QString sqlError(const QSqlQuery& q) {
-    const QSqlError e = q.lastError();
-    QString text = e.databaseText();
-    if (text.isEmpty()) text = e.text();
-    return text;
+    return lockwait::describe(q);
 }
 
 }  // namespace
@@ -466,6 +465,8 @@ QString DataSet::refusal(const QSqlQuery& q) const {
     QMap<QString, QVariant> row;
     for (int i = 0; i < columns_.size() && i < editBuffer_.size(); ++i)
         row.insert(columns_[i], editBuffer_[i]);
+    // A row another program holds is not the user's to mend: its own message says so.
+    if (lockwait::isLockConflict(q.lastError().databaseText())) return sqlError(q);
     return dbrefusal::describe(sqlError(q), table_, row);
 }
 
@@ -519,6 +520,36 @@ void DataSet::remove() {
         pos_ = rows_.empty() ? 0 : bufferedEnd() - 1;
         hitEof_ = rows_.empty();
     }
+}
+
+DataSet::Pending DataSet::pending() const {
+    Pending p;
+    if (state_ != State::Edit && state_ != State::Insert) return p;
+    p.state = state_;
+    p.oldRow = oldRow_;
+    p.buffer = editBuffer_;
+    return p;
+}
+
+void DataSet::restore(const Pending& p) {
+    if (p.state != State::Edit && p.state != State::Insert) return;
+    requireActive();
+    if (state_ != State::Browse) cancel();
+    if (p.state == State::Edit && p.oldRow.size() == columns_.size()) {
+        const QStringList& cols = key_.isEmpty() ? columns_ : key_;
+        QVariantList values;
+        for (const QString& c : cols) values << p.oldRow[index_.value(c)];
+        if (locate(cols, values)) {
+            edit();
+            for (int i = 0; i < columns_.size() && i < p.buffer.size(); ++i)
+                if (!sameValue(p.buffer[i], p.oldRow[i]) ||
+                    p.buffer[i].isNull() != p.oldRow[i].isNull())
+                    editBuffer_[i] = p.buffer[i];
+            return;
+        }
+    }
+    append();
+    for (int i = 0; i < columns_.size() && i < p.buffer.size(); ++i) editBuffer_[i] = p.buffer[i];
 }
 
 void DataSet::setFilter(const QString& text) {

@@ -79,6 +79,19 @@ public:
     // Moves to the first row of the current selection whose columns equal the values.
     bool locate(const QStringList& columns, const QVariantList& values);
 
+    // The edit or insert in progress, kept aside while the transaction under the data set is
+    // renewed (the data set is closed and opened again meanwhile).
+    struct Pending {
+        State state = State::Browse;
+        QVector<QVariant> oldRow;  // the row as it was read (Edit)
+        QVector<QVariant> buffer;  // the values being edited
+    };
+    Pending pending() const;
+    // Puts a pending edit back on the open data set: an edit goes onto the same row as it is
+    // now (by its key), carrying only the columns the user changed; a row that is gone meanwhile
+    // and an insert become a new row with every value.
+    void restore(const Pending& p);
+
     // Reads the row again from the table after every post.
     void setRefreshAfterPost(bool on) { refreshAfterPost_ = on; }
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "data/LockWait.h"
+
 namespace stoprequest {
 namespace {
 
@@ -13,6 +15,8 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 void request() {
     flag.store(true, std::memory_order_relaxed);
+    // A statement waiting for another program's row lock ends now, not at its time-out.
+    lockwait::cancelRunning();
 }
 bool requested() {
     return flag.load(std::memory_order_relaxed);

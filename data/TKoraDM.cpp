@@ -7,9 +7,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "data/DbError.h"
 #include "data/FirebirdPaths.h"
+#include "data/LockWait.h"
 #include "data/VarParam.h"
 #include "ui/Messages.h"
 
@@ -74,6 +77,7 @@ TKoraDM::~TKoraDM() {
                                          .constData());
                     d.rollback();
                 }
+                lockwait::detach(d);
                 d.close();
             }
         }
@@ -91,7 +95,7 @@ QString TKoraDM::missingFileMessage(const QString& gdbFile) {
     return gdbFile + QStringLiteral(" adlı program bilgi dosyası bulunamadı ! ");
 }
 
-std::unique_ptr<TKoraDM> TKoraDM::create(QString* message) {
+std::unique_ptr<TKoraDM> TKoraDM::create(QString* message, int lockSeconds) {
     const QString file = app::GDBFileName();
     if (!QFileInfo::exists(file)) {
         *message = missingFileMessage(file);
@@ -99,6 +103,7 @@ std::unique_ptr<TKoraDM> TKoraDM::create(QString* message) {
     }
     app::DbSettings settings;
     if (!app::readDbSettings(&settings, message)) return nullptr;
+    lockwait::setTimeout(lockwait::configuredTimeout(lockSeconds));
     auto dm = std::make_unique<TKoraDM>(file, settings);
     QString error;
     if (!dm->open(&error)) {
@@ -128,7 +133,10 @@ void TKoraDM::ConKora() {
                                                       : QSqlDatabase::addDatabase("QIBASE", name);
         if (!d.isValid())
             throw DbError(QStringLiteral("Veritabanı sürücüsü (QIBASE) yüklenemedi."));
-        if (d.isOpen()) d.close();
+        if (d.isOpen()) {
+            lockwait::detach(d);
+            d.close();
+        }
         d.setDatabaseName(target);
         d.setUserName(settings_.user);
         d.setPassword(settings_.password);
@@ -138,6 +146,8 @@ void TKoraDM::ConKora() {
             throw DbError(QStringLiteral("Veritabanına bağlanılamadı (%1): %2")
                               .arg(target, errorText(d.lastError())));
         }
+        // Its transactions carry the lock time-out; the list queries read what is committed.
+        lockwait::attach(d, name == listName_);
     }
     inTransaction_ = false;
     startTransaction();
@@ -227,6 +237,43 @@ void TKoraDM::commit() {
     unsaved_.clear();
     startTransaction();
     AllActive();
+}
+
+void TKoraDM::saveWork(DataSet* editing, const std::function<void()>& work) {
+    const DataSet::Pending kept = editing ? editing->pending() : DataSet::Pending();
+    // What other views have begun and not posted is no part of this work: it stays as it was.
+    std::vector<std::pair<DataSet*, DataSet::Pending>> others;
+    for (DataSet* ds : dataSets())
+        if (ds != editing &&
+            (ds->state() == DataSet::State::Edit || ds->state() == DataSet::State::Insert))
+            others.emplace_back(ds, ds->pending());
+    auto putBackOthers = [&others] {
+        for (const auto& [ds, p] : others) {
+            try {
+                ds->restore(p);
+            } catch (const DbError& e) {
+                std::fprintf(stderr, "%s: %s\n", ds->name().toLocal8Bit().constData(),
+                             e.message().toLocal8Bit().constData());
+            }
+        }
+    };
+    try {
+        // A fresh snapshot: the work meets the rows as other programs left them.
+        commit();
+        if (editing) editing->restore(kept);
+        work();
+        commit();
+    } catch (const DbError&) {
+        // Nothing of the work stays; the user's values wait in the window for another try.
+        try {
+            rollback();
+            if (editing) editing->restore(kept);
+        } catch (const DbError&) {
+        }
+        putBackOthers();
+        throw;
+    }
+    putBackOthers();
 }
 
 void TKoraDM::rollback() {

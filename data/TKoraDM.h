@@ -3,10 +3,12 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "data/AppSettings.h"
 #include "data/DataSet.h"
+#include "data/LockWait.h"
 
 // The data module: the connection, the read-write transaction every table data set works in
 // (IBTransParam), the connection of the windows' list queries (IBTrnParam) and one data set per
@@ -22,8 +24,10 @@ public:
     TKoraDM& operator=(const TKoraDM&) = delete;
 
     // DataModuleCreate for a program: the file check with its message, ConKora and AllActive.
-    // Returns null and the text to show when the program has to end.
-    static std::unique_ptr<TKoraDM> create(QString* message);
+    // Returns null and the text to show when the program has to end. The lock time-out of its
+    // transactions is [Database] LockTimeout= of Tarvik.ini, else `lockSeconds`.
+    static std::unique_ptr<TKoraDM> create(QString* message,
+                                           int lockSeconds = lockwait::kWindowSeconds);
     static QString missingFileMessage(const QString& gdbFile);
 
     // Connects and opens every table; false and the cause (never the password) on failure.
@@ -36,6 +40,14 @@ public:
     void commit();
     // Drops the posted work of the running transaction and starts it again.
     void rollback();
+    // One accepting action of a window ("Kaydet", "Sil", a move that posts) as a short
+    // transaction of its own: a fresh snapshot with the edit in progress of `editing` (may be
+    // null) carried onto it, then `work`, then the commit. Several programs share the database:
+    // nothing a user saved waits for a later commit, and no row stays locked while the window
+    // is open. On failure everything is rolled back, the edit is put back on `editing` as the
+    // user left it, and the DbError goes on. The tables are opened again either way: a window
+    // that keeps a position locates its row again.
+    void saveWork(DataSet* editing, const std::function<void()>& work);
     bool inTransaction() const { return inTransaction_; }
 
     // Edits a window posted that wait for a commit point, by the window's caption. Every commit

@@ -5,6 +5,7 @@
 
 #include "data/DbError.h"
 #include "data/DbRefusal.h"
+#include "data/LockWait.h"
 #include "import/ImportError.h"
 #include "import/ImportRules.h"
 
@@ -12,10 +13,12 @@ using importrules::decimalText;
 
 namespace {
 
+// A row another program holds is named with its table.
 QString errorText(const QSqlQuery& q) {
     const QSqlError e = q.lastError();
     QString t = e.databaseText().trimmed();
     if (t.isEmpty()) t = e.text().trimmed();
+    if (lockwait::isLockConflict(t)) return lockwait::describe(q);
     // A refusal a person can act on is told in Turkish.
     return dbrefusal::known(t) ? dbrefusal::describe(t, QStringLiteral("PLUTABLE"), {}) : t;
 }

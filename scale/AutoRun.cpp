@@ -117,15 +117,47 @@ AutoRun::End AutoRun::AutoImportAndSend() {
 }
 
 AutoRun::End AutoRun::AutoImportAndSendReported() {
+    TKoraDM& dm = *ctx_.KoraDM;
+    End end = End::Error;
     try {
-        return AutoImportAndSend();
+        // A round starts from what is committed now and ends committed or rolled back: no
+        // transaction stays open until the next round, holding rows other programs need.
+        dm.commit();
+        end = AutoImportAndSend();
     } catch (const DbError& e) {
         msg::error(e.message());
-        return End::Error;
+        end = End::Error;
     }
+    finish(end == End::Completed);
+    return end;
 }
 
 void AutoRun::AutoControlAndSend() {
-    if (AstraXT_var(*ctx_.KoraDM)) resendAstraXT();
-    if (AcBc4000_var(*ctx_.KoraDM)) resendAcBc4000();
+    try {
+        ctx_.KoraDM->commit();
+        if (AstraXT_var(*ctx_.KoraDM)) resendAstraXT();
+        if (AcBc4000_var(*ctx_.KoraDM)) resendAcBc4000();
+        finish(true);
+    } catch (const DbError& e) {
+        msg::error(e.message());
+        finish(false);
+    }
+}
+
+void AutoRun::finish(bool keep) {
+    TKoraDM& dm = *ctx_.KoraDM;
+    try {
+        if (keep) {
+            dm.commit();
+            return;
+        }
+    } catch (const DbError& e) {
+        msg::error(e.message());
+    }
+    // A failed step keeps nothing (an import rolled itself back already).
+    try {
+        dm.rollback();
+    } catch (const DbError& e) {
+        msg::error(e.message());
+    }
 }

@@ -34,8 +34,10 @@ public:
     // could not be made, a sending that could not run, or a stop request.
     End AutoImportAndSend();
     static const QString kNotImported;  // after the file's name
-    // The same; a database fault is shown and ends it as an error.
+    // The same as a round of its own: it starts from a fresh snapshot and commits at its end, or
+    // rolls back after an error; a database fault is shown and ends it as an error.
     End AutoImportAndSendReported();
+    // Polls the scales marked NOTSEND, committed at its end.
     void AutoControlAndSend();
 
     // The exit code of an unattended run that ended with `end`: 0 completed, 1 error, 2
@@ -48,6 +50,8 @@ public:
 
 private:
     End importOne(int branch, const QString& file);
+    // The end of a round: commits what it wrote, or rolls it back.
+    void finish(bool keep);
 
     const KoraContext& ctx_;
     bool importRan_ = false;

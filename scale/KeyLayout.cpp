@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 
 #include "data/DbError.h"
+#include "data/LockWait.h"
 #include "data/TKoraDM.h"
 
 namespace keys {
@@ -109,7 +110,7 @@ Plu lookupPlu(TKoraDM& dm, int plu) {
         QStringLiteral("SELECT PLUISMI FROM PLUTABLE WHERE PLUKODU = ? "
                        "ORDER BY SUBENO, DEPKODU, PLUKODU ROWS 1"));
     q.addBindValue(plu);
-    if (!q.exec()) throw DbError(q.lastError().text());
+    if (!q.exec()) throw DbError(lockwait::describe(q));
     Plu p;
     if (q.next()) {
         p.found = true;
@@ -217,17 +218,9 @@ void KeyLayout::load(int table) {
 }
 
 void KeyLayout::save() {
-    // A failure takes back this layout alone: what other windows posted stays pending.
-    static const QString savepoint = QStringLiteral("KEY_LAYOUT");
-    dm_.setSavepoint(savepoint);
-    try {
-        writeSlots();
-    } catch (const DbError&) {
-        dm_.rollbackToSavepoint(savepoint);
-        throw;
-    }
-    static const QString window = QStringLiteral("Tus tanimlari");
-    if (!dm_.commitPoint(window)) dm_.noteUnsaved(window);
+    // The layout is one unit, committed at once from a fresh snapshot; a failure keeps nothing
+    // of it (the slots stay as the user set them, for another try).
+    dm_.saveWork(nullptr, [this] { writeSlots(); });
 }
 
 void KeyLayout::writeSlots() {

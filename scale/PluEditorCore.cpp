@@ -12,7 +12,23 @@
 #include "transfer/PluFit.h"
 
 namespace {
-const QString kWindow = QStringLiteral("PLU tablosu");  // in the unsaved-edits question
+
+const QStringList kKey = {QStringLiteral("SUBENO"), QStringLiteral("DEPKODU"),
+                          QStringLiteral("PLUKODU")};
+
+QVariantList keyOf(const DataSet& p) {
+    return {p.value(kKey[0]), p.value(kKey[1]), p.value(kKey[2])};
+}
+
+// Key order of the PLU list: -1, 0, 1.
+int compareKeys(const QVariantList& a, const QVariantList& b) {
+    for (int i = 0; i < 3; ++i) {
+        const qint64 x = a[i].toLongLong(), y = b[i].toLongLong();
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 PluEditorCore::PluEditorCore(TKoraDM& dm) : dm_(dm) {}
@@ -153,17 +169,42 @@ QString PluEditorCore::save(const Picks& r) {
     if (p.state() != DataSet::State::Edit && p.state() != DataSet::State::Insert) return {};
     const QString problem = rowProblem();
     if (!problem.isEmpty()) return problem;
-    p.setValue("RECCHANGED", 1);
-    p.setValue("SALESMES1", r.mes1 > 0 ? r.mes1 : 0);
-    p.setValue("SALESMES2", r.mes2 > 0 ? r.mes2 : 0);
-    p.setValue("POSCODE", r.xt);
-    p.setValue("FUTPLU_INT1", r.aclas);
-    p.setValue("BARTYPE", r.barType);
-    p.setValue("TARIHTIPI", r.tarih);
-    p.post();
-    dm_.noteUnsaved(kWindow);
+    // Written on the row as it is when the save runs: a mark another program cleared meanwhile
+    // is set again, since this save changed the PLU.
+    commitRow([&p, r] {
+        p.setValue("RECCHANGED", 1);
+        p.setValue("SALESMES1", r.mes1 > 0 ? r.mes1 : 0);
+        p.setValue("SALESMES2", r.mes2 > 0 ? r.mes2 : 0);
+        p.setValue("POSCODE", r.xt);
+        p.setValue("FUTPLU_INT1", r.aclas);
+        p.setValue("BARTYPE", r.barType);
+        p.setValue("TARIHTIPI", r.tarih);
+    });
     load();
     return {};
+}
+
+void PluEditorCore::commitRow(const std::function<void()>& beforePost) {
+    DataSet& p = dm_.IBPLU;
+    const QVariantList key = keyOf(p);
+    // Saved is durable at once: the scheduled run and the other programs see it, and no row of
+    // this window stays locked while the clerk is away.
+    dm_.saveWork(&p, [&p, &beforePost] {
+        if (beforePost) beforePost();
+        p.post();
+    });
+    locateKey(key);
+}
+
+bool PluEditorCore::locateKey(const QVariantList& key) {
+    return dm_.IBPLU.locate(kKey, key);
+}
+
+void PluEditorCore::locateAtOrAfter(const QVariantList& key) {
+    DataSet& p = dm_.IBPLU;
+    for (p.first(); !p.eof(); p.next())
+        if (compareKeys(keyOf(p), key) >= 0) return;
+    p.last();
 }
 
 QString PluEditorCore::postPending() {
@@ -171,8 +212,7 @@ QString PluEditorCore::postPending() {
     if (p.state() != DataSet::State::Edit && p.state() != DataSet::State::Insert) return {};
     const QString problem = rowProblem();
     if (!problem.isEmpty()) return problem;
-    p.post();
-    dm_.noteUnsaved(kWindow);
+    commitRow();
     return {};
 }
 
@@ -212,29 +252,36 @@ bool PluEditorCore::deleteCurrent() {
         return !p.isEmpty();
     }
     if (p.isEmpty()) return false;
-    p.post();
-    dm_.noteUnsaved(kWindow);
-    const QString plu = QString::number(p.asInt("PLUKODU"));
-    const int sube = p.asInt("SUBENO");
-    DataSet& del = dm_.IBTblDel;
-    del.setFilter(QStringLiteral("PLUNO = %1 AND SUBENO = %2").arg(plu).arg(sube));
-    del.setFiltered(true);
-    try {
-        del.first();
-        if (del.eof()) {
-            del.insert();
-            del.setValue("PLUNO", plu);
-            del.setValue("SUBENO", sube);
-            del.setValue("DEPKOD", QStringLiteral("1"));
-            del.post();
+    const QVariantList key = keyOf(p);
+    // The row, its pending changes and its DELETEDPLU record go as one unit, committed at once.
+    dm_.saveWork(&p, [&] {
+        if (p.state() != DataSet::State::Browse)
+            p.post();
+        else if (!locateKey(key))
+            return;  // another program deleted it meanwhile
+        const QString plu = QString::number(p.asInt("PLUKODU"));
+        const int sube = p.asInt("SUBENO");
+        DataSet& del = dm_.IBTblDel;
+        del.setFilter(QStringLiteral("PLUNO = %1 AND SUBENO = %2").arg(plu).arg(sube));
+        del.setFiltered(true);
+        try {
+            del.first();
+            if (del.eof()) {
+                del.insert();
+                del.setValue("PLUNO", plu);
+                del.setValue("SUBENO", sube);
+                del.setValue("DEPKOD", QStringLiteral("1"));
+                del.post();
+            }
+        } catch (...) {
+            del.setFiltered(false);
+            throw;
         }
-    } catch (...) {
         del.setFiltered(false);
-        throw;
-    }
-    del.setFiltered(false);
-    p.remove();
-    dm_.noteUnsaved(kWindow);
+        p.remove();
+    });
+    // The row that followed the deleted one is the current row.
+    locateAtOrAfter(key);
     return true;
 }
 

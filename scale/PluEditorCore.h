@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 #include "data/FieldRules.h"
 #include "transfer/AstraXTRecords.h"
@@ -45,11 +46,12 @@ public:
     // After add, delete, previous and next: an ACLAS structure 0 gets the default of the sale
     // type and the row goes into edit state. True when it did.
     bool fillAclasDefault(Picks& p);
-    // Save (only in edit or insert state): RECCHANGED 1, the pick lists, post. Refuses a row
-    // that breaks a key: returns its message and leaves the row as it is.
+    // Save (only in edit or insert state): RECCHANGED 1, the pick lists, post, commit. Refuses a
+    // row that breaks a key: returns its message and leaves the row as it is. A database fault
+    // (another program holds the row) throws DbError and leaves the user's values in the row.
     QString save(const Picks& p);
-    // Posts a pending edit as it is (a move or the question on leaving the editor), with the
-    // same key check as save.
+    // Posts and commits a pending edit as it is (a move or the question on leaving the editor),
+    // with the same key check as save.
     QString postPending();
     // Whether the current row, if posted, would break a key: the message to show, or empty.
     QString keyProblem() const;
@@ -62,7 +64,8 @@ public:
     // Sale type change: the XT and ACLAS structures of the type, shown in `p`.
     void saleTypeChanged(int weightMode, Picks& p);
     // Delete steps after the question: false when the table was empty (the message shown by
-    // the caller). Records the PLU in DELETEDPLU once per branch.
+    // the caller). Records the PLU in DELETEDPLU once per branch; the row and its record are
+    // committed together. The row after the deleted one becomes the current row.
     bool deleteCurrent();
 
     enum class Field { Price, ShelfLife, PosBarkod, PosFlag };
@@ -76,6 +79,11 @@ public:
 
 private:
     void ensureEditing();
+    // Posts the row being edited in a transaction of its own (after `beforePost` wrote what
+    // every save writes) and stands on it again.
+    void commitRow(const std::function<void()>& beforePost = {});
+    bool locateKey(const QVariantList& key);
+    void locateAtOrAfter(const QVariantList& key);
     TKoraDM& dm_;
     bool stale_ = true;
     QStringList mes1_, mes2_;

@@ -31,8 +31,8 @@ public:
         int recChanged = 0;
     };
 
-    // connectionName: the connection the rows are read in (the one edits are posted in, so
-    // that the list shows them before they are committed).
+    // connectionName: the connection the rows are read in (the read-only list connection: edits
+    // are committed when they are saved).
     explicit PluListModel(QString connectionName, QObject* parent = nullptr);
     ~PluListModel() override;
 

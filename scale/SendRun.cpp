@@ -7,6 +7,7 @@
 
 #include "comfiles/KoraComFiles.h"
 #include "data/DbError.h"
+#include "data/LockWait.h"
 #include "data/StopRequest.h"
 #include "data/TKoraDM.h"
 #include "data/AppSettings.h"
@@ -18,7 +19,7 @@
 namespace {
 
 void exec(QSqlQuery& q) {
-    if (!q.exec()) throw DbError(q.lastError().databaseText());
+    if (!q.exec()) throw DbError(lockwait::describe(q));
 }
 
 }  // namespace

@@ -165,8 +165,16 @@ void TFormSendTerazi::BtnSendClick() {
         return;
     }
     try {
+        // The machine rows and PLUs as they are now (another program may have changed them
+        // while this window was open), and the sending's marks committed when it ends.
+        dm_.commit();
         outcome_ = run_.send(choices());
+        dm_.commit();
     } catch (const DbError& e) {
+        try {
+            dm_.rollback();
+        } catch (const DbError&) {
+        }
         msg::error(e.message());
         outcome_ = SendRun::Outcome::Aborted;
     }

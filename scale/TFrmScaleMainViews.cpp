@@ -29,7 +29,9 @@
 
 void TFrmScaleMain::buildPluViews() {
     TKoraDM& dm = *dm_;
-    pluModel_ = new PluListModel(dm.transParamConnection(), this);
+    // Saved edits are committed at once: the list reads what is committed, and a commit of the
+    // editing transaction does not end its reading.
+    pluModel_ = new PluListModel(dm.trnParamConnection(), this);
     listView_ = new TPluListView(pluModel_, views_);
     editView_ = new TPluEditView(dm, views_);
     mesajView_ = new TMesajView(dm, views_);
@@ -128,6 +130,8 @@ void TFrmScaleMain::APLUEditExecute() {
     int s = 0, d = 0, n = 0;
     DataSet& p = dm_->IBPLU;
     try {
+        // The editor shows the row as it is now, not as this window's last snapshot had it.
+        if (p.state() == DataSet::State::Browse) dm_->commit();
         if (listView_->currentPlu(&s, &d, &n) && p.state() == DataSet::State::Browse &&
             !(p.asInt("SUBENO") == s && p.asInt("DEPKODU") == d && p.asInt("PLUKODU") == n))
             p.locate(

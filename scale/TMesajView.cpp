@@ -18,7 +18,6 @@
 
 namespace {
 const char* kColumns[] = {"MESAJTIP", "KODU", "MSGFONT", "MESAJ"};
-const QString kWindow = QStringLiteral("Mesaj tanimlari");  // in the unsaved-edits question
 }  // namespace
 
 TMesajView::TMesajView(TKoraDM& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
@@ -85,8 +84,9 @@ TMesajView::TMesajView(TKoraDM& dm, QWidget* parent) : QWidget(parent), dm_(dm) 
 }
 
 void TMesajView::posted() {
-    dm_.IBMesaj.post();
-    dm_.noteUnsaved(kWindow);
+    // A posted row is committed at once: nothing of this view waits for the program's end.
+    DataSet& m = dm_.IBMesaj;
+    dm_.saveWork(&m, [&m] { m.post(); });
 }
 
 QAction* TMesajView::action(const QString& name) const {
@@ -199,10 +199,9 @@ void TMesajView::AMesKaydetExecute() {
         if (current_ >= 0) {
             if (m.state() == DataSet::State::Browse) m.edit();
             posted();
+        } else {
+            dm_.commit();  // nothing to write: the rows are read afresh
         }
-        // Other windows' posted edits are saved along only when the user agrees.
-        if (!dm_.commitPoint(kWindow)) return;
-        dm_.CheckAndActive();
     } catch (const DbError& e) {
         msg::error(e.message());
         return;
@@ -217,10 +216,16 @@ void TMesajView::AMesSilExecute() {
         return;
     DataSet& m = dm_.IBMesaj;
     try {
-        if (m.state() == DataSet::State::Edit) posted();
         if (current_ >= 0) {
-            m.remove();
-            dm_.noteUnsaved(kWindow);
+            const QStringList key = {QStringLiteral("MESAJTIP"), QStringLiteral("KODU")};
+            const QVariantList row = {m.value(key[0]), m.value(key[1])};
+            // The pending edit, then the deletion, committed together.
+            dm_.saveWork(&m, [&] {
+                if (m.state() != DataSet::State::Browse) m.post();
+                if (m.locate(key, row)) m.remove();
+            });
+        } else if (m.state() == DataSet::State::Edit) {
+            posted();
         }
     } catch (const DbError& e) {
         msg::error(e.message());

@@ -17,12 +17,21 @@ namespace treebuttons {
 namespace {
 
 // Positions NETPARAM on the machine; false (with the error shown) when it cannot.
+// The machine row is read as it is now: the administration program may have changed it.
 bool position(TKoraDM& dm, int nodeNumber) {
     try {
+        dm.commit();
         return scaletree::positionNetParam(dm.IBTblDefs, nodeNumber);
     } catch (const DbError& e) {
         msg::error(e.message());
         return false;
+    }
+}
+
+void rollback(TKoraDM& dm) {
+    try {
+        dm.rollback();
+    } catch (const DbError&) {
     }
 }
 
@@ -43,9 +52,12 @@ void runTransfer(const KoraContext& ctx, int nodeNumber, TransferClock* clock,
         window.show();
         t.FormShow();
         run(t);
+        dm.commit();  // the scale's NOTSEND mark, at once
     } catch (const TransferError& e) {
+        rollback(dm);
         msg::error(e.message());
     } catch (const DbError& e) {
+        rollback(dm);
         msg::error(e.message());
     }
 }

@@ -58,7 +58,8 @@ int run() {
         msg::error(failure);
         return 1;
     }
-    std::unique_ptr<TKoraDM> dm = TKoraDM::create(&failure);
+    // A timer run waits longer for a row another program holds than a person at a window.
+    std::unique_ptr<TKoraDM> dm = TKoraDM::create(&failure, lockwait::kUnattendedSeconds);
     if (!dm) {
         msg::error(failure);
         if (!QFileInfo::exists(app::GDBFileName()))

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
+#include <thread>
 
 #include "data/DbError.h"
+#include "data/LockWait.h"
+#include "data/StopRequest.h"
 #include "data/VarParam.h"
+#include "tests/support/QueryCount.h"
 #include "tests/support/TempDatabase.h"
 #include "ui/Messages.h"
 
@@ -252,4 +260,156 @@ TEST(DataModuleStart, RefusedConnectionNamesTheCauseButNeverThePassword) {
     EXPECT_FALSE(dm.open(&error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(error.contains("wrong-secret-xyz"));
+}
+
+namespace {
+
+// A second program on the same database that keeps a row of SUBETANIM changed and uncommitted.
+struct RowHolder {
+    explicit RowHolder(TempDatabase& db) : dm(std::make_unique<TKoraDM>(db.path(), db.settings())) {
+        QString error;
+        ok = dm->open(&error);
+    }
+    void hold(int code) {
+        ASSERT_TRUE(dm->IBSube.locate({"SUBEKODU"}, {code}));
+        dm->IBSube.edit();
+        dm->IBSube.setValue("TANIMI", "tutuluyor");
+        dm->IBSube.post();  // not committed: the row stays locked
+    }
+    std::unique_ptr<TKoraDM> dm;
+    bool ok = false;
+};
+
+QVariantList transactionOf(const QString& connection) {
+    QSqlQuery q(QSqlDatabase::database(connection));
+    EXPECT_TRUE(
+        q.exec("SELECT MON$LOCK_TIMEOUT, MON$ISOLATION_MODE, MON$READ_ONLY "
+               "FROM MON$TRANSACTIONS WHERE MON$TRANSACTION_ID = CURRENT_TRANSACTION"));
+    EXPECT_TRUE(q.next());
+    return {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()};
+}
+
+}  // namespace
+
+// Every transaction waits a bounded time for a row lock: the edits' snapshot may write, the
+// list queries read what is committed and hold nothing.
+TEST_F(DataModuleTest, TransactionsCarryTheLockTimeOut) {
+    lockwait::setTimeout(7);
+    dm->commit();  // a transaction started with the new time-out
+    // MON$ISOLATION_MODE: 1 snapshot, 2 read committed (record versions).
+    EXPECT_EQ(transactionOf(dm->transParamConnection()), QVariantList({7, 1, 0}));
+    EXPECT_EQ(transactionOf(dm->trnParamConnection()), QVariantList({7, 2, 1}));
+    lockwait::setTimeout(lockwait::kWindowSeconds);
+}
+
+TEST(LockWaitText, TimeOutFromTheIniAndTheTableOfAStatement) {
+    QTemporaryDir noIni;
+    qputenv("TARVIK_HOME", noIni.path().toLocal8Bit());
+    EXPECT_EQ(lockwait::configuredTimeout(60), 60);
+    for (const auto& [text, expected] :
+         std::vector<std::pair<QByteArray, int>>{{"[Database]\nLockTimeout=3\n", 3},
+                                                 {"[Database]\nLockTimeout=0\n", 60},
+                                                 {"[Database]\nLockTimeout=abc\n", 60}}) {
+        // A folder each: the settings reader keeps a file it read a moment ago.
+        QTemporaryDir home;
+        qputenv("TARVIK_HOME", home.path().toLocal8Bit());
+        QFile ini(home.path() + "/Tarvik.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(text);
+        ini.close();
+        EXPECT_EQ(lockwait::configuredTimeout(60), expected) << text.constData();
+    }
+    qunsetenv("TARVIK_HOME");
+    EXPECT_EQ(lockwait::tableOf("UPDATE PLUTABLE SET PRICE = ? WHERE PLUKODU = ?"), "PLUTABLE");
+    EXPECT_EQ(lockwait::tableOf(" DELETE FROM DELETEDPLU"), "DELETEDPLU");
+    EXPECT_EQ(lockwait::tableOf("insert into NETPARAM (A) VALUES (?)"), "NETPARAM");
+    EXPECT_EQ(lockwait::tableOf("SELECT A, B FROM MESAJLAR ORDER BY A"), "MESAJLAR");
+    // The engine's words never reach the user.
+    const DbError e(
+        "deadlock - update conflicts with concurrent update - concurrent "
+        "transaction number is 12");
+    EXPECT_FALSE(e.message().contains("deadlock"));
+    EXPECT_TRUE(e.message().contains("başka bir program")) << e.message().toStdString();
+}
+
+// Another program holds the row: the save waits at most the time-out, names the table, keeps
+// nothing and keeps the user's values; once the other program is done the same save goes in.
+TEST_F(DataModuleTest, HeldRowGivesTheMessageAndTheEditStaysForAnotherTry) {
+    ASSERT_TRUE(db.exec({"INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Bir')",
+                         "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (2, 'İki')"}));
+    lockwait::setTimeout(1);
+    RowHolder other(db);
+    ASSERT_TRUE(other.ok);
+    other.hold(2);
+    dm->commit();
+    ASSERT_TRUE(dm->IBSube.locate({"SUBEKODU"}, {2}));
+    dm->IBSube.edit();
+    dm->IBSube.setValue("TANIMI", "Yeni ad");
+    QString message;
+    try {
+        dm->saveWork(&dm->IBSube, [&] {
+            // A row of another table written first is taken back with the rest.
+            dm->IBDepartman.append();
+            dm->IBDepartman.setValue("DEPKODU", 5);
+            dm->IBDepartman.post();
+            dm->IBSube.post();
+        });
+    } catch (const DbError& e) {
+        message = e.message();
+    }
+    EXPECT_TRUE(message.startsWith("SUBETANIM tablosundaki bir kaydı şu anda başka bir program"))
+        << message.toStdString();
+    EXPECT_EQ(dm->IBSube.state(), DataSet::State::Edit);
+    EXPECT_EQ(dm->IBSube.asString("TANIMI"), "Yeni ad");
+    EXPECT_EQ(dm->IBSube.asInt("SUBEKODU"), 2);
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM DEPARTMAN"), 0);
+
+    other.dm->commit();
+    dm->saveWork(&dm->IBSube, [&] { dm->IBSube.post(); });
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM SUBETANIM WHERE TANIMI = 'Yeni ad'"), 1);
+    lockwait::setTimeout(lockwait::kWindowSeconds);
+}
+
+// A stop request (SIGTERM) ends a statement that waits for a held row at once, not at the
+// time-out.
+TEST_F(DataModuleTest, StopRequestCancelsAStatementWaitingForARow) {
+    ASSERT_TRUE(db.exec({"INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Bir')"}));
+    lockwait::setTimeout(600);  // far longer than the test's own time-out
+    RowHolder other(db);
+    ASSERT_TRUE(other.ok);
+    other.hold(1);
+    dm->commit();
+    ASSERT_TRUE(dm->IBSube.locate({"SUBEKODU"}, {1}));
+    dm->IBSube.edit();
+    dm->IBSube.setValue("TANIMI", "Yeni");
+    const int before = lockwait::cancelCount();
+    std::thread stopper([] {
+        QThread::msleep(1500);
+        stoprequest::request();
+    });
+    EXPECT_THROW(dm->IBSube.post(), DbError);
+    stopper.join();
+    stoprequest::reset();
+    EXPECT_GT(lockwait::cancelCount(), before);
+    lockwait::setTimeout(lockwait::kWindowSeconds);
+    dm->rollback();
+    other.dm->rollback();
+}
+
+// One view's save leaves what another view has begun and not posted as it was.
+TEST_F(DataModuleTest, SaveWorkKeepsWhatOtherViewsBegan) {
+    ASSERT_TRUE(
+        db.exec({"INSERT INTO MESAJLAR (MESAJTIP, KODU, MSGFONT, MESAJ) VALUES (2, 1, 1, "
+                 "'Eski')"}));
+    dm->commit();
+    ASSERT_TRUE(dm->IBMesaj.locate({"MESAJTIP", "KODU"}, {2, 1}));
+    dm->IBMesaj.edit();
+    dm->IBMesaj.setValue("MESAJ", "Yazılıyor");
+    dm->IBSube.append();
+    dm->IBSube.setValue("SUBEKODU", 4);
+    dm->saveWork(&dm->IBSube, [&] { dm->IBSube.post(); });
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM SUBETANIM"), 1);
+    EXPECT_EQ(dm->IBMesaj.state(), DataSet::State::Edit);
+    EXPECT_EQ(dm->IBMesaj.asString("MESAJ"), "Yazılıyor");
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM MESAJLAR WHERE MESAJ = 'Eski'"), 1);
 }

@@ -506,15 +506,13 @@ TEST_F(PluViewsTest, DeletedType3MessageStaysListedUntilTheNextSave) {
     EXPECT_EQ(w->pluEdit()->ComboMes2->count(), 1);
 }
 
-// The message view's save commits; what the PLU editor posted goes along only when the user says
-// so, and closing the program commits whatever is left.
-TEST_F(PluViewsTest, MessageSaveAsksBeforeSavingTheEditorsPostedEdits) {
+// Every accepting action commits its own work at once: another program sees the PLU saved and
+// the message saved without a question about the other window, and the program's end has nothing
+// left to write.
+TEST_F(PluViewsTest, EverySaveIsDurableAtOnceAndTheEndWritesNothing) {
     plu(0, 1, 5, "Elma");
+    plu(0, 1, 6, "Armut");
     auto w = window();
-    edit(*w, 0, 1, 5);
-    w->pluEdit()->CmbTarTipi->setCurrentIndex(2);
-    w->pluEdit()->ComboMes1Change();
-    triggerEdit(*w, "AKaydet");
     TKoraDM other(db.path(), db.settings());
     QString error;
     ASSERT_TRUE(other.open(&error)) << error.toStdString();
@@ -525,34 +523,48 @@ TEST_F(PluViewsTest, MessageSaveAsksBeforeSavingTheEditorsPostedEdits) {
         return q.next() ? q.value(0).toString() : QString();
     };
 
+    edit(*w, 0, 1, 5);
+    w->pluEdit()->CmbTarTipi->setCurrentIndex(2);
+    w->pluEdit()->ComboMes1Change();
+    type(w->pluEdit()->EdtFiyat, "7,25");
+    triggerEdit(*w, "AKaydet");
+    EXPECT_EQ(stored("SELECT TARIHTIPI || '/' || PRICE || '/' || RECCHANGED FROM PLUTABLE "
+                     "WHERE PLUKODU = 5"),
+              "2/7.2500/1");
+    // The editor stays on the saved PLU.
+    EXPECT_EQ(w->pluEdit()->EdtPluNo->text(), "5");
+    EXPECT_EQ(dm().IBPLU.state(), DataSet::State::Browse);
+
+    // A move posts the pending edit and commits it.
+    type(w->pluEdit()->EdtAdi, "Yesil elma");
+    triggerEdit(*w, "ASonraki");
+    EXPECT_EQ(w->pluEdit()->EdtPluNo->text(), "6");
+    EXPECT_EQ(stored("SELECT PLUISMI FROM PLUTABLE WHERE PLUKODU = 5"), "Yesil elma");
+
+    // Delete: the row and its DELETEDPLU record together.
+    triggerEdit(*w, "ASil");
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM PLUTABLE WHERE PLUKODU = 6"), "0");
+    EXPECT_EQ(stored("SELECT PLUNO || '/' || SUBENO FROM DELETEDPLU"), "6/0");
+
     trigger(*w, "AMsgTan");
     TMesajView* m = w->mesajView();
     m->action("AMesEkle")->trigger();
     const int r = m->dxDBGrid1->rowCount() - 1;
     m->dxDBGrid1->item(r, 1)->setText("9");
     m->MesajMemo->setPlainText("Taze");
-    const QString question =
-        "Kaydedilmemiş değişiklikler var: PLU tablosu.\nBunlar da kaydedilsin mi?";
-    answer = msg::Answer::No;
     msg::clearShown();
     m->action("AMesKaydet")->trigger();
-    EXPECT_EQ(msg::shown(), QStringList({question}));
-    EXPECT_EQ(stored("SELECT TARIHTIPI FROM PLUTABLE WHERE PLUKODU = 5"), "1");
-    EXPECT_EQ(stored("SELECT COUNT(*) FROM MESAJLAR"), "0");
-
-    answer = msg::Answer::Yes;
-    m->action("AMesKaydet")->trigger();
-    EXPECT_EQ(stored("SELECT TARIHTIPI FROM PLUTABLE WHERE PLUKODU = 5"), "2");
+    EXPECT_TRUE(msg::shown().isEmpty()) << msg::shown().join("|").toStdString();
     EXPECT_EQ(stored("SELECT MESAJ FROM MESAJLAR WHERE KODU = 9"), "Taze");
 
-    // Posted after the last save, kept by the program's end.
-    edit(*w, 0, 1, 5);
-    w->pluEdit()->CmbTarTipi->setCurrentIndex(3);
-    w->pluEdit()->ComboMes1Change();
-    triggerEdit(*w, "AKaydet");
-    EXPECT_EQ(stored("SELECT TARIHTIPI FROM PLUTABLE WHERE PLUKODU = 5"), "2");
+    // Nothing is pending at the end: closing changes nothing another program sees.
+    const QString before = stored(
+        "SELECT LIST(PLUKODU || ':' || PRICE || ':' || TARIHTIPI) "
+        "FROM PLUTABLE");
+    EXPECT_FALSE(dm().inTransaction() && !dm().unsavedEdits().isEmpty());
     w->close();
-    EXPECT_EQ(stored("SELECT TARIHTIPI FROM PLUTABLE WHERE PLUKODU = 5"), "3");
+    EXPECT_EQ(stored("SELECT LIST(PLUKODU || ':' || PRICE || ':' || TARIHTIPI) FROM PLUTABLE"),
+              before);
 }
 
 TEST_F(PluViewsTest, DateButton) {
