@@ -43,11 +43,12 @@ public:
     }
 };
 
-// PLU 1-4, barcode 5-17, price 18-23 (cents), sale type 24, name 25-44.
+// PLU 1-4, barcode 5-17 (eight digits, which an Astra XT carries), price 18-23 (cents), sale
+// type 24, name 25-44.
 QByteArray hostLine(int plu, int cents) {
     return QString("%1%2%3%4%5\r\n")
         .arg(plu, 4, 10, QChar('0'))
-        .arg(2000000000000LL + plu, 13, 10, QChar('0'))
+        .arg(20000000 + plu, 13, 10, QChar(' '))
         .arg(cents, 6, 10, QChar('0'))
         .arg(1)
         .arg(QString("Urun %1").arg(plu), -20)
