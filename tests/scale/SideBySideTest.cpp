@@ -170,6 +170,15 @@ protected:
         if (!q.exec(sql) || !q.next()) return QStringLiteral("<none>");
         return q.value(0).toString();
     }
+    // Whether another connection runs a statement now (the monitoring tables show it).
+    bool anotherStatementRuns() {
+        return value("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                     "MON$ATTACHMENT_ID <> CURRENT_CONNECTION") != "0";
+    }
+    // Waits until another program's statement runs, at most `ms` of `t`.
+    void waitForAnotherStatement(const QElapsedTimer& t, qint64 ms) {
+        while (!anotherStatementRuns() && t.elapsed() < ms) QThread::msleep(50);
+    }
     // The Astra XT record of a PLU as the database holds it now, as it goes on the wire.
     QByteArray expectedRecord(int plu) {
         auto dm = db.openModule();
@@ -418,15 +427,10 @@ TEST_F(SideBySide, SigtermWhileWaitingForAHeldRow) {
     const QString before = value("SELECT LIST(PLUKODU || ':' || PRICE) FROM PLUTABLE");
     QProcess* p = startScale(home, "auto");
     // Until the run waits on the row: its statement shows in the monitoring tables.
-    auto waiting = [&] {
-        return value(
-                   "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
-                   "MON$ATTACHMENT_ID <> CURRENT_CONNECTION") != "0";
-    };
     QElapsedTimer t;
     t.start();
-    while (!waiting() && t.elapsed() < 60000) QThread::msleep(200);
-    ASSERT_TRUE(waiting());
+    waitForAnotherStatement(t, 60000);
+    ASSERT_TRUE(anotherStatementRuns());
     ::kill(p->processId(), SIGTERM);
     // Ended within 5 s of the signal, though its time-out is ten minutes.
     const RunEnd r = finish(p, 5000);
@@ -448,10 +452,7 @@ TEST_F(SideBySide, AdministrationSavesWhileKoraRuns) {
     QElapsedTimer t;
     t.start();
     // Until its import runs: its statements show in the monitoring tables.
-    while (value("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
-                 "MON$ATTACHMENT_ID <> CURRENT_CONNECTION") == "0" &&
-           t.elapsed() < 30000)
-        QThread::msleep(50);
+    waitForAnotherStatement(t, 30000);
     QElapsedTimer saving;
     saving.start();
     {
@@ -491,10 +492,7 @@ TEST_F(SideBySide, TimerRunDuringASendingByHand) {
     QProcess* run = startScale(home, "auto");
     QElapsedTimer t;
     t.start();
-    while (value("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
-                 "MON$ATTACHMENT_ID <> CURRENT_CONNECTION") == "0" &&
-           t.elapsed() < 30000)
-        QThread::msleep(50);
+    waitForAnotherStatement(t, 30000);
     msg::clearShown();
     QuickClock clock;
     QElapsedTimer sending;
