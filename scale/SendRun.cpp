@@ -6,11 +6,11 @@
 #include <algorithm>
 
 #include "comfiles/KoraComFiles.h"
+#include "data/AppSettings.h"
 #include "data/DbError.h"
 #include "data/LockWait.h"
 #include "data/StopRequest.h"
 #include "data/TKoraDM.h"
-#include "data/AppSettings.h"
 #include "data/VarParam.h"
 #include "transfer/TransferClock.h"
 #include "transfer/TransferLogs.h"
@@ -181,9 +181,10 @@ QVector<int> SendRun::branchesWithScales(const Choices& c) const {
     const QString department = c.oneDepartment ? QStringLiteral(" AND DEPKODU = ?") : QString();
     if (!ran_.network.isEmpty())
         // The network transfers walk the branch table, and branch 0 besides.
-        kinds << QStringLiteral("(MAKTIPI IN (%1) AND (NOTWORK IS NULL OR NOTWORK <> 1) AND IP IS "
-                                "NOT NULL AND TRIM(IP) <> ''%2 AND (SUBENO = 0 OR EXISTS (SELECT "
-                                "1 FROM SUBETANIM S WHERE S.SUBEKODU = NETPARAM.SUBENO)))")
+        kinds << QStringLiteral(
+                     "(MAKTIPI IN (%1) AND (NOTWORK IS NULL OR NOTWORK <> 1) AND IP IS "
+                     "NOT NULL AND TRIM(IP) <> ''%2 AND (SUBENO = 0 OR EXISTS (SELECT "
+                     "1 FROM SUBETANIM S WHERE S.SUBEKODU = NETPARAM.SUBENO)))")
                      .arg(list(ran_.network), department);
     if (ran_.serial) kinds << QStringLiteral("(MAKTIPI IN (2, 4, 5)%1)").arg(department);
     if (ran_.avery) kinds << QStringLiteral("(MAKTIPI = 7)");

@@ -235,7 +235,8 @@ TEST_F(SendDialogTest, MarksAreClearedOnlyForBranchesWhoseScalesWereServed) {
              machine(0, 1, 3, 0);
          },
          {1, 2}},
-        {"scale out of work", [&] {
+        {"scale out of work",
+         [&] {
              group(0, 3, 1);
              machine(0, 1, 3, 1);
              sql({"UPDATE NETPARAM SET NOTWORK = 1"});

@@ -279,11 +279,10 @@ TEST(SendingEndToEnd, SingleFileStoreWithItsBranchNamedServesTheGroupUnderBranch
     hostfile::write(home + "PLU.TXT", 1, 8, hostfile::allWeighed);
     scalesim::SimAstraXT a;
     ASSERT_TRUE(a.start("127.0.13.21", 50021));
-    ASSERT_TRUE(db.exec({kLayout,
-                         QString("UPDATE VARPARAM SET MULTIFILEMODE = 0, IMPORTDOSYA = '%1PLU.TXT'")
-                             .arg(home),
-                         branches(home), group(0, 0, 3),
-                         machine(0, 0, 1, 3, "127.0.13.21", 50021, "Reyon")}))
+    ASSERT_TRUE(db.exec(
+        {kLayout,
+         QString("UPDATE VARPARAM SET MULTIFILEMODE = 0, IMPORTDOSYA = '%1PLU.TXT'").arg(home),
+         branches(home), group(0, 0, 3), machine(0, 0, 1, 3, "127.0.13.21", 50021, "Reyon")}))
         << db.error().toStdString();
 
     const Outcome r = runScale(home, "auto");

@@ -172,8 +172,9 @@ protected:
     }
     // Whether another connection runs a statement now (the monitoring tables show it).
     bool anotherStatementRuns() {
-        return value("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
-                     "MON$ATTACHMENT_ID <> CURRENT_CONNECTION") != "0";
+        return value(
+                   "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                   "MON$ATTACHMENT_ID <> CURRENT_CONNECTION") != "0";
     }
     // Waits until another program's statement runs, at most `ms` of `t`.
     void waitForAnotherStatement(const QElapsedTimer& t, qint64 ms) {
