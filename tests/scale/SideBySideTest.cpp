@@ -164,6 +164,15 @@ protected:
         QTest::keyClicks(e, text);
     }
     void save(TFrmScaleMain& w) { w.pluEdit()->action("AKaydet")->trigger(); }
+    // "Sadece değişen PLU'ları gönder" from the open window's send dialog; its result.
+    bool sendChangedByHand(TFrmScaleMain& w) {
+        QuickClock clock;
+        StoreSendTargets targets(w.context(), false, &clock);
+        TFormSendTerazi d(w.context(), nullptr, &targets);
+        d.RadChangeOnly->setChecked(true);
+        d.BtnSendClick();
+        return d.SendResult();
+    }
     QString value(const QString& sql) {
         auto dm = db.openModule();
         QSqlQuery q(QSqlDatabase::database(dm->trnParamConnection()));
@@ -333,14 +342,7 @@ TEST_F(SideBySide, SendingByHandThenTimerRun) {
     edit(*w, 0, 0, 5);
     type(w->pluEdit()->EdtFiyat, "6,5");
     save(*w);
-    QuickClock clock;
-    {
-        StoreSendTargets targets(w->context(), false, &clock);
-        TFormSendTerazi d(w->context(), nullptr, &targets);
-        d.RadChangeOnly->setChecked(true);
-        d.BtnSendClick();
-        EXPECT_TRUE(d.SendResult());
-    }
+    EXPECT_TRUE(sendChangedByHand(*w));
     ASSERT_EQ(scale.pluRecords().size(), 1);
     EXPECT_EQ(scale.pluRecords()[0], expectedRecord(5));
     EXPECT_EQ(value("SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), "0");
@@ -370,14 +372,7 @@ TEST_F(SideBySide, AddressChangedByTheAdministrationReachesTheOpenWindowsSending
         admin->commit();
     }
     ASSERT_TRUE(db.exec({"UPDATE PLUTABLE SET RECCHANGED = 1 WHERE PLUKODU = 5"}));
-    QuickClock clock;
-    {
-        StoreSendTargets targets(w->context(), false, &clock);
-        TFormSendTerazi d(w->context(), nullptr, &targets);
-        d.RadChangeOnly->setChecked(true);
-        d.BtnSendClick();
-        EXPECT_TRUE(d.SendResult());
-    }
+    EXPECT_TRUE(sendChangedByHand(*w));
     EXPECT_EQ(newScale.pluRecords().size(), 1);
     EXPECT_TRUE(oldScale.connections().isEmpty());
     QFile log(home + "TStatus.log");
@@ -495,17 +490,9 @@ TEST_F(SideBySide, TimerRunDuringASendingByHand) {
     t.start();
     waitForAnotherStatement(t, 30000);
     msg::clearShown();
-    QuickClock clock;
     QElapsedTimer sending;
     sending.start();
-    bool result = false;
-    {
-        StoreSendTargets targets(w->context(), false, &clock);
-        TFormSendTerazi d(w->context(), nullptr, &targets);
-        d.RadChangeOnly->setChecked(true);
-        d.BtnSendClick();
-        result = d.SendResult();
-    }
+    const bool result = sendChangedByHand(*w);
     std::printf("sending by hand: result %d after %lld ms, messages: %s\n", int(result),
                 static_cast<long long>(sending.elapsed()),
                 msg::shown().join(" | ").toLocal8Bit().constData());
