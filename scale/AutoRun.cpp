@@ -58,7 +58,14 @@ void AutoRun::useStoreDefaults(SendTargets* targets, TransferShow* show) {
             std::unique_ptr<SendTargets> own;
             if (!targets) own = std::make_unique<StoreSendTargets>(*ctx, false, nullptr, shown);
             SendRun run(*ctx->KoraDM, targets ? *targets : *own);
-            const SendRun::Outcome outcome = run.sendUnattended(ctx->KoraDM->trnParamConnection());
+            QVector<int> branches;
+            QString error;
+            if (!SendRun::storeBranches(&branches, &error)) {
+                msg::error(error);
+                return End::Error;
+            }
+            const SendRun::Outcome outcome =
+                run.sendUnattended(ctx->KoraDM->trnParamConnection(), branches);
             *result = run.result();
             return outcome == SendRun::Outcome::Done ? End::Completed : End::Error;
         };
@@ -96,11 +103,19 @@ AutoRun::End AutoRun::AutoImportAndSend() {
     TKoraDM& dm = *ctx_.KoraDM;
     VarParam p(dm.IBTblParam);
     if (p.asInt("MULTIFILEMODE") == 1) {
+        // A store of a chain imports its own branches' files only.
+        QVector<int> own;
+        QString error;
+        if (!SendRun::storeBranches(&own, &error)) {
+            msg::error(error);
+            return End::Error;
+        }
         // Branch rows first: the import commits and reopens the tables as it goes.
         QVector<QPair<int, QString>> files;
         DataSet& sube = dm.IBSube;
         for (sube.first(); !sube.eof(); sube.next())
-            if (present(sube.asString("SUBEIMPDOSYA")))
+            if ((own.isEmpty() || own.contains(sube.asInt("SUBEKODU"))) &&
+                present(sube.asString("SUBEIMPDOSYA")))
                 files.push_back({sube.asInt("SUBEKODU"), sube.asString("SUBEIMPDOSYA")});
         for (const auto& [branch, file] : files)
             if (importOne(branch, file) == End::Error) return End::Error;

@@ -1,5 +1,8 @@
 #include "scale/SendRun.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -289,6 +292,61 @@ SendRun::Choices SendRun::unattendedChoices(const QString& connectionName) const
     c.departmentCode = departments.isEmpty() ? 0 : departments.first().code;
     c.changedOnly = changedOnlyDefault();
     return c;
+}
+
+bool SendRun::storeBranches(QVector<int>* out, QString* error) {
+    out->clear();
+    const QString file = app::iniFileName();
+    if (!QFileInfo::exists(file)) return true;
+    QSettings ini(file, QSettings::IniFormat);
+    // "1, 2" reads as a list, "1 2" as one text: both are taken.
+    const QStringList items = ini.value(QStringLiteral("Store/Branches")).toStringList();
+    for (const QString& item : items) {
+        for (const QString& part : item.split(QRegularExpression(QStringLiteral("[,\\s]+")),
+                                              Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int code = part.toInt(&ok);
+            if (!ok || code < 1 || code > 32767) {
+                *error = file + QStringLiteral(": [Store] Branches= içindeki '") + part +
+                         QStringLiteral("' bir şube kodu değil (1 - 32767) !");
+                out->clear();
+                return false;
+            }
+            if (!out->contains(code)) out->push_back(code);
+        }
+    }
+    std::sort(out->begin(), out->end());
+    return true;
+}
+
+SendRun::Outcome SendRun::sendUnattended(const QString& connectionName,
+                                         const QVector<int>& storeBranches) {
+    if (storeBranches.isEmpty()) return sendUnattended(connectionName);
+    try {
+        const QVector<ListItem> items = branchItems(connectionName);
+        bool all = true;
+        for (int code : storeBranches) {
+            Choices c = unattendedChoices(connectionName);
+            c.oneBranch = true;
+            c.branchCode = code;
+            c.branchIndex = -1;
+            for (int i = 1; i < items.size(); ++i)
+                if (items[i].code == code) c.branchIndex = i;
+            if (c.branchIndex < 0) {
+                msg::error(QStringLiteral("[Store] Branches= içindeki %1 nolu şube tanımlı değil !")
+                               .arg(code));
+                return Outcome::Aborted;
+            }
+            const Outcome o = send(c);
+            if (o != Outcome::Done) return o;
+            all = all && result_;
+        }
+        result_ = all;
+        return Outcome::Done;
+    } catch (const DbError& e) {
+        msg::error(e.message());
+        return Outcome::Aborted;
+    }
 }
 
 SendRun::Outcome SendRun::sendUnattended(const QString& connectionName) {

@@ -59,6 +59,15 @@ public:
     Outcome send(const Choices& c);
     // An unattended sending with those choices; a database fault is shown and aborts it.
     Outcome sendUnattended(const QString& connectionName);
+    // The same, branch by branch, for the branches of `storeBranches` (every branch when empty).
+    Outcome sendUnattended(const QString& connectionName, const QVector<int>& storeBranches);
+
+    // The branches this program folder serves: [Store] Branches= of Tarvik.ini, codes separated
+    // by commas or spaces; empty when the setting is absent (every branch). The stores of a chain
+    // that share one database each name their own, so that an unattended run imports, sends and
+    // clears the marks of its own branches only. False, with the message, for a code that is not
+    // a branch code (1 to 32767).
+    static bool storeBranches(QVector<int>* out, QString* error);
     bool result() const { return result_; }
     // Branches kept as not delivered by the last sending: a network scale marked NOTSEND, a
     // serial link run that failed. everyBranchUndelivered(): a family failed for all of them.
