@@ -302,8 +302,8 @@ bool SendRun::storeBranches(QVector<int>* out, QString* error) {
     // "1, 2" reads as a list, "1 2" as one text: both are taken.
     const QStringList items = ini.value(QStringLiteral("Store/Branches")).toStringList();
     for (const QString& item : items) {
-        for (const QString& part : item.split(QRegularExpression(QStringLiteral("[,\\s]+")),
-                                              Qt::SkipEmptyParts)) {
+        for (const QString& part :
+             item.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts)) {
             bool ok = false;
             const int code = part.toInt(&ok);
             if (!ok || code < 1 || code > 32767) {
