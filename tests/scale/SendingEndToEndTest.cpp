@@ -23,12 +23,6 @@
 
 namespace {
 
-const char* kLayout =
-    "INSERT INTO VARPARAM (START01, STOP01, START02, STOP02, START03, STOP03, START04, STOP04, "
-    "START05, STOP05, START09, STOP09, TARTI_FLAG, ADET_FLAG, DIV100, PLU_AUTO, PLU_REFRESH, "
-    "MULTIFILEMODE, OTO_GONDER, XTWGTPOSCODE, XTCNTPOSCODE, FUT_INT1, FUT_INT2) "
-    "VALUES (1, 4, 5, 13, 18, 6, 24, 1, 24, 1, 25, 20, 1, 2, 1, 1, 1, 1, 1, 7, 15, 9, 7)";
-
 struct Outcome {
     int exitCode = -1;
     QString messages;
@@ -125,8 +119,8 @@ TEST(SendingEndToEnd, AutoWithADroppingScaleExitsTwoAndKeepsThatBranchsMarks) {
     scalesim::SimAClas c;
     ASSERT_TRUE(c.start("127.0.13.3", 5001));
     ASSERT_TRUE(
-        db.exec({kLayout, "UPDATE VARPARAM SET XTONEORALL = 1", branches(home), branch2(home),
-                 group(1, 0, 3), machine(1, 0, 1, 3, "127.0.13.1", 50021, "A"),
+        db.exec({hostfile::kLayout, "UPDATE VARPARAM SET XTONEORALL = 1", branches(home),
+                 branch2(home), group(1, 0, 3), machine(1, 0, 1, 3, "127.0.13.1", 50021, "A"),
                  machine(1, 0, 2, 3, "127.0.13.2", 50021, "B"), group(2, 1, 6),
                  machine(2, 1, 1, 6, "127.0.13.3", 5001, "C")}))
         << db.error().toStdString();
@@ -162,7 +156,7 @@ TEST(SendingEndToEnd, KoraResendsTheAcBc4000ItsOwnRecords) {
     acbc.setFault(scalesim::Fault::Silent);
     scalesim::SimAClas c;
     ASSERT_TRUE(c.start("127.0.13.5", 5001));
-    ASSERT_TRUE(db.exec({kLayout, branches(home), group(1, 0, 0),
+    ASSERT_TRUE(db.exec({hostfile::kLayout, branches(home), group(1, 0, 0),
                          machine(1, 0, 1, 0, "127.0.13.4", acbc.port(), "Kasap"), group(1, 1, 6),
                          machine(1, 1, 1, 6, "127.0.13.5", 5001, "Reyon")}))
         << db.error().toStdString();
@@ -215,7 +209,7 @@ TEST(SendingEndToEnd, SerialScalesGetOnlyTheirOwnBranchsPlus) {
         ASSERT_TRUE(ports.open(QIODevice::WriteOnly));
         ports.write(("COM1=" + s1.device() + "\r\nCOM2=" + s2.device() + "\r\n").toLocal8Bit());
     }
-    ASSERT_TRUE(db.exec({kLayout, branches(home), branch2(home), group(1, 0, 4),
+    ASSERT_TRUE(db.exec({hostfile::kLayout, branches(home), branch2(home), group(1, 0, 4),
                          machine(1, 0, 1, 4, "9600,N,8,1", 0, "Bir"), group(2, 1, 4),
                          machine(2, 1, 1, 4, "9600,N,8,1", 1, "Iki")}))
         << db.error().toStdString();
@@ -254,7 +248,7 @@ TEST(SendingEndToEnd, AutoRunsWithoutADisplay) {
         ASSERT_TRUE(ports.open(QIODevice::WriteOnly));
         ports.write(("COM1=" + s.device() + "\r\n").toLocal8Bit());
     }
-    ASSERT_TRUE(db.exec({kLayout, branches(home), branch2(home), group(1, 0, 3),
+    ASSERT_TRUE(db.exec({hostfile::kLayout, branches(home), branch2(home), group(1, 0, 3),
                          machine(1, 0, 1, 3, "127.0.13.6", 50021, "Reyon"), group(2, 1, 4),
                          machine(2, 1, 1, 4, "9600,N,8,1", 0, "Iki")}))
         << db.error().toStdString();
@@ -280,7 +274,7 @@ TEST(SendingEndToEnd, SingleFileStoreWithItsBranchNamedServesTheGroupUnderBranch
     scalesim::SimAstraXT a;
     ASSERT_TRUE(a.start("127.0.13.21", 50021));
     ASSERT_TRUE(db.exec(
-        {kLayout,
+        {hostfile::kLayout,
          QString("UPDATE VARPARAM SET MULTIFILEMODE = 0, IMPORTDOSYA = '%1PLU.TXT'").arg(home),
          branches(home), group(0, 0, 3), machine(0, 0, 1, 3, "127.0.13.21", 50021, "Reyon")}))
         << db.error().toStdString();
@@ -304,7 +298,7 @@ TEST(SendingEndToEnd, ABranchWithoutScalesKeepsItsMarksAndTheRunCompletes) {
     hostfile::write(home + "SUBE2.TXT", 101, 3, hostfile::allWeighed);
     scalesim::SimAstraXT a;
     ASSERT_TRUE(a.start("127.0.13.22", 50021));
-    ASSERT_TRUE(db.exec({kLayout, branches(home), branch2(home), group(1, 0, 3),
+    ASSERT_TRUE(db.exec({hostfile::kLayout, branches(home), branch2(home), group(1, 0, 3),
                          machine(1, 0, 1, 3, "127.0.13.22", 50021, "Reyon")}))
         << db.error().toStdString();
 

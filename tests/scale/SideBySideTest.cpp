@@ -164,6 +164,12 @@ protected:
         QTest::keyClicks(e, text);
     }
     void save(TFrmScaleMain& w) { w.pluEdit()->action("AKaydet")->trigger(); }
+    // The clerk opens a PLU of branch 0, types a price and saves.
+    void savePrice(TFrmScaleMain& w, int plu, const QString& price) {
+        edit(w, 0, 0, plu);
+        type(w.pluEdit()->EdtFiyat, price);
+        save(w);
+    }
     // "Sadece değişen PLU'ları gönder" from the open window's send dialog; its result.
     bool sendChangedByHand(TFrmScaleMain& w) {
         QuickClock clock;
@@ -224,9 +230,7 @@ TEST_F(SideBySide, EditorSaveThenTimerRunWhileTheEditorStaysOpen) {
     scalesim::SimAstraXT scale;
     ASSERT_TRUE(scale.start("127.0.0.72", 50021));
     auto w = window();
-    edit(*w, 0, 0, 5);
-    type(w->pluEdit()->EdtFiyat, "7,25");
-    save(*w);
+    savePrice(*w, 5, "7,25");
     ASSERT_TRUE(msg::shown().isEmpty()) << msg::shown().join("|").toStdString();
     EXPECT_EQ(value("SELECT PRICE || '/' || RECCHANGED FROM PLUTABLE WHERE PLUKODU = 5"),
               "7.2500/1");
@@ -339,9 +343,7 @@ TEST_F(SideBySide, SendingByHandThenTimerRun) {
     scalesim::SimAstraXT scale;
     ASSERT_TRUE(scale.start("127.0.0.72", 50021));
     auto w = window();
-    edit(*w, 0, 0, 5);
-    type(w->pluEdit()->EdtFiyat, "6,5");
-    save(*w);
+    savePrice(*w, 5, "6,5");
     EXPECT_TRUE(sendChangedByHand(*w));
     ASSERT_EQ(scale.pluRecords().size(), 1);
     EXPECT_EQ(scale.pluRecords()[0], expectedRecord(5));
@@ -479,9 +481,7 @@ TEST_F(SideBySide, TimerRunDuringASendingByHand) {
     scalesim::SimAstraXT scale;
     ASSERT_TRUE(scale.start("127.0.0.72", 50021));
     auto w = window();
-    edit(*w, 0, 0, 5);
-    type(w->pluEdit()->EdtFiyat, "6,5");
-    save(*w);
+    savePrice(*w, 5, "6,5");
     QList<QPair<int, int>> many = {{5, 700}};
     for (int i = 1000; i < 6000; ++i) many.append({i, 100 + i % 500});
     hostFile(many);

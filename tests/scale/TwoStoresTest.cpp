@@ -18,12 +18,6 @@
 
 namespace {
 
-const char* kLayout =
-    "INSERT INTO VARPARAM (START01, STOP01, START02, STOP02, START03, STOP03, START04, STOP04, "
-    "START05, STOP05, START09, STOP09, TARTI_FLAG, ADET_FLAG, DIV100, PLU_AUTO, PLU_REFRESH, "
-    "MULTIFILEMODE, OTO_GONDER, XTWGTPOSCODE, XTCNTPOSCODE, FUT_INT1, FUT_INT2) "
-    "VALUES (1, 4, 5, 13, 18, 6, 24, 1, 24, 1, 25, 20, 1, 2, 1, 1, 1, 1, 1, 7, 15, 9, 7)";
-
 void writeIni(const QString& home, const QString& server, int branch) {
     QFile f(home + "Tarvik.ini");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -67,7 +61,7 @@ TEST(TwoStores, EachStoresRunServesItsOwnBranchAtTheSameTime) {
     ASSERT_TRUE(scale1.start("127.0.14.1", 50021));
     ASSERT_TRUE(scale2.start("127.0.14.2", 50021));
     ASSERT_TRUE(db.exec(
-        {kLayout,
+        {hostfile::kLayout,
          QString("INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (1, 'Bir', "
                  "'%1SUBE1.TXT')")
              .arg(home1),
@@ -114,9 +108,10 @@ TEST(TwoStores, ABranchListThatIsNoBranchCodeEndsTheRun) {
                   .toUtf8());
     ini.close();
     hostfile::write(home + "SUBE1.TXT", 1, 5, hostfile::allWeighed);
-    ASSERT_TRUE(db.exec({kLayout, QString("INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) "
-                                          "VALUES (1, 'Bir', '%1SUBE1.TXT')")
-                                      .arg(home)}))
+    ASSERT_TRUE(db.exec(
+        {hostfile::kLayout, QString("INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) "
+                                    "VALUES (1, 'Bir', '%1SUBE1.TXT')")
+                                .arg(home)}))
         << db.error().toStdString();
     QProcess run;
     startScaleProgram(run, home, "auto");

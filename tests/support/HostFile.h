@@ -8,6 +8,13 @@
 
 namespace hostfile {
 
+// The import layout of these files, multi-file mode, the PLUs sent on after the import.
+inline const char* const kLayout =
+    "INSERT INTO VARPARAM (START01, STOP01, START02, STOP02, START03, STOP03, START04, STOP04, "
+    "START05, STOP05, START09, STOP09, TARTI_FLAG, ADET_FLAG, DIV100, PLU_AUTO, PLU_REFRESH, "
+    "MULTIFILEMODE, OTO_GONDER, XTWGTPOSCODE, XTCNTPOSCODE, FUT_INT1, FUT_INT2) "
+    "VALUES (1, 4, 5, 13, 18, 6, 24, 1, 24, 1, 25, 20, 1, 2, 1, 1, 1, 1, 1, 7, 15, 9, 7)";
+
 // PLUs whose number is a multiple of four are counted, the others weighed.
 inline int everyFourthCounted(int plu) {
     return plu % 4 ? 1 : 2;
