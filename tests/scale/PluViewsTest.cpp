@@ -611,10 +611,11 @@ TEST_F(PluViewsTest, LogViewShowsAndClearsTheStatusLogOfTheCommsFolder) {
     };
     const Case cases[] = {{false, db.dir()}, {true, db.dir() + "MX100/"}};
     for (const Case& c : cases) {
-        if (c.avery)
+        if (c.avery) {
             ASSERT_TRUE(
                 db.exec({"INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) "
                          "VALUES (0, 0, 0, 1, 7)"}));
+        }
         QDir().mkpath(c.folder);
         QFile f(c.folder + "Status.log");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
