@@ -15,6 +15,7 @@
 #include "scale/SendRun.h"
 #include "scale/SendTargets.h"
 #include "scale/TransferShow.h"
+#include "scale/ScaleAttempts.h"
 #include "transfer/TTrnAcBc4000.h"
 #include "transfer/TTrnAstraXT.h"
 #include "transfer/TransferError.h"
@@ -39,6 +40,8 @@ void resend(const KoraContext& ctx, TransferShow& shown) {
         shown.show(*view, t);
         t.FormShow();
         t.ResendUnsent();
+        scaleattempts::record(*ctx.KoraDM,
+                              scaleattempts::ofTransfer(t, status::kPlu, status::kByKora));
     } catch (const TransferError& e) {
         msg::error(e.message());
     }

@@ -52,6 +52,7 @@ public:
 
 private:
     TransferShow& shown() const;
+    QString by() const;  // who runs it, for the scales' history
 
     const KoraContext& ctx_;
     bool autoMode_;

@@ -1,5 +1,6 @@
 #include "comfiles/KoraComFiles.h"
 #include "data/TKoraDM.h"
+#include "scale/ScaleAttempts.h"
 #include "scale/SendTargets.h"
 #include "scale/TransferShow.h"
 #include "transfer/TTrnAClas.h"
@@ -23,7 +24,12 @@ bool runNetwork(const KoraContext& ctx, const SendTargets::NetFields& f, bool au
         Transfer t(ctx, settings, view.get(), clock);
         shown.show(*view, t);
         t.FormShow();
-        return t.RunSend();
+        const bool sent = t.RunSend();
+        scaleattempts::record(*ctx.KoraDM,
+                              scaleattempts::ofTransfer(t, scaleattempts::sendingOperation(f),
+                                                        autoMode ? status::kByAuto
+                                                                 : status::kByWindow));
+        return sent;
     } catch (const TransferError& e) {
         msg::error(e.message());
         return false;
@@ -31,6 +37,10 @@ bool runNetwork(const KoraContext& ctx, const SendTargets::NetFields& f, bool au
 }
 
 }  // namespace
+
+QString StoreSendTargets::by() const {
+    return QLatin1String(autoMode_ ? status::kByAuto : status::kByWindow);
+}
 
 TransferShow& StoreSendTargets::shown() const {
     return show_ ? *show_ : TransferShow::headless();
@@ -62,10 +72,15 @@ SendTargets::FileRun StoreSendTargets::runSerial(int branch, int department, int
             r.result = false;
             return r;
         }
+        const QVector<SerialLinkScale> scales = SerialLinkScales(*ctx_.KoraDM, b, department);
+        RemoveOlvadoResults(ctx_.MX100_Path);
         if (!CallOlvado(ctx_.MX100_Path)) {
             r.result = false;
             r.failedBranches.push_back(b);
         }
+        scaleattempts::record(*ctx_.KoraDM,
+                              scaleattempts::ofSerialRun(scales, ctx_.MX100_Path, status::kPlu,
+                                                         by()));
     }
     return r;
 }
@@ -80,6 +95,10 @@ SendTargets::FileRun StoreSendTargets::runAvery(int department, bool changedOnly
         return r;
     }
     r.result = CallBerkel(ctx_.MX100_Path);
+    QString operation = QLatin1String(status::kPlu);
+    if (sendDeleted) operation += QLatin1Char('+') + QLatin1String(status::kDeletions);
+    scaleattempts::record(*ctx_.KoraDM,
+                          scaleattempts::ofAveryRun(*ctx_.KoraDM, r.result, operation, by()));
     // The deletions leave DELETEDPLU only once the comms program that carries them started.
     if (r.result && sendDeleted) RemoveDelDef_Berkel(*ctx_.KoraDM);
     return r;
