@@ -59,7 +59,11 @@ void AutoRun::useStoreDefaults(SendTargets* targets, TransferShow* show) {
     if (!sendAll)
         sendAll = [ctx, targets, shown](bool* result) {
             std::unique_ptr<SendTargets> own;
-            if (!targets) own = std::make_unique<StoreSendTargets>(*ctx, false, nullptr, shown);
+            if (!targets) {
+                auto store = std::make_unique<StoreSendTargets>(*ctx, false, nullptr, shown);
+                store->setRunBy(QLatin1String(status::kByAuto));
+                own = std::move(store);
+            }
             SendRun run(*ctx->KoraDM, targets ? *targets : *own);
             QVector<int> branches;
             QString error;

@@ -13,7 +13,7 @@ namespace {
 
 template <class Transfer>
 bool runNetwork(const KoraContext& ctx, const SendTargets::NetFields& f, bool autoMode,
-                TransferClock* clock, TransferShow& shown, bool storeInfo) {
+                TransferClock* clock, TransferShow& shown, bool storeInfo, const QString& by) {
     try {
         TransferSettings settings;
         static_cast<SendChoices&>(settings) = f;
@@ -26,9 +26,7 @@ bool runNetwork(const KoraContext& ctx, const SendTargets::NetFields& f, bool au
         t.FormShow();
         const bool sent = t.RunSend();
         scaleattempts::record(*ctx.KoraDM,
-                              scaleattempts::ofTransfer(t, scaleattempts::sendingOperation(f),
-                                                        autoMode ? status::kByAuto
-                                                                 : status::kByWindow));
+                              scaleattempts::ofTransfer(t, scaleattempts::sendingOperation(f), by));
         return sent;
     } catch (const TransferError& e) {
         msg::error(e.message());
@@ -39,6 +37,7 @@ bool runNetwork(const KoraContext& ctx, const SendTargets::NetFields& f, bool au
 }  // namespace
 
 QString StoreSendTargets::by() const {
+    if (!runBy_.isEmpty()) return runBy_;
     return QLatin1String(autoMode_ ? status::kByAuto : status::kByWindow);
 }
 
@@ -47,15 +46,15 @@ TransferShow& StoreSendTargets::shown() const {
 }
 
 bool StoreSendTargets::runAcBc4000(const NetFields& f) {
-    return runNetwork<TTrnAcBc4000>(ctx_, f, autoMode_, clock_, shown(), true);
+    return runNetwork<TTrnAcBc4000>(ctx_, f, autoMode_, clock_, shown(), true, by());
 }
 
 bool StoreSendTargets::runAstraXT(const NetFields& f) {
-    return runNetwork<TTrnAstraXT>(ctx_, f, autoMode_, clock_, shown(), false);
+    return runNetwork<TTrnAstraXT>(ctx_, f, autoMode_, clock_, shown(), false, by());
 }
 
 bool StoreSendTargets::runAClas(const NetFields& f) {
-    return runNetwork<TTrnAClas>(ctx_, f, autoMode_, clock_, shown(), true);
+    return runNetwork<TTrnAClas>(ctx_, f, autoMode_, clock_, shown(), true, by());
 }
 
 SendTargets::FileRun StoreSendTargets::runSerial(int branch, int department, int pluDepartment,
