@@ -213,6 +213,16 @@ bool check(const QString& path, const app::DbSettings& settings, QStringList* mi
             if (!col.open && !it->contains(col.name))
                 missing->append(t.name + QLatin1Char('.') + col.name);
     }
+    QSet<QString> indexes;
+    if (!q.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES"))) {
+        if (error)
+            *error = QStringLiteral("Veritabanının indeksleri okunamadı: %1")
+                         .arg(q.lastError().databaseText().trimmed());
+        return false;
+    }
+    while (q.next()) indexes.insert(q.value(0).toString());
+    for (const auto& i : schema::indexes())
+        if (!indexes.contains(i.name)) missing->append(QStringLiteral("index ") + i.name);
     return true;
 }
 

@@ -140,6 +140,25 @@ std::vector<Table> buildTables() {
           openCol("WEIGHT", kDec), openCol("QUANTITY", kDec), openCol("PRICE", kDec)},
          {}});
 
+    // Every attempt on every scale (a sending, a resend, keys, date, fonts, totals), kept for
+    // [Status] KeepDays= days; times in UTC.
+    t.push_back({"SCALEHISTORY",
+                 {col("SUBENO", kInt, true), col("DEPKODU", kSmall, true),
+                  col("GRUPKODU", kSmall, true), col("MAKKODU", kSmall, true),
+                  col("ATTEMPTED", kDateTime, true), col("OPERATION", text(40)),
+                  col("RUNBY", text(20)), col("TOSEND", kInt), col("ACKED", kInt),
+                  col("RESULT", kSmall), col("ERRORTEXT", text(500))},
+                 {}});
+    // The last state of each scale, kept beside the history so that the list of every scale
+    // reads one row per scale however long the history grows.
+    t.push_back({"SCALESTATE",
+                 {col("SUBENO", kInt, true), col("DEPKODU", kSmall, true),
+                  col("GRUPKODU", kSmall, true), col("MAKKODU", kSmall, true),
+                  col("LASTATTEMPT", kDateTime), col("LASTSUCCESS", kDateTime),
+                  col("LASTRESULT", kSmall), col("LASTERROR", text(500)),
+                  col("LASTERRORAT", kDateTime)},
+                 {"SUBENO", "DEPKODU", "GRUPKODU", "MAKKODU"}});
+
     // The parameter row.
     std::vector<Column> v;
     for (int i = 1; i <= 16; ++i)
@@ -205,7 +224,28 @@ QString ifMissing(const QString& test, const QString& ddl) {
         .arg(test, escaped);
 }
 
+std::vector<Index> buildIndexes() {
+    return {
+        {"SCALEHISTORY_SCALE",
+         "SCALEHISTORY",
+         {"SUBENO", "DEPKODU", "GRUPKODU", "MAKKODU", "ATTEMPTED"},
+         true},
+        {"SCALEHISTORY_ATTEMPTED", "SCALEHISTORY", {"ATTEMPTED"}, false},
+    };
+}
+
 }  // namespace
+
+const std::vector<Index>& indexes() {
+    static const std::vector<Index> all = buildIndexes();
+    return all;
+}
+
+QString createIndexStatement(const Index& i) {
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(i.descending ? QStringLiteral("DESCENDING ") : QString(), i.name, i.table,
+             i.columns.join(QStringLiteral(", ")));
+}
 
 const Column* Table::column(const QString& n) const {
     for (const auto& c : columns)
@@ -233,12 +273,16 @@ const Table* table(const QString& name) {
 QStringList createStatements() {
     QStringList out;
     for (const auto& t : tables()) out << createTable(t, true);
+    for (const auto& i : indexes()) out << createIndexStatement(i);
     return out;
 }
 
 QStringList olderLayoutStatements() {
     QStringList out;
-    for (const auto& t : tables()) out << createTable(t, false);
+    // The scales' history came after the first layout too.
+    for (const auto& t : tables())
+        if (t.name != QLatin1String("SCALEHISTORY") && t.name != QLatin1String("SCALESTATE"))
+            out << createTable(t, false);
     return out;
 }
 
@@ -259,6 +303,10 @@ QStringList upgradeStatements() {
                                       c.required ? QStringLiteral(" NOT NULL") : QString()));
         }
     }
+    for (const auto& i : indexes())
+        out << ifMissing(
+            QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = '%1'").arg(i.name),
+            createIndexStatement(i));
     return out;
 }
 

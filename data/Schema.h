@@ -31,10 +31,21 @@ struct Table {
 const std::vector<Table>& tables();
 const Table* table(const QString& name);
 
-// CREATE TABLE statements of the whole current layout.
+// Indexes the suite's own queries need (the scales' history is read newest first per scale and
+// trimmed by age).
+struct Index {
+    QString name;
+    QString table;
+    QStringList columns;
+    bool descending = false;
+};
+const std::vector<Index>& indexes();
+QString createIndexStatement(const Index& index);
+
+// CREATE TABLE statements of the whole current layout, then its indexes.
 QStringList createStatements();
-// The version update: each statement adds what is missing (a table, or any column of the layout
-// that is not open) and does nothing when it is there already, so the list may run any number of
+// The version update: each statement adds what is missing (a table, any column of the layout
+// that is not open, an index) and does nothing when it is there already, so the list may run any number of
 // times. After it the check finds nothing missing.
 QStringList upgradeStatements();
 // The layout before the late columns were added (for tests of the update).

@@ -47,6 +47,11 @@ TEST(Schema, OlderDatabaseReachesTheFullLayoutAndKeepsItsRows) {
     EXPECT_TRUE(missing.contains("PLUTABLE.TARIHTIPI"));
     EXPECT_TRUE(missing.contains("VARPARAM.MAGADI"));
     EXPECT_FALSE(missing.contains("PLUTABLE.PLUISMI"));
+    // The scales' history and its indexes came later too.
+    EXPECT_TRUE(missing.contains("SCALEHISTORY"));
+    EXPECT_TRUE(missing.contains("SCALESTATE"));
+    EXPECT_TRUE(missing.contains("index SCALEHISTORY_SCALE"));
+    EXPECT_TRUE(missing.contains("index SCALEHISTORY_ATTEMPTED"));
 
     for (int run = 0; run < 2; ++run) {  // the second run must change nothing and not fail
         ASSERT_TRUE(dbfile::upgrade(db.path(), db.settings(), &error)) << error.toStdString();

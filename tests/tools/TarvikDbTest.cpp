@@ -79,6 +79,8 @@ TEST(TarvikDb, CheckAndUpgradeAgree) {
     EXPECT_EQ(r.exitCode, 2) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("missing PLUTABLE.POSFLAG")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("missing PLUTABLE.TARIHTIPI")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("missing SCALEHISTORY\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("missing index SCALEHISTORY_SCALE")) << r.out.toStdString();
     EXPECT_FALSE(r.out.contains("SALES")) << r.out.toStdString();
     r = tarvikdb({"upgrade", db.path()});
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
