@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVector>
 
+#include "status/ScaleHistory.h"
 #include "status/ScaleStatus.h"
 #include "web/StatusPages.h"
 #include "web/WebDatabase.h"

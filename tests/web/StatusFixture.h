@@ -74,8 +74,7 @@ inline status::Attempt attempt(int branch, int group, int machine, const QDateTi
 inline void fill(TempDatabase& db, const QDateTime& now) {
     ASSERT_TRUE(db.exec(chainStatements())) << db.error().toStdString();
     QString error;
-    QSqlDatabase c =
-        status::openConnection("web-fixture", db.path(), db.settings(), &error);
+    QSqlDatabase c = status::openConnection("web-fixture", db.path(), db.settings(), &error);
     ASSERT_TRUE(c.isValid()) << error.toStdString();
     const QVector<status::Attempt> attempts = {
         attempt(1, 1, 1, now.addSecs(-3 * 3600), true, 3, 3),

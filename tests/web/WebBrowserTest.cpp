@@ -28,9 +28,8 @@ QByteArray browse(const QString& browser, const QString& profile, const QStringL
                   const QString& url, int* exitCode) {
     QProcess p;
     // No sandbox: tests may run as root, where Chromium refuses its sandbox.
-    QStringList args = {"--headless",       "--no-sandbox",
-                        "--disable-gpu",    "--no-first-run",
-                        "--disable-extensions", "--user-data-dir=" + profile};
+    QStringList args = {"--headless",     "--no-sandbox",         "--disable-gpu",
+                        "--no-first-run", "--disable-extensions", "--user-data-dir=" + profile};
     args << extra << url;
     p.start(browser, args);
     if (!p.waitForFinished(120000)) p.kill();

@@ -49,7 +49,7 @@ struct WebProgram {
 };
 
 struct HttpReply {
-    int status = 0;  // 0: no answer
+    int status = 0;                        // 0: no answer
     QMap<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
 };

@@ -90,8 +90,8 @@ TEST(WebServerDown, StoppedDatabaseServerGives503AndItsReturnIsFound) {
     EXPECT_EQ(QJsonDocument::fromJson(before.body)["scales"].toArray().size(), 4);
 
     call("stop");
-    for (const QByteArray target : {QByteArray("/"), QByteArray("/api/status"),
-                                    QByteArray("/scales/1/2"), QByteArray("/")}) {
+    for (const QByteArray target :
+         {QByteArray("/"), QByteArray("/api/status"), QByteArray("/scales/1/2"), QByteArray("/")}) {
         const HttpReply r = httpRequest(web.port, target);
         EXPECT_EQ(r.status, 503) << target.constData() << r.body.constData();
         EXPECT_TRUE(r.body.contains("Veritabanına ulaşılamıyor")) << r.body.constData();

@@ -1,7 +1,7 @@
 // tarvik-web as a user meets it: its own process over a real database, plain HTTP on loopback.
 #include <gtest/gtest.h>
 #include <pty.h>
-#include <sys/wait.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -42,7 +42,7 @@ QJsonObject statusCommand(const QString& home, int* exitCode) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TARVIK_HOME", home);
-    env.remove("DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
     p.start(qEnvironmentVariable("TARVIK_BIN") + "/TarvikScale", {"status", "--json"});
     EXPECT_TRUE(p.waitForFinished(60000));
@@ -119,7 +119,8 @@ TEST_F(WebServerTest, DashboardEscapesTextsAndListsFailedScalesFirst) {
 
     // Rows in page order: each branch's failed scale first, marked, with its error text.
     QStringList rows;
-    for (const QString& part : page.split("<tr class=\"").mid(1)) rows << part.left(part.indexOf("</tr>"));
+    for (const QString& part : page.split("<tr class=\"").mid(1))
+        rows << part.left(part.indexOf("</tr>"));
     ASSERT_EQ(rows.size(), 4) << page.toStdString();
     EXPECT_TRUE(rows[0].startsWith("failed\"")) << rows[0].toStdString();
     EXPECT_TRUE(rows[0].contains("/scales/1/2")) << rows[0].toStdString();
@@ -135,7 +136,8 @@ TEST_F(WebServerTest, DashboardEscapesTextsAndListsFailedScalesFirst) {
     const HttpReply one = httpRequest(web.port, "/scales/1/2");
     ASSERT_EQ(one.status, 200);
     const QString scalePage = QString::fromUtf8(one.body);
-    EXPECT_EQ(scalePage.count(webfixture::kFailedError), 2) << scalePage.toStdString();  // state, history
+    EXPECT_EQ(scalePage.count(webfixture::kFailedError), 2)
+        << scalePage.toStdString();  // state, history
     EXPECT_TRUE(scalePage.contains("Geçmiş"));
     EXPECT_EQ(scalePage.count("<tr class="), 3);  // the scale and two attempts
     const HttpReply hostile = httpRequest(web.port, "/scales/2/1");
@@ -292,8 +294,8 @@ TEST(WebServerNoDatabase, MissingDatabaseGives503NamingTheFile) {
     ASSERT_TRUE(home.isValid());
     WebProgram web;
     ASSERT_TRUE(web.start(home.path() + "/")) << web.errors.toStdString();
-    for (const QByteArray target : {QByteArray("/"), QByteArray("/api/status"),
-                                    QByteArray("/api/scales/1/1/history")}) {
+    for (const QByteArray target :
+         {QByteArray("/"), QByteArray("/api/status"), QByteArray("/api/scales/1/1/history")}) {
         const HttpReply r = httpRequest(web.port, target);
         EXPECT_EQ(r.status, 503) << target.constData();
         EXPECT_TRUE(r.body.contains("Olvado.GDB")) << r.body.constData();
@@ -306,16 +308,20 @@ TEST(WebServerNoDatabase, MissingDatabaseGives503NamingTheFile) {
 // Runs `tarvik-web --set-password` on a pseudo-terminal, typing `lines`; returns what the terminal
 // showed and the exit code.
 QByteArray onTerminal(const QString& home, const QList<QByteArray>& lines, int* exitCode) {
-    const QByteArray program = (qEnvironmentVariable("TARVIK_BIN") + "/tarvik-web").toLocal8Bit();
-    const QByteArray homeEnv = "TARVIK_HOME=" + home.toLocal8Bit();
     int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        putenv(const_cast<char*>(homeEnv.constData()));
-        execl(program.constData(), program.constData(), "--set-password", "--user", "merkez",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return QByteArray();
+    const QString device = QString::fromLocal8Bit(ptsname(master));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARVIK_HOME", home);
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(device);
+    p.setStandardOutputFile(device);
+    p.setStandardErrorFile(device);
+    p.start(qEnvironmentVariable("TARVIK_BIN") + "/tarvik-web",
+            {"--set-password", "--user", "merkez"});
+    EXPECT_TRUE(p.waitForStarted(10000));
     QByteArray shown;
     auto readFor = [&](int ms) {
         QElapsedTimer t;
@@ -335,13 +341,14 @@ QByteArray onTerminal(const QString& home, const QList<QByteArray>& lines, int* 
     };
     for (const QByteArray& line : lines) {
         readFor(1500);  // the prompt, and the terminal set without echo
-        [[maybe_unused]] ssize_t n = write(master, (line + "\n").constData(), size_t(line.size() + 1));
+        [[maybe_unused]] ssize_t n =
+            write(master, (line + "\n").constData(), size_t(line.size() + 1));
     }
-    int wstatus = 0;
-    for (int i = 0; i < 100 && waitpid(pid, &wstatus, WNOHANG) == 0; ++i) readFor(100);
+    EXPECT_TRUE(p.waitForFinished(30000));
     readFor(200);
+    close(slave);
     close(master);
-    *exitCode = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return shown;
 }
 
