@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+#include "status/ScaleHistory.h"
+#include "status/ScaleStatus.h"
+
+// The pages of the status server as HTML, in Turkish, readable on a phone without a script.
+namespace webpages {
+
+// Every branch with its scales. Branches with a failed scale come first, and in each branch the
+// failed scales come first, marked; the page refreshes itself every 60 seconds.
+// branchNames: SUBETANIM's names by branch code (a branch without one is shown by its code).
+QString dashboard(const QVector<status::ScaleStatus>& scales, const QMap<int, QString>& branchNames,
+                  const QDateTime& now);
+
+// One scale's state and its attempts, newest first. `shownLimit`: how many attempts the page
+// lists at most; when the history holds more, the page says how many it leaves out.
+QString scale(const status::ScaleStatus& s, const QString& branchName,
+              const QVector<status::Attempt>& attempts, int totalAttempts, const QDateTime& now);
+
+// The JSON of one scale's history: {"scale": {...as in /api/status...}, "attempts": [...]}.
+QByteArray historyJson(const status::ScaleStatus& s, const QVector<status::Attempt>& attempts);
+
+// The text of a machine type (MAKTIPI), as the scale tree shows it.
+QString typeText(int type);
+// A time as the pages show it: local, "dd.MM.yyyy HH:mm:ss"; "—" for none.
+QString shownTime(const QDateTime& t);
+
+}  // namespace webpages
