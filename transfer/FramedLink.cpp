@@ -48,9 +48,21 @@ void FramedLink::disconnect(QTcpSocket* s) {
     if (s->state() != QAbstractSocket::UnconnectedState) s->abort();
 }
 
+bool FramedLink::waitForRead(QTcpSocket* s) {
+    if (!stopped_) return s->waitForReadyRead(clock_.readTimeoutMs);
+    // In slices, so that a stop request ends a wait for a silent scale at once.
+    constexpr int kSliceMs = 100;
+    for (int left = clock_.readTimeoutMs; left > 0; left -= kSliceMs) {
+        if (stopped_()) return false;
+        if (s->waitForReadyRead(qMin(left, kSliceMs))) return true;
+        if (s->state() != QAbstractSocket::ConnectedState) return false;
+    }
+    return false;
+}
+
 bool FramedLink::readExact(QTcpSocket* s, int n, QByteArray* out) {
     while (s->bytesAvailable() < n) {
-        if (!s->waitForReadyRead(clock_.readTimeoutMs)) return false;
+        if (!waitForRead(s)) return false;
     }
     *out = s->read(n);
     return out->size() == n;
@@ -79,13 +91,19 @@ void FramedLink::pauseAfterFailure() {
     clock_.pause(clock_.afterFailureMs);
 }
 
-void ScaleResults::reset() {
-    failed_.clear();
-    pending_.clear();
-    taken_.clear();
+void ScaleResults::fail(const QString& id) {
+    Scale& s = scales_[id];
+    s.failed = true;
+    s.pending = 0;
 }
 
-void ScaleResults::fail(const QString& id) {
-    if (!failed_.contains(id)) failed_ << id;
-    pending_.remove(id);
+void ScaleResults::acknowledge(const QString& id) {
+    Scale& s = scales_[id];
+    s.taken += s.pending;
+    s.pending = 0;
+}
+
+void ScaleResults::noteReason(const QString& id, const QString& text) {
+    Scale& s = scales_[id];
+    if (s.reason.isEmpty()) s.reason = text.simplified();
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "transfer/ScaleClientPool.h"
 
@@ -38,25 +39,46 @@ public:
     void pauseAfterReply();
     void pauseAfterFailure();
 
+    // Asked while a reply is awaited: a stop ends the wait early (the read fails).
+    void setStopCheck(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
+
 private:
+    bool waitForRead(QTcpSocket* socket);
+
     TransferClock& clock_;
+    std::function<bool()> stopped_;
     ScaleClientPool pool_;
 };
 
 // What each scale got in a run: failed (it stays marked until the run ends, even if a later
-// frame gets through), records handed to it and not yet acknowledged, records it acknowledged.
+// frame gets through) and why, the records its PLU file held, records handed to it and not yet
+// acknowledged, records it acknowledged. The main thread keeps one for the run; a worker that
+// serves a scale keeps its own, which the main thread takes over when the worker ends.
 class ScaleResults {
 public:
-    void reset();
+    struct Scale {
+        int toSend = 0;
+        int pending = 0;
+        int taken = 0;
+        bool failed = false;
+        QString reason;  // the first error shown for the scale in the run
+    };
+
+    void reset() { scales_.clear(); }
     void fail(const QString& id);
-    bool failed(const QString& id) const { return failed_.contains(id); }
-    void noteSent(const QString& id, int n) { pending_[id] += n; }
-    void acknowledge(const QString& id) { taken_[id] += pending_.take(id); }
-    void clearPending(const QString& id) { pending_.remove(id); }
-    int taken(const QString& id) const { return taken_.value(id); }
+    bool failed(const QString& id) const { return scales_.value(id).failed; }
+    void noteSent(const QString& id, int n) { scales_[id].pending += n; }
+    void acknowledge(const QString& id);
+    void clearPending(const QString& id) { scales_[id].pending = 0; }
+    int taken(const QString& id) const { return scales_.value(id).taken; }
+    void setToSend(const QString& id, int n) { scales_[id].toSend = n; }
+    void noteReason(const QString& id, const QString& text);
+    // The account of one scale, as a worker kept it.
+    void take(const QString& id, const Scale& scale) { scales_[id] = scale; }
+    Scale scale(const QString& id) const { return scales_.value(id); }
+    // By scale id (GRUPKODU/MAKKODU/SUBENO/DEPKODU).
+    const QHash<QString, Scale>& scales() const { return scales_; }
 
 private:
-    QStringList failed_;
-    QHash<QString, int> pending_;
-    QHash<QString, int> taken_;
+    QHash<QString, Scale> scales_;
 };

@@ -31,6 +31,9 @@ public:
 
 protected:
     bool isFamilyType(int makTipi) const override { return makTipi == 6; }
+    void serveScale(const ScaleKey& key, int plus, int del) override;
+    void closeScale() override;
+    std::unique_ptr<TTrnBase> makeWorker(TransferView* view) const override;
 
 private:
     void sendBranch(bool recordOrder, bool* failed) override;
