@@ -126,7 +126,10 @@ void TTrnAClas::closeScale() {
 }
 
 std::unique_ptr<TTrnBase> TTrnAClas::makeWorker(TransferView* view) const {
-    return std::make_unique<TTrnAClas>(context_, settings_, view, clock_);
+    auto w = std::make_unique<TTrnAClas>(context_, settings_, view, clock_);
+    w->CodeA = CodeA;
+    w->CodeB = CodeB;
+    return w;
 }
 
 int TTrnAClas::WritePluFile() {
