@@ -27,6 +27,19 @@ TTrnAClas::TTrnAClas(const KoraContext& context, TransferSettings settings, Tran
 
 TTrnAClas::~TTrnAClas() = default;
 
+bool TTrnAClas::waitForAnswer() {
+    // In slices, so that a stop request ends the wait for a silent scale at once.
+    constexpr int kSliceMs = 100;
+    for (int left = clock_->udpReplyMs; left > 0; left -= kSliceMs) {
+        if (stopRequested()) return false;
+        if (udp_->waitForReadyRead(qMin(left, kSliceMs))) return true;
+        if (udp_->error() != QAbstractSocket::SocketTimeoutError &&
+            udp_->error() != QAbstractSocket::UnknownSocketError)
+            return false;
+    }
+    return false;
+}
+
 bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int block) {
     if (stopRequested()) {
         // Nothing more goes out; what the scale did not confirm keeps it marked.
@@ -49,7 +62,7 @@ bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int blo
         udp_->receiveDatagram();  // late answers
     if (target.isNull() || udp_->writeDatagram(datagram, target, ScalePort) != datagram.size()) {
         socketError = true;
-    } else if (udp_->waitForReadyRead(clock_->udpReplyMs) && udp_->hasPendingDatagrams()) {
+    } else if (waitForAnswer() && udp_->hasPendingDatagrams()) {
         udp_->receiveDatagram();
         ok = replied = true;
     } else {

@@ -42,4 +42,6 @@ private:
     QString findFile(const QString& name) const;
 
     std::unique_ptr<QUdpSocket> udp_;
+    // The answer to a datagram, within udpReplyMs; false on a stop request.
+    bool waitForAnswer();
 };

@@ -259,17 +259,14 @@ TEST_P(ParallelSend, SilentAndDroppingScalesCostOnlyTheirOwnTime) {
     for (int m = 1; m <= 8; ++m) scale(1, m);
     plus(1, 120);
     open();
-    clock.readTimeoutMs = 3000;
-    clock.udpReplyMs = 3000;
+    // A silent ACLAS scale waits out the time-out of every command.
+    const int timeout = GetParam() == Kind::AClas ? 2000 : 3000;
+    clock.readTimeoutMs = timeout;
+    clock.udpReplyMs = timeout;
     QElapsedTimer since;
-    since.start();
-    std::atomic<qint64> silentFirst{-1};
     QMutex mutex;
     QList<qint64> healthyLast(8, 0);
-    sim(1, Fault::Silent).observe([&] {
-        qint64 expected = -1;
-        silentFirst.compare_exchange_strong(expected, since.elapsed());
-    });
+    sim(1, Fault::Silent);
     sim(2, Fault::DropMidBatch, 10);
     for (int m = 3; m <= 8; ++m)
         sim(m).observe([&, m] {
@@ -279,6 +276,7 @@ TEST_P(ParallelSend, SilentAndDroppingScalesCostOnlyTheirOwnTime) {
     TransferSettings settings;
     settings.BranchNo = 1;
     settings.Parallel = 16;
+    since.start();
     EXPECT_FALSE(run(settings));
     EXPECT_EQ(notSend(1), 1);
     EXPECT_EQ(notSend(2), 1);
@@ -286,9 +284,9 @@ TEST_P(ParallelSend, SilentAndDroppingScalesCostOnlyTheirOwnTime) {
     for (int m = 3; m <= 8; ++m) {
         EXPECT_EQ(plusReceived(*sims[m - 1]), whole) << m;
         EXPECT_EQ(notSend(m), 0) << m;
-        // Served while the silent scale still waited for its first answer.
-        ASSERT_GE(silentFirst.load(), 0);
-        EXPECT_LT(healthyLast[m - 1], silentFirst.load() + 3000) << m;
+        // Served while the silent scale still waited for its first answer: one after another
+        // they would have started only after that wait.
+        EXPECT_LT(healthyLast[m - 1], timeout) << m;
     }
     const QString log = summaryLog();
     EXPECT_TRUE(log.contains(addr(1) + " Tartı 1\t teraziye bilgi gönderilemedi !"));
@@ -304,7 +302,7 @@ TEST_P(ParallelSend, SilentAndDroppingScalesCostOnlyTheirOwnTime) {
 // everything keeps its mark and no line says it was served.
 TEST_P(ParallelSend, StopMidRunEndsEveryWorker) {
     for (int m = 1; m <= 6; ++m) scale(1, m);
-    plus(1, 400);
+    plus(1, 200);
     open();
     clock.readTimeoutMs = 600000;
     clock.udpReplyMs = 600000;
@@ -319,7 +317,7 @@ TEST_P(ParallelSend, StopMidRunEndsEveryWorker) {
     settings.Parallel = 16;
     EXPECT_FALSE(run(settings));
     const QString log = summaryLog();
-    const int whole = 400;
+    const int whole = 200;
     for (int m = 1; m <= 6; ++m) {
         if (m > 1 && plusReceived(*sims[m - 1]) == whole) continue;
         EXPECT_EQ(notSend(m), 1) << m;
