@@ -48,9 +48,21 @@ void FramedLink::disconnect(QTcpSocket* s) {
     if (s->state() != QAbstractSocket::UnconnectedState) s->abort();
 }
 
+bool FramedLink::waitForRead(QTcpSocket* s) {
+    if (!stopped_) return s->waitForReadyRead(clock_.readTimeoutMs);
+    // In slices, so that a stop request ends a wait for a silent scale at once.
+    constexpr int kSliceMs = 100;
+    for (int left = clock_.readTimeoutMs; left > 0; left -= kSliceMs) {
+        if (stopped_()) return false;
+        if (s->waitForReadyRead(qMin(left, kSliceMs))) return true;
+        if (s->state() != QAbstractSocket::ConnectedState) return false;
+    }
+    return false;
+}
+
 bool FramedLink::readExact(QTcpSocket* s, int n, QByteArray* out) {
     while (s->bytesAvailable() < n) {
-        if (!s->waitForReadyRead(clock_.readTimeoutMs)) return false;
+        if (!waitForRead(s)) return false;
     }
     *out = s->read(n);
     return out->size() == n;
@@ -79,32 +91,15 @@ void FramedLink::pauseAfterFailure() {
     clock_.pause(clock_.afterFailureMs);
 }
 
-void ScaleResults::reset() {
-    failed_.clear();
-    pending_.clear();
-    taken_.clear();
-    served_.clear();
-    missed_.clear();
-    toSend_.clear();
-    sent_.clear();
-    lastError_.clear();
-    failedError_.clear();
-}
-
 void ScaleResults::fail(const QString& id) {
     serve(id);
-    if (!failed_.contains(id)) failed_ << id;
-    pending_.remove(id);
+    Scale& s = scales_[id];
+    s.failed = true;
+    s.pending = 0;
 }
 
-void ScaleResults::noteError(const QString& id, const QString& text) {
-    if (!failed(id))
-        lastError_[id] = text;
-    else if (!failedError_.contains(id))
-        failedError_[id] = text;
-}
-
-QString ScaleResults::reason(const QString& id) const {
-    const QString after = failedError_.value(id);
-    return after.isEmpty() ? lastError_.value(id) : after;
+void ScaleResults::acknowledge(const QString& id) {
+    Scale& s = scales_[id];
+    s.taken += s.pending;
+    s.pending = 0;
 }

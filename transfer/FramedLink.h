@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 
 #include "transfer/ScaleClientPool.h"
 
@@ -39,53 +40,85 @@ public:
     void pauseAfterReply();
     void pauseAfterFailure();
 
+    // Asked while a reply is awaited: a stop ends the wait early (the read fails).
+    void setStopCheck(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
+
 private:
+    bool waitForRead(QTcpSocket* socket);
+
     TransferClock& clock_;
+    std::function<bool()> stopped_;
     ScaleClientPool pool_;
 };
 
 // What each scale got in a run: failed (it stays marked until the run ends, even if a later
-// frame gets through), records handed to it and not yet acknowledged, records it acknowledged.
+// frame gets through) and why, the records its PLU file held, records handed to it and not yet
+// acknowledged, records it acknowledged. The main thread keeps one for the run; a worker that
+// serves a scale keeps its own, which the main thread takes over when the worker ends.
 class ScaleResults {
 public:
-    void reset();
-    void fail(const QString& id);
-    bool failed(const QString& id) const { return failed_.contains(id); }
-    void noteSent(const QString& id, int n) {
-        pending_[id] += n;
-        sent_[id] += n;
-    }
-    void acknowledge(const QString& id) { taken_[id] += pending_.take(id); }
-    void clearPending(const QString& id) { pending_.remove(id); }
-    int taken(const QString& id) const { return taken_.value(id); }
+    struct Scale {
+        int toSend = 0;
+        int pending = 0;
+        int sent = 0;  // handed to it, acknowledged or not
+        int taken = 0;
+        bool failed = false;
+        bool missed = false;  // a quiet probe did not reach it: not marked, not delivered either
+        QString lastError;    // the latest error line before it failed
+        QString failedError;  // the first one after
 
-    // What the history of the run tells per scale: the scales it turned to (in that order), the
-    // records each was to get, what was handed to it, and why it failed.
+        // An error line shown for the scale: before it failed, the latest one is the cause;
+        // after, the first one is (a stale line of an earlier frame gives way to it).
+        void noteError(const QString& text) {
+            if (!failed)
+                lastError = text;
+            else if (failedError.isEmpty())
+                failedError = text;
+        }
+        QString reason() const { return failedError.isEmpty() ? lastError : failedError; }
+    };
+
+    void reset() {
+        scales_.clear();
+        served_.clear();
+    }
+    void fail(const QString& id);
+    bool failed(const QString& id) const { return scales_.value(id).failed; }
+    void noteSent(const QString& id, int n) {
+        Scale& s = scales_[id];
+        s.pending += n;
+        s.sent += n;
+    }
+    void acknowledge(const QString& id);
+    void clearPending(const QString& id) { scales_[id].pending = 0; }
+    int taken(const QString& id) const { return scales_.value(id).taken; }
+
+    // The scales the run turned to, in that order.
     void serve(const QString& id) {
         if (!served_.contains(id)) served_ << id;
     }
     const QStringList& served() const { return served_; }
-    // A scale a quiet probe did not reach: not marked, but no delivery either.
     void miss(const QString& id) {
         serve(id);
-        if (!missed_.contains(id)) missed_ << id;
+        scales_[id].missed = true;
     }
-    bool missed(const QString& id) const { return missed_.contains(id); }
-    void setToSend(const QString& id, int n) { toSend_[id] = n; }
-    int toSend(const QString& id) const { return std::max(toSend_.value(id), sent_.value(id)); }
-    // An error line shown for the scale: before it failed, the latest one is the cause; after,
-    // the first one is (a stale line of an earlier frame gives way to it).
-    void noteError(const QString& id, const QString& text);
-    QString reason(const QString& id) const;
+    bool missed(const QString& id) const { return scales_.value(id).missed; }
+    void setToSend(const QString& id, int n) { scales_[id].toSend = n; }
+    int toSend(const QString& id) const {
+        const Scale s = scales_.value(id);
+        return std::max(s.toSend, s.sent);
+    }
+    void noteError(const QString& id, const QString& text) { scales_[id].noteError(text); }
+    QString reason(const QString& id) const { return scales_.value(id).reason(); }
+
+    // The account of one scale, as a worker kept it.
+    void take(const QString& id, const Scale& scale) {
+        serve(id);
+        scales_[id] = scale;
+    }
+    Scale scale(const QString& id) const { return scales_.value(id); }
 
 private:
-    QStringList failed_;
-    QHash<QString, int> pending_;
-    QHash<QString, int> taken_;
+    QHash<QString, Scale> scales_;  // by scale id (GRUPKODU/MAKKODU/SUBENO/DEPKODU)
     QStringList served_;
-    QStringList missed_;
-    QHash<QString, int> toSend_;
-    QHash<QString, int> sent_;
-    QHash<QString, QString> lastError_;  // before the failure
-    QHash<QString, QString> failedError_;  // the first after it
 };

@@ -27,7 +27,28 @@ TTrnAClas::TTrnAClas(const KoraContext& context, TransferSettings settings, Tran
 
 TTrnAClas::~TTrnAClas() = default;
 
+bool TTrnAClas::waitForAnswer() {
+    // In slices, so that a stop request ends the wait for a silent scale at once.
+    constexpr int kSliceMs = 100;
+    for (int left = clock_->udpReplyMs; left > 0; left -= kSliceMs) {
+        if (stopRequested()) return false;
+        if (udp_->waitForReadyRead(qMin(left, kSliceMs))) return true;
+        if (udp_->error() != QAbstractSocket::SocketTimeoutError &&
+            udp_->error() != QAbstractSocket::UnknownSocketError)
+            return false;
+    }
+    return false;
+}
+
 bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int block) {
+    if (stopRequested()) {
+        // Nothing more goes out; what the scale did not confirm keeps it marked.
+        Closing = true;
+        results_.noteError(scaleId(), QStringLiteral("gönderim durduruldu"));
+        failScale();
+        udp_.reset();
+        return false;
+    }
     showCurrentScale();
     const QHostAddress target(enc::ScaleHost(current_.IP));
     if (!udp_) udp_ = std::make_unique<QUdpSocket>();
@@ -41,7 +62,7 @@ bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int blo
         udp_->receiveDatagram();  // late answers
     if (target.isNull() || udp_->writeDatagram(datagram, target, ScalePort) != datagram.size()) {
         socketError = true;
-    } else if (udp_->waitForReadyRead(clock_->udpReplyMs) && udp_->hasPendingDatagrams()) {
+    } else if (waitForAnswer() && udp_->hasPendingDatagrams()) {
         udp_->receiveDatagram();
         ok = replied = true;
     } else {
@@ -72,7 +93,6 @@ bool TTrnAClas::RunSend() {
 
 void TTrnAClas::sendBranch(bool recordOrder, bool* failed) {
     const QVector<ScaleKey> scales = branchScales(true, false);
-    VarParam par(dm().IBTblParam);
     int plus = 0;
     if (recordOrder) {
         bool anyOk = false;
@@ -86,29 +106,43 @@ void TTrnAClas::sendBranch(bool recordOrder, bool* failed) {
         }
     } else {
         plus = WritePluFile();
-        for (const ScaleKey& k : scales) {
-            if (!gotoScale(k)) continue;
-            if (!SendCmd(0, QByteArray(), false) || !SendCmd(1, QByteArray(), false)) continue;
-            if (settings_.SendDeleted) SendCmd(2, QByteArray(), false);
-            SendCmd(3, QByteArray(), false);
-            SendCmd(4, QByteArray(), false);
-            SendMessagesToScale();
-            for (int c = 5; c <= 10; ++c) SendCmd(c, QByteArray(), false);
-            if (settings_.SendStoreInfo) {
-                const QString address = par.asString("MAGADRES");
-                const QString name = par.asString("MAGADI");
-                if (!address.isEmpty())
-                    SendCmd(11, QByteArray(7, '\0') + cp1254::encode(address), false);
-                if (!name.isEmpty()) SendCmd(23, QByteArray(7, '\0') + cp1254::encode(name), false);
-            }
-            if (plus > 0) SendPluFile(true);
-            SendCmd(13, QByteArray(), true);
-        }
     }
-    summarizeScales(
-        scales, plus, settings_.SendDeleted ? QStringLiteral("+ 0 silinen PLU") : QString(),
-        [this](const QString& line) { LogSummary(line); },
-        [this] { SendCmd(13, QByteArray(), true); }, failed);
+    const QString deleted = settings_.SendDeleted ? QStringLiteral("+ 0 silinen PLU") : QString();
+    const auto log = [this](const QString& line) { LogSummary(line); };
+    if (recordOrder)
+        summarizeScales(
+            scales, plus, deleted, log, [this] { closeScale(); }, failed);
+    else
+        serveEach(scales, plus, 0, deleted, log, failed);
+}
+
+void TTrnAClas::serveScale(const ScaleKey& k, int plus, int) {
+    if (!gotoScale(k)) return;
+    if (!SendCmd(0, QByteArray(), false) || !SendCmd(1, QByteArray(), false)) return;
+    if (settings_.SendDeleted) SendCmd(2, QByteArray(), false);
+    SendCmd(3, QByteArray(), false);
+    SendCmd(4, QByteArray(), false);
+    SendMessagesToScale();
+    for (int c = 5; c <= 10; ++c) SendCmd(c, QByteArray(), false);
+    if (settings_.SendStoreInfo) {
+        const QString address = branchData().magAdres;
+        const QString name = branchData().magAdi;
+        if (!address.isEmpty()) SendCmd(11, QByteArray(7, '\0') + cp1254::encode(address), false);
+        if (!name.isEmpty()) SendCmd(23, QByteArray(7, '\0') + cp1254::encode(name), false);
+    }
+    if (plus > 0) SendPluFile(true);
+    SendCmd(13, QByteArray(), true);
+}
+
+void TTrnAClas::closeScale() {
+    SendCmd(13, QByteArray(), true);
+}
+
+std::unique_ptr<TTrnBase> TTrnAClas::makeWorker(TransferView* view) const {
+    auto w = std::make_unique<TTrnAClas>(context_, settings_, view, clock_);
+    w->CodeA = CodeA;
+    w->CodeB = CodeB;
+    return w;
 }
 
 int TTrnAClas::WritePluFile() {
@@ -138,6 +172,7 @@ bool TTrnAClas::SendPluFile(bool onlyCurrent) {
     const int lineSize = aclas::kPluRecordSize + 2;
     const int max = static_cast<int>(file.size() / lineSize);
     view_->setGaugeMax(max);
+    noteToSend(targets, max);
     for (const ScaleKey& k : targets)
         if (gotoScale(k)) clearPending();
     QByteArray held[4];
@@ -207,11 +242,11 @@ bool TTrnAClas::SendPluFile(bool onlyCurrent) {
 void TTrnAClas::SendMessagesToScale() {
     if (!settings_.SendMessages) return;
     const ScaleKey scale = currentScale();
-    DataSet& m = dm().IBMesaj;
-    auto text = [&m](int tip, int number) {
+    const BranchData& d = branchData();
+    auto text = [&d](int tip, int number) {
         QString t;
-        for (m.first(); !m.eof(); m.next())
-            if (m.asInt("MESAJTIP") == tip && m.asInt("KODU") == number) t += m.asString("MESAJ");
+        for (const BranchData::Message& m : d.messages)
+            if (m.MESAJTIP == tip && m.KODU == number) t += m.MESAJ;
         return t;
     };
     const QByteArray first = aclas::MessageData(1, text(1, 1));

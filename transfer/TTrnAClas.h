@@ -31,6 +31,9 @@ public:
 
 protected:
     bool isFamilyType(int makTipi) const override { return makTipi == 6; }
+    void serveScale(const ScaleKey& key, int plus, int del) override;
+    void closeScale() override;
+    std::unique_ptr<TTrnBase> makeWorker(TransferView* view) const override;
 
 private:
     void sendBranch(bool recordOrder, bool* failed) override;
@@ -39,4 +42,6 @@ private:
     QString findFile(const QString& name) const;
 
     std::unique_ptr<QUdpSocket> udp_;
+    // The answer to a datagram, within udpReplyMs; false on a stop request.
+    bool waitForAnswer();
 };

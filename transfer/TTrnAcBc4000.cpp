@@ -110,21 +110,33 @@ void TTrnAcBc4000::sendBranch(bool recordOrder, bool* failed) {
         if (settings_.SendStoreInfo) SendStoreInfoToScales(true);
     } else {
         plus = WritePluFile();
-        // Each scale in its own turn: delete-all first, then its PLUs, messages, store texts.
-        // A scale that failed a step is marked and gets nothing more in this run.
-        for (const ScaleKey& k : scales) {
-            if (!gotoScale(k) || failedInRun()) continue;
-            if (settings_.SendDeleted) DeleteAllPlus(false);
-            if (plus > 0 && gotoScale(k) && !failedInRun()) SendPluFile(false);
-            if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
-            if (settings_.SendStoreInfo && gotoScale(k) && !failedInRun())
-                SendStoreInfoToScales(false);
-        }
     }
-    summarizeScales(
-        scales, plus, settings_.SendDeleted ? QStringLiteral("+ tüm PLUlar silindi ") : QString(),
-        [this](const QString& line) { LogStatus(line, QString()); },
-        [this] { SendFrame(QByteArray(), FrameKind::Close); }, failed);
+    const QString deleted =
+        settings_.SendDeleted ? QStringLiteral("+ tüm PLUlar silindi ") : QString();
+    const auto log = [this](const QString& line) { LogStatus(line, QString()); };
+    if (recordOrder)
+        summarizeScales(
+            scales, plus, deleted, log, [this] { closeScale(); }, failed);
+    else
+        serveEach(scales, plus, 0, deleted, log, failed);
+}
+
+void TTrnAcBc4000::serveScale(const ScaleKey& k, int plus, int) {
+    // Each scale in its own turn: delete-all first, then its PLUs, messages, store texts.
+    // A scale that failed a step is marked and gets nothing more in this run.
+    if (!gotoScale(k) || failedInRun()) return;
+    if (settings_.SendDeleted) DeleteAllPlus(false);
+    if (plus > 0 && gotoScale(k) && !failedInRun()) SendPluFile(false);
+    if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
+    if (settings_.SendStoreInfo && gotoScale(k) && !failedInRun()) SendStoreInfoToScales(false);
+}
+
+void TTrnAcBc4000::closeScale() {
+    SendFrame(QByteArray(), FrameKind::Close);
+}
+
+std::unique_ptr<TTrnBase> TTrnAcBc4000::makeWorker(TransferView* view) const {
+    return std::make_unique<TTrnAcBc4000>(context_, settings_, view, clock_);
 }
 
 int TTrnAcBc4000::WritePluFile() {
@@ -183,6 +195,7 @@ void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
     file.close();
     const int max = lines.size();
     view_->setGaugeMax(max);
+    noteToSend(targets, max);
     BatchCounter = 0;
     for (const ScaleKey& k : targets)
         if (gotoScale(k)) clearPending();
@@ -254,16 +267,14 @@ void TTrnAcBc4000::DeleteAllPlus(bool allUnmarked) {
 
 void TTrnAcBc4000::SendMessagesToScale() {
     if (!settings_.SendMessages) return;
-    VarParam par(dm().IBTblParam);
+    const BranchData& d = branchData();
     const ScaleKey scale = currentScale();
-    DataSet& m = dm().IBMesaj;
     for (int tip = 1; tip <= 3; ++tip) {
-        const QString fontColumn = QStringLiteral("EXTRA%1FONT").arg(tip);
-        const QVariant font = par.isNull(fontColumn) ? QVariant() : QVariant(par.asInt(fontColumn));
+        const QVariant font = d.extraFont[tip - 1];
         bool any = false, last = false;
-        for (m.first(); !m.eof(); m.next()) {
-            if (m.asInt("MESAJTIP") != tip) continue;
-            const QByteArray data = acbc::MessageRecord(m.asInt("KODU"), font, m.asString("MESAJ"));
+        for (const BranchData::Message& m : d.messages) {
+            if (m.MESAJTIP != tip) continue;
+            const QByteArray data = acbc::MessageRecord(m.KODU, font, m.MESAJ);
             gotoScale(scale);
             last = append(acbc::Record(acbc::MessageType(tip), data));
             any = true;
@@ -277,10 +288,8 @@ void TTrnAcBc4000::SendMessagesToScale() {
 }
 
 void TTrnAcBc4000::SendStoreInfoToScales(bool allUnmarked) {
-    VarParam par(dm().IBTblParam);
-    const QVariant font = par.isNull("MAGAZAFONT") ? QVariant() : QVariant(par.asInt("MAGAZAFONT"));
-    const QByteArray data =
-        acbc::StoreRecord(font, par.asString("MAGADI"), par.asString("MAGADRES"));
+    const BranchData& d = branchData();
+    const QByteArray data = acbc::StoreRecord(d.magazaFont, d.magAdi, d.magAdres);
     const QVector<ScaleKey> targets =
         allUnmarked ? branchScales(true, true) : QVector<ScaleKey>{currentScale()};
     for (const ScaleKey& k : targets) {

@@ -31,6 +31,9 @@ public:
 
 protected:
     bool isFamilyType(int makTipi) const override { return makTipi == 0 || makTipi == 1; }
+    void serveScale(const ScaleKey& key, int plus, int del) override;
+    void closeScale() override;
+    std::unique_ptr<TTrnBase> makeWorker(TransferView* view) const override;
     QByteArray openFrame() const override;
     QByteArray closeFrame() const override;
     bool writePlain(QTcpSocket* socket, const QByteArray& data) override;

@@ -52,20 +52,32 @@ void TTrnAstraXT::sendBranch(bool recordOrder, bool* failed) {
     } else {
         plus = WritePluFile();
         del = WriteDeleteFile();
-        for (const ScaleKey& k : scales) {
-            if (!gotoScale(k) || !probe()) continue;
-            if (plus > 0) SendPluFile(false);
-            if (del > 0 && gotoScale(k) && !failedInRun()) SendDeleteFile();
-            if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
-        }
     }
     // Summary pass.
     const QString deleted = settings_.SendDeleted ? QStringLiteral("+ ") + QString::number(del) +
                                                         QStringLiteral(" silinen PLU")
                                                   : QString();
-    summarizeScales(
-        scales, plus, deleted, [this](const QString& line) { LogSummary(line); },
-        [this] { SendFrame(QByteArray(), FrameKind::Close); }, failed);
+    const auto log = [this](const QString& line) { LogSummary(line); };
+    if (recordOrder)
+        summarizeScales(
+            scales, plus, deleted, log, [this] { closeScale(); }, failed);
+    else
+        serveEach(scales, plus, del, deleted, log, failed);
+}
+
+void TTrnAstraXT::serveScale(const ScaleKey& k, int plus, int del) {
+    if (!gotoScale(k) || !probe()) return;
+    if (plus > 0) SendPluFile(false);
+    if (del > 0 && gotoScale(k) && !failedInRun()) SendDeleteFile();
+    if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
+}
+
+void TTrnAstraXT::closeScale() {
+    SendFrame(QByteArray(), FrameKind::Close);
+}
+
+std::unique_ptr<TTrnBase> TTrnAstraXT::makeWorker(TransferView* view) const {
+    return std::make_unique<TTrnAstraXT>(context_, settings_, view, clock_);
 }
 
 // --- staging files ------------------------------------------------------------------------------
@@ -138,6 +150,7 @@ void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
     }
     const int max = static_cast<int>(file.size() / (astraxt::kPluRecordSize + 2));
     view_->setGaugeMax(max);
+    noteToSend(targets, max);
     BatchCounter = 0;
     for (const ScaleKey& k : targets)
         if (gotoScale(k)) clearPending();
@@ -223,7 +236,7 @@ void TTrnAstraXT::SendDeleteFile() {
         if (!deletionsServed_.contains(k)) targets << k;
     deletionsServed_ += targets;
     if (targets.isEmpty()) return;
-    const int pauseMs = VarParam(dm().IBTblParam).deletionPauseMs();
+    const int pauseMs = branchData().deletionPauseMs;
     int position = 0;
     for (const QByteArray& rec : lines) {
         clock_->pause(pauseMs);
@@ -243,12 +256,10 @@ bool TTrnAstraXT::SendMessagesToScale() {
     if (!settings_.SendMessages) return true;
     bool result = true;
     const ScaleKey scale = currentScale();
-    DataSet& m = dm().IBMesaj;
-    for (m.first(); !m.eof(); m.next()) {
-        const int tip = m.asInt("MESAJTIP");
+    for (const BranchData::Message& m : branchData().messages) {
+        const int tip = m.MESAJTIP;
         if (tip != 2 && tip != 3) continue;
-        const QByteArray frame =
-            astraxt::MessageFrame(tip, m.asInt("KODU"), m.value("MSGFONT"), m.asString("MESAJ"));
+        const QByteArray frame = astraxt::MessageFrame(tip, m.KODU, m.MSGFONT, m.MESAJ);
         gotoScale(scale);
         result = SendFrame(frame);
         disconnectClient(link_.pool().client(CurrentClient));

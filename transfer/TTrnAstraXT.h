@@ -34,6 +34,9 @@ public:
 
 protected:
     bool isFamilyType(int makTipi) const override { return makTipi == 3; }
+    void serveScale(const ScaleKey& key, int plus, int del) override;
+    void closeScale() override;
+    std::unique_ptr<TTrnBase> makeWorker(TransferView* view) const override;
 
 private:
     bool probe(bool quiet = false) {

@@ -1,12 +1,17 @@
 #include "transfer/TTrnBase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSettings>
 #include <QTcpSocket>
+#include <QThread>
 
 #include "data/AppSettings.h"
 #include "data/DataSet.h"
+#include "data/StopRequest.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
 #include "transfer/AstraXTRecords.h"
@@ -17,6 +22,21 @@
 
 namespace {
 const QString kTab = QStringLiteral("\t");
+
+// The view of a worker transfer: no screen; its gauge is the scale's progress, and a stop the
+// main thread asked for ends the worker's file loops at the next record.
+class WorkerView : public TransferView {
+public:
+    explicit WorkerView(ScaleJob& job) : job_(job) {}
+    void setClosing(bool* closing) { closing_ = closing; }
+    void processEvents() override {
+        if (job_.stop && closing_) *closing_ = true;
+    }
+
+private:
+    ScaleJob& job_;
+    bool* closing_ = nullptr;
+};
 }  // namespace
 
 TTrnBase::TTrnBase(Family family, const KoraContext& context, TransferSettings settings,
@@ -39,6 +59,7 @@ TTrnBase::TTrnBase(Family family, const KoraContext& context, TransferSettings s
     const QString own = QFileInfo(PluFileName()).absolutePath();
     if (!QDir().mkpath(own)) throw TransferError(own);
     if (family == Family::AstraXT) ScalePort = astraxt::kPort;
+    link_.setStopCheck([this] { return stopRequested(); });
 }
 
 TTrnBase::~TTrnBase() = default;
@@ -97,6 +118,12 @@ void TTrnBase::FreeClients() {
 // --- the scale being served -------------------------------------------------------------------
 
 bool TTrnBase::gotoScale(const ScaleKey& key) {
+    if (job_) {
+        // A worker serves its one scale and knows no other.
+        if (key.id() != job_->row.key.id()) return false;
+        current_ = job_->row;
+        return true;
+    }
     const ScaleRow* row = scales_.find(key);
     if (!row) return false;
     current_ = *row;
@@ -110,6 +137,10 @@ bool TTrnBase::ServeScale(const ScaleKey& key) {
 
 QVector<ScaleKey> TTrnBase::branchScales(bool useDepartment, bool unmarkedOnly) {
     QVector<ScaleKey> out;
+    if (job_) {
+        if (!unmarkedOnly || job_->row.NOTSEND != 1) out << job_->row.key;
+        return out;
+    }
     for (const ScaleRow& r : scales_.reload()) {
         if (r.key.MAKKODU.toInt() <= 0) continue;
         if (r.key.SUBENO.toInt() != CurrentBranch) continue;
@@ -155,7 +186,40 @@ bool TTrnBase::failedInRun() const {
 }
 
 void TTrnBase::noteRecordSent(int n) {
-    results_.noteSent(scaleId(), n);
+    noteRecordSent(scaleId(), n);
+}
+
+void TTrnBase::noteRecordSent(const QString& id, int n) {
+    results_.noteSent(id, n);
+    if (job_) job_->sent += n;
+}
+
+void TTrnBase::noteToSend(const QVector<ScaleKey>& targets, int n) {
+    for (const ScaleKey& k : targets) results_.setToSend(k.id(), n);
+    if (job_) job_->toSend = n;
+}
+
+bool TTrnBase::LogStatus(const QString& message, const QString& header) {
+    if (actions_) {
+        ScaleJob::Action a;
+        a.kind = ScaleJob::Action::Kind::Status;
+        a.text = message;
+        a.header = header;
+        actions_->push_back(a);
+        return true;
+    }
+    return logs_.LogStatus(message, header);
+}
+
+bool TTrnBase::LogSummary(const QString& line) {
+    if (actions_) {
+        ScaleJob::Action a;
+        a.kind = ScaleJob::Action::Kind::Summary;
+        a.text = line;
+        actions_->push_back(a);
+        return true;
+    }
+    return logs_.LogSummary(line);
 }
 
 bool TTrnBase::reportFit() {
@@ -363,6 +427,15 @@ QString TTrnBase::scaleSummaryName() const {
 
 void TTrnBase::setNotSend(int value) {
     if (current_.key.MAKKODU.isNull()) return;
+    if (job_) {
+        job_->row.NOTSEND = value;
+        current_.NOTSEND = value;
+        ScaleJob::Action a;
+        a.kind = ScaleJob::Action::Kind::NotSend;
+        a.value = value;
+        actions_->push_back(a);
+        return;
+    }
     scales_.setNotSend(current_.key, value);
     current_.NOTSEND = value;
 }
@@ -426,6 +499,15 @@ bool TTrnBase::SendFrame(const QByteArray& data, FrameKind kind) {
     frameQuiet_ = quiet;
     if (open) QuietRun = quiet;
     if (!current_.key.MAKKODU.isNull()) results_.serve(scaleId());
+    if (stopRequested()) {
+        // Nothing more goes out; what the scale did not confirm keeps it marked.
+        Closing = true;
+        if (!quiet) {
+            results_.noteError(scaleId(), QStringLiteral("gönderim durduruldu"));
+            failScale();
+        }
+        return false;
+    }
     showCurrentScale();
     ScaleClientPool& pool = link_.pool();
     const quint16 port = ScalePort != 0 ? ScalePort : static_cast<quint16>(current_.portNumber);
@@ -506,8 +588,17 @@ bool TTrnBase::ReadReply() {
 // --- error box ---------------------------------------------------------------------
 
 bool TTrnBase::ShowError(const QString& message, bool isError) {
-    if (isError) ErrorFlag = true;
     if (isError && !current_.key.MAKKODU.isNull()) results_.noteError(scaleId(), message);
+    if (actions_) {
+        if (isError) ErrorFlag = true;
+        ScaleJob::Action a;
+        a.kind = ScaleJob::Action::Kind::Error;
+        a.text = message;
+        a.isError = isError;
+        actions_->push_back(a);
+        return true;
+    }
+    if (isError) ErrorFlag = true;
     QString header;
     bool grow = !view_->errorBoxVisible();
     if (family_ == Family::AstraXT && view_->errorBoxHeight() < 10 && view_->windowHeight() < 300)
@@ -536,4 +627,244 @@ bool TTrnBase::inRun(const ScaleKey& key) {
 void TTrnBase::failInRun(const QVector<ScaleKey>& targets) {
     for (const ScaleKey& k : targets)
         if (inRun(k)) failScale();
+}
+
+// --- serving the scales of a branch at the same time -------------------------------------------
+
+bool TTrnBase::stopRequested() const {
+    return (job_ && job_->stop) || stoprequest::requested();
+}
+
+int TTrnBase::parallelLimit() const {
+    if (settings_.Parallel > 0) return settings_.Parallel;
+    constexpr int kDefault = 16;
+    const QString file = app::iniFileName();
+    if (!QFileInfo::exists(file)) return kDefault;
+    QSettings ini(file, QSettings::IniFormat);
+    bool ok = false;
+    const int n = ini.value(QStringLiteral("Sending/Parallel")).toInt(&ok);
+    return ok && n > 0 ? n : kDefault;
+}
+
+TTrnBase::BranchData TTrnBase::readBranchData() const {
+    BranchData d;
+    VarParam par(dm().IBTblParam);
+    auto number = [&par](const QString& column) {
+        return par.isNull(column) ? QVariant() : QVariant(par.asInt(column));
+    };
+    d.deletionPauseMs = par.deletionPauseMs();
+    for (int tip = 1; tip <= 3; ++tip) d.extraFont[tip - 1] = number(QStringLiteral("EXTRA%1FONT").arg(tip));
+    d.magazaFont = number(QStringLiteral("MAGAZAFONT"));
+    d.magAdi = par.asString("MAGADI");
+    d.magAdres = par.asString("MAGADRES");
+    DataSet& m = dm().IBMesaj;
+    for (m.first(); !m.eof(); m.next())
+        d.messages.push_back(
+            {m.asInt("MESAJTIP"), m.asInt("KODU"), m.value("MSGFONT"), m.asString("MESAJ")});
+    return d;
+}
+
+const TTrnBase::BranchData& TTrnBase::branchData() {
+    if (!job_) data_ = readBranchData();
+    return data_;
+}
+
+void TTrnBase::runJob(ScaleJob& job, int branch, int plus, int del,
+                      const BranchData& data) const {
+    WorkerView view(job);
+    const QString id = job.row.key.id();
+    // Boxes of the worker are shown by the main thread, after the worker ended.
+    QVector<ScaleJob::Action>* actions = &job.sendActions;
+    msg::setThreadCapture([&actions](const QString& text, msg::Kind kind) {
+        ScaleJob::Action a;
+        a.kind = ScaleJob::Action::Kind::Box;
+        a.text = text;
+        a.boxKind = kind;
+        actions->push_back(a);
+    });
+    job.state = ScaleJob::State::Sending;
+    try {
+        std::unique_ptr<TTrnBase> w = makeWorker(&view);
+        view.setClosing(&w->Closing);
+        w->job_ = &job;
+        w->actions_ = &job.sendActions;
+        w->data_ = data;
+        w->CurrentBranch = branch;
+        w->ScalePort = ScalePort;
+        if (job.failedBefore) w->results_.fail(id);
+        w->serveScale(job.row.key, plus, del);
+        // The closing of a scale that was not marked, as the summary pass does it.
+        actions = w->actions_ = &job.closeActions;
+        if (w->gotoScale(job.row.key) && w->notSend() != 1) w->closeScale();
+        w->FreeClients();
+        job.result = w->results_.scale(id);
+        job.errorFlag = w->ErrorFlag;
+    } catch (const TransferError& e) {
+        ScaleJob::Action box;
+        box.kind = ScaleJob::Action::Kind::Box;
+        box.text = e.message();
+        actions->push_back(box);
+        ScaleJob::Action mark;
+        mark.kind = ScaleJob::Action::Kind::NotSend;
+        mark.value = 1;
+        actions->push_back(mark);
+        job.row.NOTSEND = 1;
+        job.result.noteError(e.message());
+        job.result.failed = true;
+    }
+    msg::setThreadCapture({});
+    job.state = job.result.failed || job.row.NOTSEND == 1 ? ScaleJob::State::Failed
+                                                          : ScaleJob::State::Done;
+    job.ended = true;
+}
+
+void TTrnBase::replay(const QVector<ScaleJob::Action>& actions) {
+    for (const ScaleJob::Action& a : actions) {
+        switch (a.kind) {
+            case ScaleJob::Action::Kind::Error:
+                ShowError(a.text, a.isError);
+                break;
+            case ScaleJob::Action::Kind::Status:
+                LogStatus(a.text, a.header);
+                break;
+            case ScaleJob::Action::Kind::Summary:
+                LogSummary(a.text);
+                break;
+            case ScaleJob::Action::Kind::Box:
+                msg::show(a.text, a.boxKind);
+                break;
+            case ScaleJob::Action::Kind::NotSend:
+                setNotSend(a.value);
+                break;
+        }
+    }
+}
+
+namespace {
+
+QString stateText(const ScaleJob& job) {
+    switch (job.state.load()) {
+        case ScaleJob::State::Waiting:
+            return QStringLiteral("bekliyor");
+        case ScaleJob::State::Sending:
+            return QStringLiteral("gönderiliyor");
+        case ScaleJob::State::Done:
+            return QStringLiteral("bitti");
+        case ScaleJob::State::Failed:
+            break;
+    }
+    const QString reason = job.result.reason().simplified();
+    return reason.isEmpty() ? QStringLiteral("gönderilemedi")
+                            : QStringLiteral("gönderilemedi: ") + reason;
+}
+
+TransferView::ScaleLine lineOf(const ScaleJob& job) {
+    TransferView::ScaleLine line;
+    line.scale = job.row.IP + QStringLiteral(" ") + job.row.DESCRIPTION;
+    line.toSend = job.toSend;
+    // An ended scale counts what it acknowledged.
+    line.sent = job.ended ? job.result.taken : job.sent.load();
+    line.state = stateText(job);
+    return line;
+}
+
+}  // namespace
+
+void TTrnBase::serveEach(const QVector<ScaleKey>& scales, int plus, int del,
+                         const QString& deleted, const std::function<void(const QString&)>& log,
+                         bool* failed) {
+    const int limit = parallelLimit();
+    if (limit <= 1) {
+        for (const ScaleKey& k : scales) serveScale(k, plus, del);
+        summarizeScales(
+            scales, plus, deleted, log, [this] { closeScale(); }, failed);
+        return;
+    }
+    const BranchData data = readBranchData();
+    std::vector<std::unique_ptr<ScaleJob>> jobs;
+    QHash<QString, ScaleJob*> byId;
+    QVector<TransferView::ScaleLine> lines;
+    for (const ScaleKey& k : scales) {
+        if (!gotoScale(k) || byId.contains(k.id())) continue;
+        auto job = std::make_unique<ScaleJob>();
+        job->row = current_;
+        job->failedBefore = failedInRun();
+        job->toSend = plus;
+        lines << lineOf(*job);
+        byId.insert(k.id(), job.get());
+        jobs.push_back(std::move(job));
+    }
+    view_->setScaleLines(lines);
+    const int branch = CurrentBranch;
+    const int n = static_cast<int>(jobs.size());
+    std::vector<QThread*> threads(jobs.size(), nullptr);
+    int next = 0, running = 0, ended = 0;
+    bool stopping = false;
+    auto endLine = [&](int i) {
+        const ScaleJob& j = *jobs[i];
+        const TransferView::ScaleLine line = lineOf(j);
+        view_->setScaleLine(i, line);
+        view_->scaleEnded(i, j.row.SUBENO + QStringLiteral(".şube ") + line.scale +
+                                 QStringLiteral(" : ") + QString::number(line.sent) +
+                                 QStringLiteral(" / ") + QString::number(line.toSend) +
+                                 QStringLiteral(" PLU ") + line.state);
+    };
+    for (;;) {
+        if (!stopping && (Closing || stopRequested())) {
+            stopping = true;
+            for (auto& j : jobs) j->stop = true;
+        }
+        while (!stopping && running < limit && next < n) {
+            ScaleJob* job = jobs[next].get();
+            threads[next] = QThread::create(
+                [this, job, branch, plus, del, &data] { runJob(*job, branch, plus, del, data); });
+            threads[next]->start();
+            ++running;
+            ++next;
+        }
+        for (int i = 0; i < next; ++i) {
+            if (!threads[i]) continue;
+            if (jobs[i]->ended) {
+                threads[i]->wait();
+                delete threads[i];
+                threads[i] = nullptr;
+                --running;
+                ++ended;
+                endLine(i);
+            } else {
+                view_->setScaleLine(i, lineOf(*jobs[i]));
+            }
+        }
+        if (ended == next && (next == n || stopping)) break;
+        view_->processEvents();
+        QThread::msleep(10);
+    }
+    // Scales a stop left waiting got nothing: they stay marked.
+    for (int i = next; i < n; ++i) {
+        ScaleJob& j = *jobs[i];
+        if (j.row.NOTSEND != 1) {
+            ScaleJob::Action mark;
+            mark.kind = ScaleJob::Action::Kind::NotSend;
+            mark.value = 1;
+            j.sendActions.push_back(mark);
+        }
+        j.result.noteError(QStringLiteral("gönderim durduruldu"));
+        j.result.failed = true;
+        j.state = ScaleJob::State::Failed;
+        j.ended = true;
+        endLine(i);
+    }
+    // What the workers did is written scale by scale in the branch's order.
+    for (auto& j : jobs) {
+        if (!gotoScale(j->row.key)) continue;
+        replay(j->sendActions);
+        results_.take(j->row.key.id(), j->result);
+        if (j->errorFlag) ErrorFlag = true;
+    }
+    summarizeScales(
+        scales, plus, deleted, log,
+        [this, &byId] {
+            if (ScaleJob* j = byId.value(scaleId())) replay(j->closeActions);
+        },
+        failed);
 }

@@ -14,6 +14,7 @@
 #include "data/KoraContext.h"
 #include "transfer/FramedLink.h"
 #include "transfer/ScaleEncoding.h"
+#include "transfer/ScaleJob.h"
 #include "transfer/ScaleList.h"
 #include "transfer/TransferClock.h"
 #include "transfer/TransferLogs.h"
@@ -23,6 +24,7 @@
 class DataSet;
 class StagingFile;
 class QTcpSocket;
+
 
 // The run every network scale transfer is built on: the branch loop, the staging files, the
 // frame routine and its reply check, the error box. It composes the framed link, the scale list,
@@ -76,10 +78,8 @@ public:
     bool SendFrame(const QByteArray& data, FrameKind kind = FrameKind::Data);
     virtual bool ReadReply();
     bool ShowError(const QString& message, bool isError);
-    bool LogStatus(const QString& message, const QString& header) {
-        return logs_.LogStatus(message, header);
-    }
-    bool LogSummary(const QString& line) { return logs_.LogSummary(line); }
+    bool LogStatus(const QString& message, const QString& header);
+    bool LogSummary(const QString& line);
     void FreeClients();
 
     // The branch's PLU staging file of this family: Astra XT in SENDING, the other families in a
@@ -130,7 +130,9 @@ protected:
     // acknowledged in this run (what the summary of a scale that missed some reports).
     void noteRecordSent(int n = 1);
     // The same for a scale known by its id (scaleId()).
-    void noteRecordSent(const QString& id, int n = 1) { results_.noteSent(id, n); }
+    void noteRecordSent(const QString& id, int n = 1);
+    // The records of the PLU file the scales of `targets` are to get.
+    void noteToSend(const QVector<ScaleKey>& targets, int n);
     bool failedInRun(const QString& id) const { return results_.failed(id); }
     void noteBatchAcknowledged() { results_.acknowledge(scaleId()); }
     void clearPending() { results_.clearPending(scaleId()); }
@@ -162,6 +164,41 @@ protected:
     // next; else scale by scale. Closes the window; false when a scale was not served.
     bool sendAllBranches(const std::function<void(const QString&)>& branchLine);
     virtual void sendBranch(bool recordOrder, bool* failed) = 0;
+
+    // Scale by scale: serves every scale of `scales` (serveScale), then the summary pass with
+    // the family's closing (closeScale). With more than one connection allowed ([Sending]
+    // Parallel= of Tarvik.ini, or the settings' Parallel) the scales are served at the same
+    // time, each on a worker thread of its own; the main thread then writes what each worker
+    // did (marks, logs, boxes) scale by scale in the order of `scales`, as one after another
+    // would have written it.
+    void serveEach(const QVector<ScaleKey>& scales, int plus, int del, const QString& deleted,
+                   const std::function<void(const QString&)>& log, bool* failed);
+    // One scale's turn of the scale-by-scale order: everything but the closing.
+    virtual void serveScale(const ScaleKey& key, int plus, int del) = 0;
+    virtual void closeScale() = 0;
+    // A transfer of the same family that serves one scale on a worker thread.
+    virtual std::unique_ptr<TTrnBase> makeWorker(TransferView* view) const = 0;
+    int parallelLimit() const;
+    // A stop request (SIGTERM, SIGINT, the window's stop, the main thread's stop of a worker).
+    bool stopRequested() const;
+
+    // What serving a scale reads of the database, read by the main thread before the workers
+    // start: the messages and the parameters the families send.
+    struct BranchData {
+        struct Message {
+            int MESAJTIP = 0;
+            int KODU = 0;
+            QVariant MSGFONT;
+            QString MESAJ;
+        };
+        QVector<Message> messages;
+        int deletionPauseMs = 0;
+        QVariant extraFont[3];  // EXTRA1FONT .. EXTRA3FONT
+        QVariant magazaFont;
+        QString magAdi, magAdres;
+    };
+    // Read now on the main thread; a worker's copy on a worker thread.
+    const BranchData& branchData();
     QString scaleSummaryName() const;  // IP + " " + DESCRIPTION + TAB
     // Rewrites the branch's PLU file from the PLUs the run takes, one record line each, built by
     // `build` from the PLUTABLE row under the cursor; recordSize > 0: a record of another length
@@ -223,4 +260,16 @@ protected:
     // Of the last PLU file written: PLUs left out (number, fields) and cuts per field.
     QVector<QPair<QString, QStringList>> leftOut_;
     QMap<QString, int> cutCounts_;
+
+private:
+    BranchData readBranchData() const;
+    // On the worker thread: serves job's scale with a worker transfer and keeps what it did.
+    void runJob(ScaleJob& job, int branch, int plus, int del, const BranchData& data) const;
+    // On the main thread: writes what a worker kept.
+    void replay(const QVector<ScaleJob::Action>& actions);
+
+    // Set on a worker transfer: the one scale it serves, and where what it does is kept.
+    ScaleJob* job_ = nullptr;
+    QVector<ScaleJob::Action>* actions_ = nullptr;
+    BranchData data_;
 };

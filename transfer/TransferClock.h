@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QDateTime>
+#include <atomic>
 
 // The fixed pauses and time-outs of the scale links, and the clock the logs and totals read.
-// Defaults are the protocol's values; a test can shorten them or replace the sleeping.
+// Defaults are the protocol's values; a test can shorten them or replace the sleeping. The
+// scales of a run are served from several threads at once: pause() and sleep() may be called
+// from any of them.
 class TransferClock {
 public:
     virtual ~TransferClock() = default;
@@ -30,5 +33,5 @@ protected:
     virtual void sleep(int ms);
 
 private:
-    qint64 paused_ = 0;
+    std::atomic<qint64> paused_{0};
 };

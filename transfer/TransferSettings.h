@@ -22,4 +22,7 @@ struct TransferSettings : SendChoices {
     QString MachineDescription;
     QDateTime DateToSend;
     bool AutoMode = false;  // the unattended run: no opening header, no closing box
+    // Scales served at the same time; 0 takes [Sending] Parallel= of Tarvik.ini (default 16),
+    // 1 serves them one after another.
+    int Parallel = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // What a transfer puts on its window: the current scale, the phase message, the gauge, the error
 // box. This base keeps the state without a screen (headless runs, tests); the Qt window derives
@@ -31,6 +32,20 @@ public:
     virtual void showErrorBox() { boxVisible_ = true; }
     virtual void addErrorLine(const QString& line) { errorLines_ << line; }
 
+    // The scales of a branch served at the same time, a row each: the scale, the records sent
+    // and to send, its state ("bekliyor", "gönderiliyor", "bitti", "gönderilemedi: " + reason).
+    struct ScaleLine {
+        QString scale;
+        int sent = 0;
+        int toSend = 0;
+        QString state;
+    };
+    virtual void setScaleLines(const QVector<ScaleLine>& lines) { scaleLines_ = lines; }
+    virtual void setScaleLine(int row, const ScaleLine& line);
+    // A scale ended: a headless run writes its line to standard error ("MSG: " + text).
+    virtual void scaleEnded(int row, const QString& text);
+    const QVector<ScaleLine>& scaleLines() const { return scaleLines_; }
+
     // Lets the window repaint and take input (a close request among others).
     virtual void processEvents() {}
     // Screen updates of the PLU list while the PLU table is walked.
@@ -59,5 +74,6 @@ protected:
     int boxHeight_ = 4;
     int windowHeight_ = kInitialWindowHeight;
     QStringList errorLines_;
+    QVector<ScaleLine> scaleLines_;
     bool closed_ = false;
 };

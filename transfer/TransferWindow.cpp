@@ -6,7 +6,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QHeaderView>
 #include <QProgressBar>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "transfer/TTrnBase.h"
@@ -48,6 +50,16 @@ TransferWindow::TransferWindow(QWidget* parent) : QDialog(parent) {
     top->addWidget(ProgBar);
     StWork = new QLabel(QStringLiteral("0"));
     top->addWidget(StWork);
+    // The scales of a branch served at the same time, a row each.
+    ScaleGrid = new QTableWidget(0, 3);
+    ScaleGrid->setObjectName(QStringLiteral("ScaleGrid"));
+    ScaleGrid->setHorizontalHeaderLabels({QStringLiteral("Terazi"), QStringLiteral("PLU"),
+                                          QStringLiteral("Durum")});
+    ScaleGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ScaleGrid->verticalHeader()->hide();
+    ScaleGrid->horizontalHeader()->setStretchLastSection(true);
+    ScaleGrid->hide();
+    top->addWidget(ScaleGrid);
     GroupBoxErr = new QGroupBox;
     auto* errLayout = new QVBoxLayout(GroupBoxErr);
     ErrMemo = new QPlainTextEdit;
@@ -163,4 +175,31 @@ void TransferWindow::closeEvent(QCloseEvent* event) {
     // clients once the frame routine is done with them.
     if (!closingByRun_ && transfer_) transfer_->Close();
     event->accept();
+}
+
+namespace {
+void setCell(QTableWidget* grid, int row, int column, const QString& text) {
+    QTableWidgetItem* item = grid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        grid->setItem(row, column, item);
+    }
+    if (item->text() != text) item->setText(text);
+}
+}  // namespace
+
+void TransferWindow::setScaleLines(const QVector<ScaleLine>& lines) {
+    TransferView::setScaleLines(lines);
+    ScaleGrid->setRowCount(lines.size());
+    for (int i = 0; i < lines.size(); ++i) setScaleLine(i, lines[i]);
+    ScaleGrid->setVisible(!lines.isEmpty());
+}
+
+void TransferWindow::setScaleLine(int row, const ScaleLine& line) {
+    TransferView::setScaleLine(row, line);
+    if (row < 0 || row >= ScaleGrid->rowCount()) return;
+    setCell(ScaleGrid, row, 0, line.scale);
+    setCell(ScaleGrid, row, 1,
+            QString::number(line.sent) + QStringLiteral(" / ") + QString::number(line.toSend));
+    setCell(ScaleGrid, row, 2, line.state);
 }

@@ -8,6 +8,7 @@ class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class QTableWidget;
 class TTrnBase;
 
 // The transfer window on screen: shows what the transfer puts in its view, and hands a close
@@ -37,6 +38,8 @@ public:
     void setErrorBoxHeight(int pixels) override;
     void showErrorBox() override;
     void addErrorLine(const QString& line) override;
+    void setScaleLines(const QVector<ScaleLine>& lines) override;
+    void setScaleLine(int row, const ScaleLine& line) override;
     void processEvents() override;
     void closeWindow() override;
 
@@ -50,6 +53,7 @@ public:
     QGroupBox* GroupBoxErr = nullptr;
     QPlainTextEdit* ErrMemo = nullptr;
     QLabel* ImageAstraXT = nullptr;
+    QTableWidget* ScaleGrid = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -15,6 +15,11 @@ Reporter*& reporter() {
     return r;
 }
 
+Capture& threadCapture() {
+    thread_local Capture c;
+    return c;
+}
+
 QStringList& record() {
     static QStringList r;
     return r;
@@ -50,6 +55,10 @@ bool headless() {
 }
 
 Answer show(const QString& text, Kind kind, Buttons buttons, const QString& title) {
+    if (threadCapture()) {
+        threadCapture()(text, kind);
+        return defaultAnswer(buttons);
+    }
     // Kept only for a test that scripts the boxes: a program that runs for days would keep
     // every text it ever showed.
     if (script()) {
@@ -62,6 +71,10 @@ Answer show(const QString& text, Kind kind, Buttons buttons, const QString& titl
         return defaultAnswer(buttons);
     }
     return reporter()->show(text, kind, buttons, title);
+}
+
+void setThreadCapture(Capture capture) {
+    threadCapture() = std::move(capture);
 }
 
 void setReporter(Reporter* r) {

@@ -47,6 +47,12 @@ inline bool yes(const QString& text, const QString& title = QString()) {
 
 bool headless();
 
+// Work on a worker thread must not show a box: while a capture is set for a thread, the texts
+// shown from that thread go to it (the main thread shows them later) and the box's default
+// answer is taken. An empty capture ends it.
+using Capture = std::function<void(const QString& text, Kind kind)>;
+void setThreadCapture(Capture capture);
+
 // Test seam: while a script is set it answers every box instead of a person (or the headless
 // default), and every text shown is recorded. Without a script nothing is recorded.
 using Script = std::function<Answer(const QString& text, Buttons buttons)>;

@@ -202,6 +202,7 @@ TEST_F(AstraXTOps, ClosingDuringARunStopsAtTheNextRecord) {
     SimAstraXT& s = sim(Fault::CountMismatch);
     TransferSettings settings;
     settings.BranchNo = 1;
+    settings.Parallel = 1;  // the frame routine on the window's own thread
     TTrnAstraXT& t = make(settings);
     // The user closes the window while the first count line is shown, inside the frame
     // routine's reply check: the client in use must survive until the routine is done.

@@ -270,6 +270,7 @@ TEST_F(AstraXTRun, DeletionsArePacedByXtPluPerSec) {
     settings.BranchNo = 1;
     settings.SendDeleted = true;
     settings.ChangedOnly = true;
+    settings.Parallel = 1;  // one scale after another
     TTrnAstraXT& t = make(settings);
     EXPECT_TRUE(t.RunSend());
     EXPECT_EQ(clock.pauses.count(250), 3);
@@ -383,6 +384,7 @@ TEST_F(AstraXTRun, FortiethDistinctAddressIsUnreachable) {
     for (int n = 1; n <= 40; ++n) sim(n);
     TransferSettings settings;
     settings.ChangedOnly = true;
+    settings.Parallel = 1;  // one pool of clients for the run
     TTrnAstraXT& t = make(settings);
     EXPECT_FALSE(t.RunSend());
     for (int n = 2; n <= 39; ++n) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <functional>
 #include <string>
@@ -40,7 +41,14 @@ public:
     QDateTime now() const override { return fixedNow.isValid() ? fixedNow : TransferClock::now(); }
 
 protected:
-    void sleep(int ms) override { pauses << ms; }
+    // The scales of a run may be served from several threads.
+    void sleep(int ms) override {
+        QMutexLocker lock(&mutex_);
+        pauses << ms;
+    }
+
+private:
+    QMutex mutex_;
 };
 
 // Records what the transfer shows; onProcessEvents lets a test act as the user.
