@@ -3,6 +3,9 @@
 // sending next to the one-scale time of the same run, with the peak memory and the threads.
 // bench_transfer_parallel [PLUS] [PARALLEL]   (defaults 2000, and 0: [Sending] Parallel= of
 // Tarvik.ini, 16 without one)
+// bench_transfer_parallel chain [BRANCHES] [PLUS]   (defaults 50 and 2000): the staging files of
+// every branch of a chain (each branch's PLUs read by its own query and written out) against one
+// plain SELECT that fetches as many rows.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -115,9 +118,79 @@ bool runBranch(const KoraContext& ctx, int branch, int parallel, quint16 port) {
 
 }  // namespace
 
+int chain(int branches, int plus) {
+    QTemporaryDir dir;
+    qputenv("TARVIK_HOME", dir.path().toLocal8Bit());
+    const QString path = dir.path() + "/Olvado.GDB";
+    if (!createBenchDatabase(path)) return 2;
+    {
+        QSqlDatabase d = openBenchDatabase(path, "fill");
+        QSqlQuery q(d);
+        q.prepare("INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (?, 'Şube')");
+        for (int b = 1; b <= branches; ++b) {
+            q.bindValue(0, b);
+            q.exec();
+        }
+        q.prepare(
+            "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, FIXWEIGHT, "
+            "TARE, SHELF_LIFE, WEIGHT_MODE, RECCHANGED, SELECTED, BARTYPE, POSCODE, ARTICLEFNT1, "
+            "POSBARKOD) VALUES (?, 1, ?, ?, ?, ?, 0, 0, 5, 0, 1, 0, 1, 7, 3, ?)");
+        for (int b = 1; b <= branches; ++b)
+            for (int i = 1; i <= plus; ++i) {
+                q.bindValue(0, b);
+                q.bindValue(1, i);
+                q.bindValue(2, QStringLiteral("Ürün adı %1 şeftali").arg(i));
+                q.bindValue(3, QString::number(2000000 + i));
+                q.bindValue(4, 12.5 + i % 100);
+                q.bindValue(5, qint64(1000000 + i));
+                if (!q.exec()) return 2;
+            }
+        d.commit();
+        d.close();
+    }
+    QSqlDatabase::removeDatabase("fill");
+    TKoraDM dm(path, app::DbSettings());
+    QString error;
+    if (!dm.open(&error)) return 2;
+    KoraContext ctx;
+    ctx.KoraDM = &dm;
+    QElapsedTimer wall;
+    wall.start();
+    qint64 rows = 0;
+    {
+        QSqlQuery q(QSqlDatabase::database(dm.transParamConnection()));
+        q.setForwardOnly(true);
+        q.exec("SELECT * FROM PLUTABLE");
+        while (q.next()) ++rows;
+    }
+    const qint64 selectMs = wall.elapsed();
+    TransferSettings settings;
+    settings.AutoMode = true;
+    TTrnAstraXT t(ctx, settings, nullptr, nullptr);
+    int written = 0;
+    wall.restart();
+    for (int b = 1; b <= branches; ++b) {
+        t.CurrentBranch = b;
+        written += t.WritePluFile();
+    }
+    const qint64 filesMs = wall.elapsed();
+    const double ratio = selectMs > 0 ? double(filesMs) / double(selectMs) : 0;
+    std::printf("chain: %d branches x %d PLUs\n", branches, plus);
+    std::printf("  one plain SELECT of every row   %8lld ms  (%lld rows)\n",
+                static_cast<long long>(selectMs), static_cast<long long>(rows));
+    std::printf(
+        "  staging files, branch by branch %8lld ms  (%d records)  x%.2f (target <= 2.0: "
+        "%s)  peak RSS %ld KB\n",
+        static_cast<long long>(filesMs), written, ratio, ratio <= 2.0 ? "met" : "NOT met",
+        peakRssKb());
+    return written == branches * plus ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     qputenv("TARVIK_UNATTENDED", "1");
+    if (argc > 1 && QByteArray(argv[1]) == "chain")
+        return chain(argc > 2 ? atoi(argv[2]) : 50, argc > 3 ? atoi(argv[3]) : 2000);
     const int plus = argc > 1 ? atoi(argv[1]) : 2000;
     const int parallel = argc > 2 ? atoi(argv[2]) : 0;
 
