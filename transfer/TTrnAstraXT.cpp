@@ -99,21 +99,25 @@ int TTrnAstraXT::WriteDeleteFile() {
         msg::show(file.fileName() + QStringLiteral(" adlı dosya yaratılamıyor !"));
         return 0;
     }
-    DataSet& del = dm().IBTblDel;
+    // The branch's deletions by a query of their own (SUBENO leads the table's key), in the
+    // order of the deletion list.
+    DataSet del(QStringLiteral("SendDEL"), QStringLiteral("DELETEDPLU"),
+                dm().transParamConnection(), {"PLUNO"});
+    del.setFilter(QStringLiteral("SUBENO = %1").arg(CurrentBranch));
+    del.setFiltered(true);
+    del.open();
     const int max = del.recordCount();
     view_->setGauge(max, TransferView::GaugeColor::Aqua);
     view_->setMessage(QStringLiteral("Silinen Plu bilgileri hazırlanıyor !"),
                       TransferView::MessageColor::Blue);
     int count = 0, position = 0;
     for (del.first(); !del.eof(); del.next()) {
-        if (del.asInt("SUBENO") == CurrentBranch) {
-            if (!file.writeLine(astraxt::DeleteFrame(del.asString("PLUNO")))) {
-                msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
-                count = 0;
-                break;
-            }
-            ++count;
+        if (!file.writeLine(astraxt::DeleteFrame(del.asString("PLUNO")))) {
+            msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
+            count = 0;
+            break;
         }
+        ++count;
         view_->setProgress(++position);
     }
     if (!file.close() && count > 0) {

@@ -341,7 +341,17 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const DataSet&, en
         fileFailed();
         return 0;
     }
-    DataSet& plu = dm().IBPLU;
+    // The branch's PLUs by a query of their own (SUBENO leads the table's key), in the order of
+    // the PLU list; the windows' cursor is neither walked nor moved.
+    DataSet plu(QStringLiteral("SendPLU"), QStringLiteral("PLUTABLE"), dm().transParamConnection(),
+                {"SUBENO", "DEPKODU", "PLUKODU"});
+    QString filter = QStringLiteral("SUBENO = %1").arg(CurrentBranch);
+    if (settings_.ChangedOnly) filter += QStringLiteral(" AND RECCHANGED = 1");
+    if (settings_.PluDepartment != -1)
+        filter += QStringLiteral(" AND DEPKODU = %1").arg(settings_.PluDepartment + 1);
+    plu.setFilter(filter);
+    plu.setFiltered(true);
+    plu.open();
     // Screen updates of the PLU list stay off while the table is walked, also on a failure.
     struct UpdatesOff {
         TransferView& view;
@@ -355,34 +365,28 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const DataSet&, en
     int count = 0, position = 0;
     bool writeFailed = false;
     for (plu.first(); !plu.eof(); plu.next()) {
-        const bool taken =
-            (!settings_.ChangedOnly || plu.asInt("RECCHANGED") == 1) &&
-            plu.asInt("SUBENO") == CurrentBranch &&
-            (settings_.PluDepartment == -1 || plu.asInt("DEPKODU") == settings_.PluDepartment + 1);
-        if (taken) {
-            if (plu.isNull("PLUKODU")) {
-                ShowError(QStringLiteral(" PLU  kodu girilmemiş !"), false);
-            } else if (plu.asLargeInt("PLUKODU") == 0) {
-                ShowError(QStringLiteral(" PLU  kodu 0 (sıfır) olamaz !"), false);
-            } else if (plu.isNull("ITEMKOD")) {
-                ShowError(plu.asString("PLUKODU") + QStringLiteral(" nolu PLU'nun barkodu yok !"),
-                          false);
+        if (plu.isNull("PLUKODU")) {
+            ShowError(QStringLiteral(" PLU  kodu girilmemiş !"), false);
+        } else if (plu.asLargeInt("PLUKODU") == 0) {
+            ShowError(QStringLiteral(" PLU  kodu 0 (sıfır) olamaz !"), false);
+        } else if (plu.isNull("ITEMKOD")) {
+            ShowError(plu.asString("PLUKODU") + QStringLiteral(" nolu PLU'nun barkodu yok !"),
+                      false);
+        } else {
+            enc::Fit fit;
+            const QByteArray rec = build(plu, &fit);
+            if (!fit.ok()) {
+                leftOut_.push_back({plu.asString("PLUKODU"), fit.refused});
+            } else if (recordSize > 0 && rec.size() != recordSize) {
+                ShowError(
+                    plu.asString("PLUKODU") + QStringLiteral(" nolu PLU bilgisi gönderilemedi !"),
+                    false);
+            } else if (!file.writeLine(rec)) {
+                writeFailed = true;
+                break;
             } else {
-                enc::Fit fit;
-                const QByteArray rec = build(plu, &fit);
-                if (!fit.ok()) {
-                    leftOut_.push_back({plu.asString("PLUKODU"), fit.refused});
-                } else if (recordSize > 0 && rec.size() != recordSize) {
-                    ShowError(plu.asString("PLUKODU") +
-                                  QStringLiteral(" nolu PLU bilgisi gönderilemedi !"),
-                              false);
-                } else if (!file.writeLine(rec)) {
-                    writeFailed = true;
-                    break;
-                } else {
-                    for (const QString& field : fit.cut) ++cutCounts_[field];
-                    ++count;
-                }
+                for (const QString& field : fit.cut) ++cutCounts_[field];
+                ++count;
             }
         }
         view_->setProgress(++position);
@@ -653,7 +657,8 @@ TTrnBase::BranchData TTrnBase::readBranchData() const {
         return par.isNull(column) ? QVariant() : QVariant(par.asInt(column));
     };
     d.deletionPauseMs = par.deletionPauseMs();
-    for (int tip = 1; tip <= 3; ++tip) d.extraFont[tip - 1] = number(QStringLiteral("EXTRA%1FONT").arg(tip));
+    for (int tip = 1; tip <= 3; ++tip)
+        d.extraFont[tip - 1] = number(QStringLiteral("EXTRA%1FONT").arg(tip));
     d.magazaFont = number(QStringLiteral("MAGAZAFONT"));
     d.magAdi = par.asString("MAGADI");
     d.magAdres = par.asString("MAGADRES");
@@ -669,8 +674,7 @@ const TTrnBase::BranchData& TTrnBase::branchData() {
     return data_;
 }
 
-void TTrnBase::runJob(ScaleJob& job, int branch, int plus, int del,
-                      const BranchData& data) const {
+void TTrnBase::runJob(ScaleJob& job, int branch, int plus, int del, const BranchData& data) const {
     WorkerView view(job);
     const QString id = job.row.key.id();
     // Boxes of the worker are shown by the main thread, after the worker ended.
@@ -713,8 +717,8 @@ void TTrnBase::runJob(ScaleJob& job, int branch, int plus, int del,
         job.result.failed = true;
     }
     msg::setThreadCapture({});
-    job.state = job.result.failed || job.row.NOTSEND == 1 ? ScaleJob::State::Failed
-                                                          : ScaleJob::State::Done;
+    job.state =
+        job.result.failed || job.row.NOTSEND == 1 ? ScaleJob::State::Failed : ScaleJob::State::Done;
     job.ended = true;
 }
 
@@ -770,9 +774,8 @@ TransferView::ScaleLine lineOf(const ScaleJob& job) {
 
 }  // namespace
 
-void TTrnBase::serveEach(const QVector<ScaleKey>& scales, int plus, int del,
-                         const QString& deleted, const std::function<void(const QString&)>& log,
-                         bool* failed) {
+void TTrnBase::serveEach(const QVector<ScaleKey>& scales, int plus, int del, const QString& deleted,
+                         const std::function<void(const QString&)>& log, bool* failed) {
     const int limit = parallelLimit();
     if (limit <= 1) {
         for (const ScaleKey& k : scales) serveScale(k, plus, del);

@@ -25,7 +25,6 @@ class DataSet;
 class StagingFile;
 class QTcpSocket;
 
-
 // The run every network scale transfer is built on: the branch loop, the staging files, the
 // frame routine and its reply check, the error box. It composes the framed link, the scale list,
 // the two logs and the view of its window; the scale being served is a row read from NETPARAM.

@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QHeaderView>
 #include <QProgressBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -53,8 +53,8 @@ TransferWindow::TransferWindow(QWidget* parent) : QDialog(parent) {
     // The scales of a branch served at the same time, a row each.
     ScaleGrid = new QTableWidget(0, 3);
     ScaleGrid->setObjectName(QStringLiteral("ScaleGrid"));
-    ScaleGrid->setHorizontalHeaderLabels({QStringLiteral("Terazi"), QStringLiteral("PLU"),
-                                          QStringLiteral("Durum")});
+    ScaleGrid->setHorizontalHeaderLabels(
+        {QStringLiteral("Terazi"), QStringLiteral("PLU"), QStringLiteral("Durum")});
     ScaleGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ScaleGrid->verticalHeader()->hide();
     ScaleGrid->horizontalHeader()->setStretchLastSection(true);

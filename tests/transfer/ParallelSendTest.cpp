@@ -4,10 +4,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QtEndian>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QThread>
+#include <QtEndian>
 #include <atomic>
 #include <functional>
 
@@ -104,7 +104,8 @@ protected:
         clock.udpReplyMs = 300;
         sql << "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')"
             << "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (2, 'Şube 2')"
-            << "INSERT INTO MESAJLAR (MESAJTIP, KODU, MSGFONT, MESAJ) VALUES (2, 1, 0, 'Afiyet olsun')"
+            << "INSERT INTO MESAJLAR (MESAJTIP, KODU, MSGFONT, MESAJ) VALUES (2, 1, 0, 'Afiyet "
+               "olsun')"
             << "INSERT INTO MESAJLAR (MESAJTIP, KODU, MSGFONT, MESAJ) VALUES (3, 2, 0, 'Taze')";
     }
     void TearDown() override {
@@ -164,8 +165,8 @@ protected:
     }
     int plusReceived(const AnySim& s) const { return s.plus(); }
     QString summaryLog() const {
-        return readCp1254File(db.dir() + (GetParam() == Kind::AcBc4000 ? "Status.log"
-                                                                          : "TStatus.log"));
+        return readCp1254File(db.dir() +
+                              (GetParam() == Kind::AcBc4000 ? "Status.log" : "TStatus.log"));
     }
 
     std::vector<std::unique_ptr<AnySim>> sims;
@@ -321,8 +322,7 @@ TEST_P(ParallelSend, StopMidRunEndsEveryWorker) {
     for (int m = 1; m <= 6; ++m) {
         if (m > 1 && plusReceived(*sims[m - 1]) == whole) continue;
         EXPECT_EQ(notSend(m), 1) << m;
-        EXPECT_FALSE(log.contains(addr(m) + QStringLiteral(" Tartı %1\t teraziye (").arg(m)))
-            << m;
+        EXPECT_FALSE(log.contains(addr(m) + QStringLiteral(" Tartı %1\t teraziye (").arg(m))) << m;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "tests/transfer/TransferTestSupport.h"
@@ -45,4 +46,25 @@ TEST(TransferWindowTest, ErrorBoxGaugeAndCaption) {
     t.Close();  // the run's own close does not repeat the box
     EXPECT_EQ(msg::shown().size(), 1);
     msg::clearScript();
+}
+
+// The scales served at the same time show a row each: hidden until a branch has them, then the
+// scale, its records sent of those to send and its state, updated in place.
+TEST(TransferWindowTest, ScaleGridShowsARowPerScale) {
+    TransferWindow w;
+    w.show();
+    QTableWidget* grid = w.findChild<QTableWidget*>("ScaleGrid");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->isHidden());
+    w.setScaleLines(
+        {{"127.0.0.11 Manav", 0, 500, "bekliyor"}, {"127.0.0.12 Kasap", 0, 500, "bekliyor"}});
+    EXPECT_FALSE(grid->isHidden());
+    ASSERT_EQ(grid->rowCount(), 2);
+    w.setScaleLine(0, {"127.0.0.11 Manav", 250, 500, "gönderiliyor"});
+    w.setScaleLine(1, {"127.0.0.12 Kasap", 0, 500, "gönderilemedi: teraziye ulaşılamıyor !"});
+    const QStringList row0 = {grid->item(0, 0)->text(), grid->item(0, 1)->text(),
+                              grid->item(0, 2)->text()};
+    EXPECT_EQ(row0, (QStringList{"127.0.0.11 Manav", "250 / 500", "gönderiliyor"}));
+    EXPECT_EQ(grid->item(1, 2)->text(), "gönderilemedi: teraziye ulaşılamıyor !");
+    EXPECT_EQ(w.scaleLines()[0].sent, 250);
 }

@@ -47,6 +47,7 @@ void SimAClas::readPending() {
             if (fault_ == Fault::Silent) answer = false;
             if (fault_ == Fault::DropMidBatch && pluDatagrams_ > faultParam_) answer = false;
         }
+        if (observer) observer(d.data());
         if (answer)
             socket_->writeDatagram(QByteArray(1, '\x06'), d.senderAddress(), d.senderPort());
     }
