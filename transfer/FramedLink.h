@@ -86,6 +86,6 @@ private:
     QStringList missed_;
     QHash<QString, int> toSend_;
     QHash<QString, int> sent_;
-    QHash<QString, QString> lastError_;  // before the failure
+    QHash<QString, QString> lastError_;    // before the failure
     QHash<QString, QString> failedError_;  // the first after it
 };
