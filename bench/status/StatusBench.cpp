@@ -5,6 +5,7 @@
 // bench_status [SCALES] [DAYS] [PLUS]   (defaults 1000, 90, 1000)
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     const int days = argc > 2 ? atoi(argv[2]) : 90;
     const int plus = argc > 3 ? atoi(argv[3]) : 1000;
 
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir dir;
     qputenv("TARVIK_HOME", dir.path().toLocal8Bit());
     const QString path = dir.path() + "/Olvado.GDB";
@@ -98,12 +100,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
+    // Filling millions of rows with every page written through to the disk takes hours; the
+    // figures below are read with the database's own setting afterwards.
+    const bool async = QProcess::execute("gfix", {"-write", "async", path, "-user", "SYSDBA",
+                                                  "-password", "lindenrow"}) == 0;
+    std::printf("filling with forced writes %s\n", async ? "off" : "on (gfix not found)");
     QElapsedTimer t;
     t.start();
     qint64 rows = 0;
     if (!fill(path, scales, days, &rows)) return 2;
     std::printf("history: %d scales x %d days hourly = %lld rows (made in %.1f s)\n", scales, days,
                 static_cast<long long>(rows), t.elapsed() / 1000.0);
+    if (async)
+        QProcess::execute("gfix",
+                          {"-write", "sync", path, "-user", "SYSDBA", "-password", "lindenrow"});
 
     // Every scale's last state, as the runs leave it: one write of one attempt per scale.
     {
