@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 #include <functional>
 
 #include "data/KoraContext.h"
@@ -44,6 +45,15 @@ public:
     // completed but the sending did not reach every scale.
     int exitCode(End end) const;
 
+    // The files the store's import took in the last round, for the run's summary.
+    struct ImportedFile {
+        int branch = 0;
+        QString file;
+        bool kept = false;  // completed and saved
+        int lines = 0, added = 0, updated = 0, deleted = 0, skipped = 0;  // -1: not known
+    };
+    const QVector<ImportedFile>& importedFiles() const { return imported_; }
+
     bool importRan() const { return importRan_; }
     bool sent() const { return sent_; }
     bool sendResult() const { return sendResult_; }
@@ -57,4 +67,5 @@ private:
     bool importRan_ = false;
     bool sent_ = false;
     bool sendResult_ = true;
+    QVector<ImportedFile> imported_;
 };

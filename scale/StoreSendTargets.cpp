@@ -77,9 +77,8 @@ SendTargets::FileRun StoreSendTargets::runSerial(int branch, int department, int
             r.result = false;
             r.failedBranches.push_back(b);
         }
-        scaleattempts::record(*ctx_.KoraDM,
-                              scaleattempts::ofSerialRun(scales, ctx_.MX100_Path, status::kPlu,
-                                                         by()));
+        scaleattempts::record(
+            *ctx_.KoraDM, scaleattempts::ofSerialRun(scales, ctx_.MX100_Path, status::kPlu, by()));
     }
     return r;
 }

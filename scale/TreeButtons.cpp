@@ -58,11 +58,10 @@ void runTransfer(const KoraContext& ctx, int nodeNumber, TransferClock* clock,
         t.FormShow();
         const std::optional<bool> outcome = run(t);
         if (outcome)
-            scaleattempts::record(dm, {scaleattempts::ofServedScale(t, operation,
-                                                                    status::kByWindow, *outcome)});
+            scaleattempts::record(
+                dm, {scaleattempts::ofServedScale(t, operation, status::kByWindow, *outcome)});
         else
-            scaleattempts::record(dm,
-                                  scaleattempts::ofTransfer(t, operation, status::kByWindow));
+            scaleattempts::record(dm, scaleattempts::ofTransfer(t, operation, status::kByWindow));
         dm.commit();  // the scale's NOTSEND mark, at once
     } catch (const TransferError& e) {
         rollback(dm);
@@ -79,8 +78,8 @@ void callOlvadoForKeys(const KoraContext& ctx, int department, int group, int ma
     RemoveOlvadoResults(ctx.MX100_Path);
     CallOlvado(ctx.MX100_Path);
     QVector<status::Attempt> mine;
-    for (const status::Attempt& a : scaleattempts::ofSerialRun(listed, ctx.MX100_Path,
-                                                               status::kKeys, status::kByWindow))
+    for (const status::Attempt& a :
+         scaleattempts::ofSerialRun(listed, ctx.MX100_Path, status::kKeys, status::kByWindow))
         if (a.scale.group == group && a.scale.machine == machine) mine << a;
     scaleattempts::record(*ctx.KoraDM, mine);
 }
@@ -176,10 +175,9 @@ void readTotals(const KoraContext& ctx, bool machineNode, int nodeNumber, const 
         return;
     const int type = m.asInt("MAKTIPI");
     if (type == 0 || type == 1 || type == 3) {
-        runTransfer<TTrnAstraXT>(ctx, nodeNumber, clock, date, status::kTotals,
-                                 [type](TTrnAstraXT& t) {
-                                     return std::optional<bool>(t.GetReport(type));
-                                 });
+        runTransfer<TTrnAstraXT>(
+            ctx, nodeNumber, clock, date, status::kTotals,
+            [type](TTrnAstraXT& t) { return std::optional<bool>(t.GetReport(type)); });
         return;
     }
     if (CreTotalsDef(ctx)) CallOlvado(ctx.MX100_Path);

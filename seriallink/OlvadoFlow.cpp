@@ -79,7 +79,8 @@ void OlvadoFlow::writeResults() {
     for (const ScaleOutcome& o : outcomes_) {
         QString reason = o.ok ? QString() : o.reason;
         if (!o.ok && !o.reached) reason = QStringLiteral("Terazinin sırası gelmeden işlem durdu.");
-        reason.replace(QLatin1Char(';'), QLatin1Char(',')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        reason.replace(QLatin1Char(';'), QLatin1Char(','))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
         f.write(cp1254::encode(QStringLiteral("%1;%2;%3;%4;%5")
                                    .arg(o.entry)
                                    .arg(o.ok ? QStringLiteral("ok") : QStringLiteral("failed"))
