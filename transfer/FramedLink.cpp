@@ -1,6 +1,16 @@
 #include "transfer/FramedLink.h"
 
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "transfer/ScaleEncoding.h"
 #include "transfer/TransferClock.h"
@@ -11,8 +21,8 @@ QTcpSocket* FramedLink::connect(int slot, bool probe) {
     bool connected = false;
     if (s) {
         s->abort();
-        s->connectToHost(enc::ScaleHost(pool_.host(slot)), pool_.port(slot));
-        connected = s->waitForConnected(probe ? clock_.probeConnectMs : clock_.connectMs);
+        connected = connectSocket(s, enc::ScaleHost(pool_.host(slot)), pool_.port(slot),
+                                  probe ? clock_.probeConnectMs : clock_.connectMs);
         if (connected)
             s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         else
@@ -23,12 +33,87 @@ QTcpSocket* FramedLink::connect(int slot, bool probe) {
     return nullptr;
 }
 
+namespace {
+constexpr int kSliceMs = 100;
+
+// A non-blocking connect to an address, polled in slices; the descriptor, once connected, is
+// handed to the client. -1: stopped or failed; 0: not an address this can connect to.
+int connectInSlices(QTcpSocket* s, const QHostAddress& address, quint16 port, int timeoutMs,
+                    const std::function<bool()>& stopped) {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+        auto* in = reinterpret_cast<sockaddr_in*>(&storage);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(port);
+        in->sin_addr.s_addr = htonl(address.toIPv4Address());
+        length = sizeof(sockaddr_in);
+    } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(port);
+        const Q_IPV6ADDR a = address.toIPv6Address();
+        std::memcpy(&in6->sin6_addr, a.c, sizeof(a.c));
+        length = sizeof(sockaddr_in6);
+    } else {
+        return 0;
+    }
+    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&storage), length) == 0;
+    if (!connected && errno == EINPROGRESS) {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            if (stopped && stopped()) break;
+            const qint64 left = timeoutMs - t.elapsed();
+            if (left <= 0) break;
+            pollfd p{fd, POLLOUT, 0};
+            const int r = ::poll(&p, 1, static_cast<int>(qMin<qint64>(left, kSliceMs)));
+            if (r < 0 && errno != EINTR) break;
+            if (r > 0) {
+                int error = 0;
+                socklen_t size = sizeof(error);
+                connected =
+                    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+                break;
+            }
+        }
+    }
+    if (connected && s->setSocketDescriptor(fd)) return 1;
+    ::close(fd);
+    return -1;
+}
+}  // namespace
+
+bool FramedLink::connectSocket(QTcpSocket* s, const QString& host, quint16 port, int timeoutMs) {
+    // A scale that never answers holds a connect for its whole time-out: the stop request is
+    // asked between short slices of it.
+    const QHostAddress address(host);
+    if (!address.isNull()) {
+        const int r = connectInSlices(s, address, port, timeoutMs, stopped_);
+        if (r != 0) return r > 0;
+    }
+    s->connectToHost(host, port);
+    return s->waitForConnected(timeoutMs);
+}
+
+bool FramedLink::waitForWritten(QTcpSocket* s) {
+    if (!stopped_) return s->waitForBytesWritten(clock_.readTimeoutMs);
+    for (int left = clock_.readTimeoutMs; left > 0; left -= kSliceMs) {
+        if (stopped_()) return false;
+        if (s->waitForBytesWritten(qMin(left, kSliceMs))) return true;
+        if (s->state() != QAbstractSocket::ConnectedState) return false;
+    }
+    return false;
+}
+
 bool FramedLink::writeAll(QTcpSocket* s, const QByteArray& data) {
     if (!data.isEmpty() && s->write(data) != data.size()) return false;
     // Hand the bytes to the system at once; wait only when it cannot take them all.
     s->flush();
     while (s->bytesToWrite() > 0)
-        if (!s->waitForBytesWritten(clock_.readTimeoutMs)) return false;
+        if (!waitForWritten(s)) return false;
     return s->state() == QAbstractSocket::ConnectedState;
 }
 
@@ -51,7 +136,6 @@ void FramedLink::disconnect(QTcpSocket* s) {
 bool FramedLink::waitForRead(QTcpSocket* s) {
     if (!stopped_) return s->waitForReadyRead(clock_.readTimeoutMs);
     // In slices, so that a stop request ends a wait for a silent scale at once.
-    constexpr int kSliceMs = 100;
     for (int left = clock_.readTimeoutMs; left > 0; left -= kSliceMs) {
         if (stopped_()) return false;
         if (s->waitForReadyRead(qMin(left, kSliceMs))) return true;

@@ -25,6 +25,8 @@ public:
     // The client of slot, connected (a new connection when it is not); null, after the pause of
     // a failure, when it cannot be reached. probe: the short time-out of a presence probe.
     QTcpSocket* connect(int slot, bool probe);
+    // s connected to host:port within timeoutMs; a stop request ends the wait early.
+    bool connectSocket(QTcpSocket* s, const QString& host, quint16 port, int timeoutMs);
     // data whole, handed to the system at once; false when the connection broke.
     bool writeAll(QTcpSocket* socket, const QByteArray& data);
     // data into the client's buffer; the buffer goes out at 64 KB or at the next writeAll.
@@ -45,6 +47,7 @@ public:
 
 private:
     bool waitForRead(QTcpSocket* socket);
+    bool waitForWritten(QTcpSocket* socket);
 
     TransferClock& clock_;
     std::function<bool()> stopped_;

@@ -322,8 +322,9 @@ bool TTrnAstraXT::reportExchange(QTcpSocket& s, const QByteArray& command, bool 
                                  const std::function<void()>& readReply) {
     if (s.state() != QAbstractSocket::ConnectedState) {
         s.abort();
-        s.connectToHost(enc::ScaleHost(current_.IP), static_cast<quint16>(current_.portNumber));
-        if (!s.waitForConnected(first ? clock_->probeConnectMs : clock_->connectMs)) {
+        if (!link_.connectSocket(&s, enc::ScaleHost(current_.IP),
+                                 static_cast<quint16>(current_.portNumber),
+                                 first ? clock_->probeConnectMs : clock_->connectMs)) {
             s.abort();
             ShowError(current_.IP + kTab + descriptionPart() +
                           QStringLiteral(" terazisinden rapor alınamıyor !"),
