@@ -1,6 +1,10 @@
 // The scales of a branch served at the same time: every family against simulated scales on
 // loopback addresses and a real temporary database.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -324,6 +328,43 @@ TEST_P(ParallelSend, StopMidRunEndsEveryWorker) {
         EXPECT_EQ(notSend(m), 1) << m;
         EXPECT_FALSE(log.contains(addr(m) + QStringLiteral(" Tartı %1\t teraziye (").arg(m))) << m;
     }
+}
+
+// A scale whose address never answers a connect (a listener that never accepts, its queue
+// full: the kernel drops every later SYN) holds its worker in the connect, here for ten
+// minutes; a stop request mid-run ends that worker too, and the scale keeps its mark.
+TEST_P(ParallelSend, StopMidRunEndsAConnectThatNeverAnswers) {
+    if (GetParam() == Kind::AClas) GTEST_SKIP() << "ACLAS has no connect";
+    for (int m = 1; m <= 4; ++m) scale(1, m);
+    plus(1, 200);
+    open();
+    clock.connectMs = clock.probeConnectMs = clock.readTimeoutMs = 600000;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ASSERT_EQ(::inet_pton(AF_INET, addr(1).toLatin1().constData(), &a.sin_addr), 1);
+    const int deaf = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(deaf, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    ASSERT_EQ(::listen(deaf, 0), 0);
+    const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    std::atomic<int> units{0};
+    for (int m = 2; m <= 4; ++m)
+        sim(m).observe([&units] {
+            if (++units == 6) stoprequest::request();
+        });
+    TransferSettings settings;
+    settings.BranchNo = 1;
+    settings.Parallel = 16;
+    EXPECT_FALSE(run(settings));
+    ::close(filler);
+    ::close(deaf);
+    EXPECT_EQ(notSend(1), 1);
+    const QString log = summaryLog();
+    EXPECT_FALSE(log.contains(addr(1) + QStringLiteral(" Tartı 1\t teraziye (")))
+        << log.toStdString();
+    for (int m = 2; m <= 4; ++m)
+        if (plusReceived(*sims[m - 2]) != 200) EXPECT_EQ(notSend(m), 1) << m;
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ParallelSend,
