@@ -37,7 +37,8 @@ namespace {
 constexpr int kSliceMs = 100;
 
 // A non-blocking connect to an address, polled in slices; the descriptor, once connected, is
-// handed to the client. -1: stopped or failed; 0: not an address this can connect to.
+// handed to the client. -1: stopped or failed; 0: not an address this can connect to (a scoped
+// IPv6 address takes Qt's own connect).
 int connectInSlices(QTcpSocket* s, const QHostAddress& address, quint16 port, int timeoutMs,
                     const std::function<bool()>& stopped) {
     sockaddr_storage storage{};
@@ -48,7 +49,7 @@ int connectInSlices(QTcpSocket* s, const QHostAddress& address, quint16 port, in
         in->sin_port = htons(port);
         in->sin_addr.s_addr = htonl(address.toIPv4Address());
         length = sizeof(sockaddr_in);
-    } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+    } else if (address.protocol() == QAbstractSocket::IPv6Protocol && address.scopeId().isEmpty()) {
         auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
         in6->sin6_family = AF_INET6;
         in6->sin6_port = htons(port);
