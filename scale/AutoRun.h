@@ -49,8 +49,9 @@ public:
     struct ImportedFile {
         int branch = 0;
         QString file;
-        bool kept = false;  // completed and saved
-        int lines = 0, added = 0, updated = 0, deleted = 0, skipped = 0;  // -1: not known
+        // kept: completed and saved; a count of -1 is not known.
+        bool kept = false;
+        int lines = 0, added = 0, updated = 0, deleted = 0, skipped = 0;
     };
     const QVector<ImportedFile>& importedFiles() const { return imported_; }
 

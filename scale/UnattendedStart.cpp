@@ -72,7 +72,8 @@ void printSummary(const QVector<AutoRun::ImportedFile>& files,
         QJsonObject o;
         o.insert(QStringLiteral("branch"), f.branch);
         o.insert(QStringLiteral("file"), QDir::toNativeSeparators(f.file));
-        o.insert(QStringLiteral("result"), f.kept ? QStringLiteral("ok") : QStringLiteral("failed"));
+        o.insert(QStringLiteral("result"),
+                 f.kept ? QStringLiteral("ok") : QStringLiteral("failed"));
         o.insert(QStringLiteral("lines_read"), f.lines);
         o.insert(QStringLiteral("added"), count(f.added));
         o.insert(QStringLiteral("updated"), count(f.updated));

@@ -218,9 +218,10 @@ int main(int argc, char** argv) {
         t.restart();
         d = QSqlDatabase();
         status::closeConnection("bench-open");
-        std::printf("8 attempts: connect %.1f ms, write without trim %.1f ms, with trim %.1f ms, "
-                    "close %.1f ms\n",
-                    openMs, noTrim, trim, t.nsecsElapsed() / 1e6);
+        std::printf(
+            "8 attempts: connect %.1f ms, write without trim %.1f ms, with trim %.1f ms, "
+            "close %.1f ms\n",
+            openMs, noTrim, trim, t.nsecsElapsed() / 1e6);
     }
 
     // A run of 8 Astra XT scales with the protocol's pauses, then its history written as the

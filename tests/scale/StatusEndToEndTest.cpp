@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <vector>
 
 #include "seriallink/sim/AcBc3000Sim.h"
 #include "status/ScaleHistory.h"
@@ -296,4 +298,51 @@ TEST(StatusEndToEnd, AutoJsonTellsAFailedImport) {
     EXPECT_TRUE(summary.value("scales").toArray().isEmpty());
     EXPECT_TRUE(a.pluRecords().isEmpty());
     EXPECT_TRUE(r.err.contains("MSG: ")) << r.err.toStdString();
+}
+
+// The command lines of the three programs, started as a scheduler starts them (no display, no
+// Qt platform named): --help prints the usage and ends 0; an unknown argument is refused with
+// the usage on standard error and exit 64, and no window program is started.
+TEST(StatusEndToEnd, HelpNeedsNoDisplayAndUnknownArgumentsAreRefused) {
+    QTemporaryDir home;
+    struct Case {
+        const char* program;
+        QStringList args;
+        int exitCode;
+        const char* out;  // expected in standard output ("" for none)
+        const char* err;  // expected in standard error
+    };
+    const std::vector<Case> cases = {
+        {"TarvikScale", {"--help"}, 0, "Usage: TarvikScale", ""},
+        {"TarvikScale", {"-h"}, 0, "status [--json]", ""},
+        {"TarvikScale", {"-platform", "offscreen", "--help"}, 0, "TARVIK_HOME", ""},
+        {"TarvikScale", {"bogus"}, 64, "", "TarvikScale: unknown argument 'bogus'\nUsage:"},
+        {"TarvikScale", {"status", "--xml"}, 64, "", "unknown argument '--xml'"},
+        {"TarvikScale", {"auto", "now"}, 64, "", "unknown argument 'now'"},
+        {"TarvikScale", {"KORA", "x"}, 64, "", "unknown argument 'x'"},
+        {"Olvado", {"--help"}, 0, "Usage: Olvado", ""},
+        {"Olvado", {"COM1"}, 64, "", "Olvado: unknown argument 'COM1'\nUsage:"},
+        {"TarvikAdmin", {"--help"}, 0, "Usage: TarvikAdmin", ""},
+        {"TarvikAdmin", {"-style", "Fusion", "x"}, 64, "", "TarvikAdmin: unknown argument 'x'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.program, c.args.join(' ')).toStdString());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        env.insert("TARVIK_HOME", home.path());
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("TARVIK_BIN") + "/" + c.program, c.args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.exitCode);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        if (*c.out) EXPECT_TRUE(out.contains(c.out)) << out.toStdString();
+        if (c.exitCode == 0) EXPECT_TRUE(out.contains("Exit status")) << out.toStdString();
+        if (*c.err) {
+            EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
+            EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+        }
+    }
 }
