@@ -153,8 +153,18 @@ int main(int argc, char** argv) {
 
     app::DbSettings settings;
     if (!app::readDbSettings(&settings, &error)) return fail(error);
+    // How long one read of every scale's state serves the requests that follow it.
+    bool cacheOk = false;
+    const int cacheSeconds = app::iniValue(QStringLiteral("Web/CacheSeconds"),
+                                           QString::number(DatabasePages::kDefaultCacheSeconds))
+                                 .trimmed()
+                                 .toInt(&cacheOk);
+    if (!cacheOk || cacheSeconds < 0 || cacheSeconds > 3600)
+        return fail(QStringLiteral("%1: [Web] CacheSeconds= 0 ile 3600 arasında bir tam sayı "
+                                   "olmalı.")
+                        .arg(app::iniFileName()));
     WebDatabase db(app::GDBFileName(), settings);
-    DatabasePages pages(&db);
+    DatabasePages pages(&db, cacheSeconds);
     WebRoutes routes(&pages, access);
     StatusServer server(&routes);
 

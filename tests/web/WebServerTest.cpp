@@ -289,6 +289,27 @@ TEST_F(WebServerTest, ReadsWhileASendingHoldsItsRows) {
     status::closeConnection("web-writer");
 }
 
+TEST_F(WebServerTest, OneReadServesTheRequestsOfCacheSecondsThenANewOne) {
+    webfixture::writeIni(db.dir(), "[Web]\nCacheSeconds=2\n");
+    WebProgram web;
+    ASSERT_TRUE(web.start(db.dir())) << web.errors.toStdString();
+    const QByteArray first = httpRequest(web.port, "/api/status").body;
+    ASSERT_TRUE(first.contains("Kasap"));
+    ASSERT_TRUE(
+        db.exec({"UPDATE NETPARAM SET DESCRIPTION = 'Kasap reyonu' WHERE GRUPKODU = 1 "
+                 "AND MAKKODU = 1"}));
+    EXPECT_EQ(httpRequest(web.port, "/api/status").body, first);  // the kept read
+    QThread::msleep(2200);
+    EXPECT_TRUE(httpRequest(web.port, "/api/status").body.contains("Kasap reyonu"));
+    EXPECT_TRUE(httpRequest(web.port, "/").body.contains("Kasap reyonu"));
+
+    // A value that is not a number of seconds is refused at the start.
+    webfixture::writeIni(db.dir(), "[Web]\nCacheSeconds=bir dakika\n");
+    WebProgram refused;
+    EXPECT_FALSE(refused.start(db.dir()));
+    EXPECT_TRUE(refused.errors.contains("CacheSeconds")) << refused.errors.toStdString();
+}
+
 TEST(WebServerNoDatabase, MissingDatabaseGives503NamingTheFile) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
