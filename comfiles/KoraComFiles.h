@@ -129,6 +129,25 @@ bool CreNetworkDef_Olvado(const KoraContext& ctx, int branch, int department);
 // The branches (SUBENO, ascending) that have a serial-link scale of department `department`
 // (negative for all).
 QVector<int> SerialLinkBranches(TKoraDM& dm, int department);
+// A scale NETWORK.DEF lists, by its NETPARAM key.
+struct SerialLinkScale {
+    int branch = 0, department = 0, group = 0, machine = 0;
+};
+// The scales CreNetworkDef_Olvado(branch, department) lists, record number 1 first.
+QVector<SerialLinkScale> SerialLinkScales(TKoraDM& dm, int branch, int department);
+// One line of Olvado.Results: what the serial link program's last run did for record `entry`
+// of NETWORK.DEF.
+struct SerialLinkResult {
+    int entry = 0;
+    bool ok = false;
+    int rows = 0;   // command rows meant for the scale
+    int taken = 0;  // rows it took
+    QString reason;
+};
+// Olvado.Results of the comms folder (empty when there is none); RemoveOlvadoResults before a
+// run, so that an old file never passes for the run's.
+QVector<SerialLinkResult> ReadOlvadoResults(const QString& commsFolder);
+void RemoveOlvadoResults(const QString& commsFolder);
 // The highest serial port number (COMn) and the number of scales the serial link program serves
 // from one NETWORK.DEF.
 constexpr int kOlvadoMaxPort = 35;

@@ -1,11 +1,14 @@
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
 
+#include "comfiles/ComFile.h"
 #include "comfiles/CommandRecord.h"
 #include "comfiles/KoraComFiles.h"
 #include "data/AppSettings.h"
+#include "data/Cp1254.h"
 #include "data/DataSet.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
@@ -100,6 +103,42 @@ QVector<int> SerialLinkBranches(TKoraDM& dm, int department) {
             out.push_back(ds.asInt(QStringLiteral("SUBENO")));
     std::sort(out.begin(), out.end());
     return out;
+}
+
+QVector<SerialLinkScale> SerialLinkScales(TKoraDM& dm, int branch, int department) {
+    QVector<SerialLinkScale> out;
+    const std::unique_ptr<DataSet> own = OwnNetParam(dm);
+    DataSet& ds = *own;
+    for (ds.first(); !ds.eof(); ds.next())
+        if (listedForSerialLink(ds, branch, department))
+            out.push_back({ds.asInt(QStringLiteral("SUBENO")), ds.asInt(QStringLiteral("DEPKODU")),
+                           ds.asInt(QStringLiteral("GRUPKODU")),
+                           ds.asInt(QStringLiteral("MAKKODU"))});
+    return out;
+}
+
+QVector<SerialLinkResult> ReadOlvadoResults(const QString& commsFolder) {
+    QVector<SerialLinkResult> out;
+    const QString path = findNoCase(commsFolder, QStringLiteral("Olvado.Results"));
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return out;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QString line = cp1254::decode(raw).trimmed();
+        const QStringList parts = line.split(QLatin1Char(';'));
+        if (parts.size() < 5) continue;
+        SerialLinkResult r;
+        r.entry = parts[0].toInt();
+        r.ok = parts[1] == QLatin1String("ok");
+        r.rows = parts[2].toInt();
+        r.taken = parts[3].toInt();
+        r.reason = parts.mid(4).join(QLatin1Char(';'));
+        out.push_back(r);
+    }
+    return out;
+}
+
+void RemoveOlvadoResults(const QString& commsFolder) {
+    removeNoCase(commsFolder, QStringLiteral("Olvado.Results"));
 }
 
 bool CreNetworkDef_Olvado(const KoraContext& ctx, int branch, int department) {

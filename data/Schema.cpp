@@ -142,22 +142,22 @@ std::vector<Table> buildTables() {
 
     // Every attempt on every scale (a sending, a resend, keys, date, fonts, totals), kept for
     // [Status] KeepDays= days; times in UTC.
-    t.push_back({"SCALEHISTORY",
-                 {col("SUBENO", kInt, true), col("DEPKODU", kSmall, true),
-                  col("GRUPKODU", kSmall, true), col("MAKKODU", kSmall, true),
-                  col("ATTEMPTED", kDateTime, true), col("OPERATION", text(40)),
-                  col("RUNBY", text(20)), col("TOSEND", kInt), col("ACKED", kInt),
-                  col("RESULT", kSmall), col("ERRORTEXT", text(500))},
-                 {}});
+    t.push_back(
+        {"SCALEHISTORY",
+         {col("SUBENO", kInt, true), col("DEPKODU", kSmall, true), col("GRUPKODU", kSmall, true),
+          col("MAKKODU", kSmall, true), col("ATTEMPTED", kDateTime, true),
+          col("OPERATION", text(40)), col("RUNBY", text(20)), col("TOSEND", kInt),
+          col("ACKED", kInt), col("RESULT", kSmall), col("ERRORTEXT", text(500))},
+         {}});
     // The last state of each scale, kept beside the history so that the list of every scale
     // reads one row per scale however long the history grows.
-    t.push_back({"SCALESTATE",
-                 {col("SUBENO", kInt, true), col("DEPKODU", kSmall, true),
-                  col("GRUPKODU", kSmall, true), col("MAKKODU", kSmall, true),
-                  col("LASTATTEMPT", kDateTime), col("LASTSUCCESS", kDateTime),
-                  col("LASTRESULT", kSmall), col("LASTERROR", text(500)),
-                  col("LASTERRORAT", kDateTime)},
-                 {"SUBENO", "DEPKODU", "GRUPKODU", "MAKKODU"}});
+    t.push_back(
+        {"SCALESTATE",
+         {col("SUBENO", kInt, true), col("DEPKODU", kSmall, true), col("GRUPKODU", kSmall, true),
+          col("MAKKODU", kSmall, true), col("LASTATTEMPT", kDateTime),
+          col("LASTSUCCESS", kDateTime), col("LASTRESULT", kSmall), col("LASTERROR", text(500)),
+          col("LASTERRORAT", kDateTime)},
+         {"SUBENO", "DEPKODU", "GRUPKODU", "MAKKODU"}});
 
     // The parameter row.
     std::vector<Column> v;

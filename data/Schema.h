@@ -45,8 +45,8 @@ QString createIndexStatement(const Index& index);
 // CREATE TABLE statements of the whole current layout, then its indexes.
 QStringList createStatements();
 // The version update: each statement adds what is missing (a table, any column of the layout
-// that is not open, an index) and does nothing when it is there already, so the list may run any number of
-// times. After it the check finds nothing missing.
+// that is not open, an index) and does nothing when it is there already, so the list may run any
+// number of times. After it the check finds nothing missing.
 QStringList upgradeStatements();
 // The layout before the late columns were added (for tests of the update).
 QStringList olderLayoutStatements();

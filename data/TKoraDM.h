@@ -65,6 +65,7 @@ public:
     void rollbackToSavepoint(const QString& name);  // then every table is opened again
 
     const QString& gdbFile() const { return gdbFile_; }
+    const app::DbSettings& settings() const { return settings_; }
     // Connection names for statements of one's own: IBTransParam and IBTrnParam.
     const QString& transParamConnection() const { return rwName_; }
     const QString& trnParamConnection() const { return listName_; }

@@ -12,6 +12,7 @@
 #include "data/VarParam.h"
 #include "import/UnattendedImport.h"
 #include "scale/AutoMode.h"
+#include "scale/ScaleAttempts.h"
 #include "scale/SendRun.h"
 #include "scale/SendTargets.h"
 #include "scale/TransferShow.h"
@@ -39,6 +40,8 @@ void resend(const KoraContext& ctx, TransferShow& shown) {
         shown.show(*view, t);
         t.FormShow();
         t.ResendUnsent();
+        scaleattempts::record(*ctx.KoraDM,
+                              scaleattempts::ofTransfer(t, status::kPlu, status::kByKora));
     } catch (const TransferError& e) {
         msg::error(e.message());
     }
@@ -56,7 +59,11 @@ void AutoRun::useStoreDefaults(SendTargets* targets, TransferShow* show) {
     if (!sendAll)
         sendAll = [ctx, targets, shown](bool* result) {
             std::unique_ptr<SendTargets> own;
-            if (!targets) own = std::make_unique<StoreSendTargets>(*ctx, false, nullptr, shown);
+            if (!targets) {
+                auto store = std::make_unique<StoreSendTargets>(*ctx, false, nullptr, shown);
+                store->setRunBy(QLatin1String(status::kByAuto));
+                own = std::move(store);
+            }
             SendRun run(*ctx->KoraDM, targets ? *targets : *own);
             QVector<int> branches;
             QString error;

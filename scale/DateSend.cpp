@@ -4,6 +4,7 @@
 #include "data/DataSet.h"
 #include "data/KoraContext.h"
 #include "data/TKoraDM.h"
+#include "scale/ScaleAttempts.h"
 #include "scale/ScaleTree.h"
 #include "transfer/TTrnAClas.h"
 #include "transfer/TTrnAstraXT.h"
@@ -40,6 +41,8 @@ Outcome BtnDateSendClick(const KoraContext& ctx, int nodeNumber, const QDateTime
             window.show();
             t.FormShow();
             t.SendDate();
+            scaleattempts::record(*ctx.KoraDM,
+                                  scaleattempts::ofTransfer(t, status::kDate, status::kByWindow));
             return t.ErrorFlag ? Outcome::Failed : Outcome::Sent;
         }
         if (type == 6) {
@@ -54,6 +57,8 @@ Outcome BtnDateSendClick(const KoraContext& ctx, int nodeNumber, const QDateTime
             window.show();
             t.FormShow();
             t.SendFonts();
+            scaleattempts::record(*ctx.KoraDM,
+                                  scaleattempts::ofTransfer(t, status::kFonts, status::kByWindow));
             return t.ErrorFlag ? Outcome::Failed : Outcome::Sent;
         }
     } catch (const TransferError& e) {

@@ -49,9 +49,14 @@ public:
     bool runAClas(const NetFields& f) override;
     FileRun runSerial(int branch, int department, int pluDepartment, bool changedOnly) override;
     FileRun runAvery(int department, bool changedOnly, bool sendDeleted) override;
+    // Who runs the sending, as the scales' history names it: "auto" for the automatic mode's
+    // sendings, else "window" (the default; "auto" when autoMode).
+    void setRunBy(const QString& by) { runBy_ = by; }
 
 private:
     TransferShow& shown() const;
+    QString by() const;
+    QString runBy_;
 
     const KoraContext& ctx_;
     bool autoMode_;

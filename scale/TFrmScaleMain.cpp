@@ -193,6 +193,8 @@ void TFrmScaleMain::buildActions() {
                              &TFrmScaleMain::APrintPreExecute);
     QAction* excel = plain("APLUExcel", QStringLiteral("PLU'lari excel'e aktar"), QKeySequence(),
                            &TFrmScaleMain::APLUExcelExecute);
+    QAction* durum = plain("ATeraziDurum", QStringLiteral("Terazi &durumu"),
+                           QKeySequence(Qt::Key_F8), &TFrmScaleMain::ATeraziDurumExecute);
     // Window-wide short-cuts: they work in every view.
     for (QAction* a : actions_) addAction(a);
 
@@ -211,6 +213,7 @@ void TFrmScaleMain::buildActions() {
     view->addAction(terTuslar);
     view->addAction(logs);
     view->addAction(messages);
+    view->addAction(durum);
     QAction* raporBilgial =
         make("RaporBilgial", QStringLiteral("Gün sonu rapor çekme islemleri"), QKeySequence());
     connect(raporBilgial, &QAction::triggered, this, &TFrmScaleMain::RaporBilgialClick);
@@ -284,6 +287,7 @@ void TFrmScaleMain::buildTree() {
         for (const auto& c : n.children) item->addChild(makeItem(c));
         TerGrupTV->addTopLevelItem(item);
     }
+    refreshScaleStatus();
 }
 
 bool TFrmScaleMain::selectNode(int number) {
@@ -434,6 +438,7 @@ void TFrmScaleMain::AutoImportAndSend() {
     if (end == AutoRun::End::Error && stoprequest::requested()) interrupted_ = true;
     countdowns_.setControlLeft(control);
     refreshList();
+    refreshScaleStatus();
     resumeTimer();
     if (taken) homeLock_->release();
     --busy_;
@@ -454,6 +459,7 @@ void TFrmScaleMain::AutoControlAndSend() {
     }
     countdowns_.setImportLeft(import);
     refreshList();
+    refreshScaleStatus();
     resumeTimer();
     if (taken) homeLock_->release();
     --busy_;
@@ -484,6 +490,7 @@ void TFrmScaleMain::ATeraziExportExecute() {
         d.exec();
     }
     refreshList();
+    refreshScaleStatus();
     resumeTimer();
 }
 
@@ -555,6 +562,7 @@ void TFrmScaleMain::BtnTusSendClick() {
     if (!item || item->data(0, Qt::UserRole + 1).toInt() != 1) return;
     pauseTimer();
     treebuttons::sendKeys(ctx_, item->data(0, Qt::UserRole).toInt());
+    refreshScaleStatus();
     resumeTimer();
 }
 
@@ -564,6 +572,7 @@ void TFrmScaleMain::BtnRaporClick() {
     pauseTimer();
     treebuttons::readTotals(ctx_, machine, machine ? item->data(0, Qt::UserRole).toInt() : 0,
                             QDateTime::currentDateTime());
+    refreshScaleStatus();
     resumeTimer();
 }
 

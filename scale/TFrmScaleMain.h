@@ -19,6 +19,7 @@ class TLogView;
 class TMesajView;
 class TPluEditView;
 class TPluListView;
+class TScaleStatusView;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -106,6 +107,11 @@ public:
     void APrintPreExecute();
     void APLUExcelExecute();
     void BtnDateSendClick();
+    // "Terazi durumu": the status view of every scale and the history of the one selected.
+    void ATeraziDurumExecute();
+    TScaleStatusView* statusView() const { return statusView_; }
+    // Reads every scale's state again: the tree's marks, and the status view when it shows.
+    void refreshScaleStatus();
     TPluListView* pluList() const { return listView_; }
     TPluEditView* pluEdit() const { return editView_; }
     TMesajView* mesajView() const { return mesajView_; }
@@ -161,6 +167,7 @@ private:
     TPluEditView* editView_ = nullptr;
     TMesajView* mesajView_ = nullptr;
     TLogView* logView_ = nullptr;
+    TScaleStatusView* statusView_ = nullptr;
     QGroupBox* GrpDateFont = nullptr;
     QPushButton* BtnDateSend = nullptr;
     bool listStale_ = true;

@@ -4,9 +4,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "comfiles/KoraComFiles.h"
 #include "data/AppSettings.h"
@@ -24,6 +29,8 @@
 #include "scale/TMesajView.h"
 #include "scale/TPluEditView.h"
 #include "scale/TPluListView.h"
+#include "scale/TScaleStatusView.h"
+#include "status/ScaleStatus.h"
 #include "ui/FileDialogs.h"
 #include "ui/Messages.h"
 
@@ -36,8 +43,10 @@ void TFrmScaleMain::buildPluViews() {
     editView_ = new TPluEditView(dm, views_);
     mesajView_ = new TMesajView(dm, views_);
     logView_ = new TLogView(ctx_, views_);
+    statusView_ = new TScaleStatusView(views_);
     for (QWidget* v : {static_cast<QWidget*>(listView_), static_cast<QWidget*>(editView_),
-                       static_cast<QWidget*>(mesajView_), static_cast<QWidget*>(logView_)})
+                       static_cast<QWidget*>(mesajView_), static_cast<QWidget*>(logView_),
+                       static_cast<QWidget*>(statusView_)})
         views_->addWidget(v);
     connect(listView_, &TPluListView::editRequested, this, &TFrmScaleMain::APLUEditExecute);
     connect(editView_, &TPluEditView::backToList, this, [this] {
@@ -165,6 +174,53 @@ void TFrmScaleMain::BtnDateSendClick() {
     } catch (const DbError& e) {
         msg::error(e.message());
     }
+    refreshScaleStatus();
+}
+
+void TFrmScaleMain::ATeraziDurumExecute() {
+    showView(statusView_);
+    if (views_->currentWidget() != statusView_) return;
+    statusView_->reload(dm_->trnParamConnection());
+    statusView_->scaleTable()->setFocus();
+}
+
+void TFrmScaleMain::refreshScaleStatus() {
+    if (!dm_ || !TerGrupTV) return;
+    QVector<status::ScaleStatus> list;
+    QString error;
+    if (!status::readStatus(QSqlDatabase::database(dm_->trnParamConnection()), &list, &error)) {
+        msg::error(QStringLiteral("Terazi durumu okunamadı: ") + error);
+        return;
+    }
+    // A mark per machine: green, red or grey, with the state as its accessible text.
+    auto mark = [](const QColor& color) {
+        QPixmap p(16, 16);
+        p.fill(Qt::transparent);
+        QPainter painter(&p);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(color);
+        painter.setPen(color.darker());
+        painter.drawEllipse(2, 2, 12, 12);
+        return QIcon(p);
+    };
+    for (QTreeWidgetItemIterator it(TerGrupTV); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        if (item->data(0, Qt::UserRole + 1).toInt() != 1) continue;
+        const int number = item->data(0, Qt::UserRole).toInt();
+        status::ScaleStatus state;
+        for (const status::ScaleStatus& s : list)
+            if (s.id.group * 1000 + s.id.machine == number) state = s;
+        QColor color(150, 150, 150);
+        if (state.lastResult == status::LastResult::Ok) color = QColor(0, 160, 0);
+        if (state.lastResult == status::LastResult::Failed) color = QColor(210, 0, 0);
+        const QString text = TScaleStatusView::markText(state);
+        item->setIcon(0, mark(color));
+        item->setData(0, Qt::UserRole + 2, status::resultName(state.lastResult));
+        item->setToolTip(0, text);
+        item->setData(0, Qt::AccessibleDescriptionRole, text);
+    }
+    if (statusView_ && views_->currentWidget() == statusView_)
+        statusView_->reload(dm_->trnParamConnection());
 }
 
 void TFrmScaleMain::ADosyayaAktarExecute() {

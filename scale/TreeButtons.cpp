@@ -1,9 +1,12 @@
 #include "scale/TreeButtons.h"
 
+#include <optional>
+
 #include "comfiles/KoraComFiles.h"
 #include "data/DbError.h"
 #include "data/TKoraDM.h"
 #include "scale/KeyLayout.h"
+#include "scale/ScaleAttempts.h"
 #include "scale/ScaleTree.h"
 #include "scale/TFormTusEditor.h"
 #include "transfer/TTrnAClas.h"
@@ -35,9 +38,11 @@ void rollback(TKoraDM& dm) {
     }
 }
 
+// operation: what the history calls it; run returns the outcome when the operation tells it
+// itself (the totals read, which reads without the frame routine), nothing to go by the frames.
 template <class Transfer, class Run>
 void runTransfer(const KoraContext& ctx, int nodeNumber, TransferClock* clock,
-                 const QDateTime& date, Run run) {
+                 const QDateTime& date, const char* operation, Run run) {
     TKoraDM& dm = *ctx.KoraDM;
     try {
         TransferSettings settings;
@@ -51,7 +56,12 @@ void runTransfer(const KoraContext& ctx, int nodeNumber, TransferClock* clock,
         window.attach(&t);
         window.show();
         t.FormShow();
-        run(t);
+        const std::optional<bool> outcome = run(t);
+        if (outcome)
+            scaleattempts::record(
+                dm, {scaleattempts::ofServedScale(t, operation, status::kByWindow, *outcome)});
+        else
+            scaleattempts::record(dm, scaleattempts::ofTransfer(t, operation, status::kByWindow));
         dm.commit();  // the scale's NOTSEND mark, at once
     } catch (const TransferError& e) {
         rollback(dm);
@@ -60,6 +70,18 @@ void runTransfer(const KoraContext& ctx, int nodeNumber, TransferClock* clock,
         rollback(dm);
         msg::error(e.message());
     }
+}
+
+// The serial link program with one scale's keys; the history tells that scale's part.
+void callOlvadoForKeys(const KoraContext& ctx, int department, int group, int machine) {
+    const QVector<SerialLinkScale> listed = SerialLinkScales(*ctx.KoraDM, -1, department);
+    RemoveOlvadoResults(ctx.MX100_Path);
+    CallOlvado(ctx.MX100_Path);
+    QVector<status::Attempt> mine;
+    for (const status::Attempt& a :
+         scaleattempts::ofSerialRun(listed, ctx.MX100_Path, status::kKeys, status::kByWindow))
+        if (a.scale.group == group && a.scale.machine == machine) mine << a;
+    scaleattempts::record(*ctx.KoraDM, mine);
 }
 
 }  // namespace
@@ -92,22 +114,31 @@ void sendKeys(const KoraContext& ctx, int nodeNumber, TransferClock* clock) {
     switch (type) {
         case 0:
         case 1:
-            runTransfer<TTrnAcBc4000>(ctx, nodeNumber, clock, now,
-                                      [type](TTrnAcBc4000& t) { t.SendKeys(type == 0); });
+            runTransfer<TTrnAcBc4000>(ctx, nodeNumber, clock, now, status::kKeys,
+                                      [type](TTrnAcBc4000& t) {
+                                          t.SendKeys(type == 0);
+                                          return std::optional<bool>();
+                                      });
             break;
         case 3:
-            runTransfer<TTrnAstraXT>(ctx, nodeNumber, clock, now,
-                                     [](TTrnAstraXT& t) { t.SendKeys(); });
+            runTransfer<TTrnAstraXT>(ctx, nodeNumber, clock, now, status::kKeys,
+                                     [](TTrnAstraXT& t) {
+                                         t.SendKeys();
+                                         return std::optional<bool>();
+                                     });
             break;
         case 6:
         case 7:
-            runTransfer<TTrnAClas>(ctx, nodeNumber, clock, now, [](TTrnAClas& t) { t.SendKeys(); });
+            runTransfer<TTrnAClas>(ctx, nodeNumber, clock, now, status::kKeys, [](TTrnAClas& t) {
+                t.SendKeys();
+                return std::optional<bool>();
+            });
             break;
         case 4:
         case 5: {
             const int dep = m.asInt("DEPKODU");
             if (CreNetworkDef_Olvado(ctx, -1, dep) && CrePresetDef_AcBc(ctx, group, machine))
-                CallOlvado(ctx.MX100_Path);
+                callOlvadoForKeys(ctx, dep, group, machine);
             break;
         }
         case 2: {
@@ -115,7 +146,7 @@ void sendKeys(const KoraContext& ctx, int nodeNumber, TransferClock* clock) {
             if (CreSysCfg(ctx) && CreFileDef(ctx) && CreGeneralDef(ctx) &&
                 CreNetworkDef_Olvado(ctx, -1, dep) && CreDefault(ctx) && CreInputDef(ctx) &&
                 CrePresetDef_Astra(ctx, group, machine))
-                CallOlvado(ctx.MX100_Path);
+                callOlvadoForKeys(ctx, dep, group, machine);
             break;
         }
         default:
@@ -144,8 +175,9 @@ void readTotals(const KoraContext& ctx, bool machineNode, int nodeNumber, const 
         return;
     const int type = m.asInt("MAKTIPI");
     if (type == 0 || type == 1 || type == 3) {
-        runTransfer<TTrnAstraXT>(ctx, nodeNumber, clock, date,
-                                 [type](TTrnAstraXT& t) { t.GetReport(type); });
+        runTransfer<TTrnAstraXT>(
+            ctx, nodeNumber, clock, date, status::kTotals,
+            [type](TTrnAstraXT& t) { return std::optional<bool>(t.GetReport(type)); });
         return;
     }
     if (CreTotalsDef(ctx)) CallOlvado(ctx.MX100_Path);

@@ -3,17 +3,47 @@
 #include <cstdio>
 
 #include "data/StopRequest.h"
+#include "scale/StatusCommand.h"
 #include "scale/StopSignals.h"
 #include "scale/TFrmScaleMain.h"
 #include "scale/UnattendedStart.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Messages.h"
 #include "ui/PlatformChoice.h"
+#include "ui/ProgramArguments.h"
 #include "ui/QtTranslations.h"
 
 namespace {
 
 const QString kName = QStringLiteral("Tarvik terazi programı");
+
+const QString kUsage = QStringLiteral(
+    "Usage: TarvikScale [auto [--json] | KORA | status [--json] | --help]\n"
+    "\n"
+    "  (no argument)    open the main window\n"
+    "  auto             one unattended run: import the host file(s), send, end; no display\n"
+    "                   needed. --json: the run's summary as JSON on standard output (the\n"
+    "                   MSG: lines stay on standard error)\n"
+    "  KORA             open the main window and run the import and sending once at start\n"
+    "  status           every scale's state as a table: last attempt, last success, last\n"
+    "                   result, PLUs pending, last error; read-only, no display, no lock.\n"
+    "                   --json: {\"scales\": [...]} with ISO 8601 times\n"
+    "  --help, -h       this text\n"
+    "\n"
+    "Environment:\n"
+    "  TARVIK_HOME        the program folder (Olvado.GDB, Tarvik.ini, SENDING/, logs)\n"
+    "  TARVIK_UNATTENDED=1, QT_QPA_PLATFORM=offscreen\n"
+    "                     headless: messages go to standard error as \"MSG: text\" lines\n"
+    "  TARVIK_LOCK_WAIT   seconds \"auto\" waits for another run in the same folder (60)\n"
+    "  FIREBIRD           the Firebird configuration folder\n"
+    "\n"
+    "Exit status:\n"
+    "  auto     0 the run completed, 1 an error ended it, 2 it completed but some scale did\n"
+    "           not take the sending\n"
+    "  status   0 every enabled scale's last attempt succeeded (or none was made), 2 one\n"
+    "           failed, 1 an error (no database)\n"
+    "  window   0 when closed, 1 when the database could not be opened\n"
+    "  64       an unknown argument (this text on standard error)\n");
 
 // The unattended run: no window and no screen (a scheduler starts it on machines without one);
 // its messages go to standard error.
@@ -27,10 +57,47 @@ int runAuto(int argc, char** argv) {
     return unattended::run();
 }
 
+// "status": read-only, so neither a display nor the home lock.
+int runStatus(int argc, char** argv, bool json) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(kName);
+    return statuscommand::run(json);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && QByteArray(argv[1]).toLower() == "auto") return runAuto(argc, argv);
+    // The command line is read before any application object: --help and a refusal need no
+    // display.
+    const QStringList args = programargs::withoutQtOptions(programargs::fromArgv(argc, argv));
+    if (programargs::asksHelp(args)) {
+        programargs::printUsage(kUsage);
+        return 0;
+    }
+    const QString first = args.value(0);
+    // The words after "auto" and "status": --json alone.
+    auto rest = [&args](bool* json) -> QString {
+        for (int i = 1; i < args.size(); ++i) {
+            if (args[i] != QLatin1String("--json")) return args[i];
+            *json = true;
+        }
+        return QString();
+    };
+    bool json = false;
+    if (first.toLower() == QLatin1String("auto") || first.toLower() == QLatin1String("status")) {
+        const QString unknown = rest(&json);
+        if (!unknown.isNull()) {
+            programargs::refuse(QStringLiteral("TarvikScale"), unknown, kUsage);
+            return programargs::kUsageExit;
+        }
+        if (first.toLower() == QLatin1String("auto")) return runAuto(argc, argv);
+        return runStatus(argc, argv, json);
+    }
+    if (!args.isEmpty() && (first != QLatin1String("KORA") || args.size() > 1)) {
+        programargs::refuse(QStringLiteral("TarvikScale"),
+                            first == QLatin1String("KORA") ? args[1] : first, kUsage);
+        return programargs::kUsageExit;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(kName);
     QApplication::setApplicationDisplayName(kName);

@@ -64,6 +64,34 @@ void OlvadoFlow::reportFit(const ScaleEntry& scale) {
 }
 
 int OlvadoFlow::RunAllScales() {
+    outcomes_.clear();
+    // A results file of an earlier run must never pass for this one's.
+    QFile::remove(FolderFiles::find(folder_, resultsFileName()));
+    const int code = runAll();
+    writeResults();
+    return code;
+}
+
+void OlvadoFlow::writeResults() {
+    if (outcomes_.isEmpty()) return;
+    QFile f(FolderFiles::find(folder_, resultsFileName()));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    for (const ScaleOutcome& o : outcomes_) {
+        QString reason = o.ok ? QString() : o.reason;
+        if (!o.ok && !o.reached) reason = QStringLiteral("Terazinin sırası gelmeden işlem durdu.");
+        reason.replace(QLatin1Char(';'), QLatin1Char(','))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
+        f.write(cp1254::encode(QStringLiteral("%1;%2;%3;%4;%5")
+                                   .arg(o.entry)
+                                   .arg(o.ok ? QStringLiteral("ok") : QStringLiteral("failed"))
+                                   .arg(o.rows)
+                                   .arg(o.taken)
+                                   .arg(reason)) +
+                "\r\n");
+    }
+}
+
+int OlvadoFlow::runAll() {
     view_.setLineFrameVisible(true);
     QStringList unserved;
     if (!NetworkDef::ReadNetworkDef(folder_, scales_, &unserved)) {
@@ -76,10 +104,14 @@ int OlvadoFlow::RunAllScales() {
         LinkSession::error(QStringLiteral("NETWORK.DEF kaydındaki terazi hizmet dışı kaldı:\n") +
                            line);
     }
+    for (int i = 0; i < int(scales_.size()); ++i)
+        if (scales_[i].kind != ScaleEntry::Empty) outcomes_.push_back({i + 1});
     int served = 0;
+    int outcome = -1;
     try {
         for (const ScaleEntry& scale : scales_) {
             if (scale.kind == ScaleEntry::Empty) continue;
+            ScaleOutcome& result = outcomes_[++outcome];
             view_.showScale(scale);
             view_.processEvents();
 
@@ -90,6 +122,7 @@ int OlvadoFlow::RunAllScales() {
                     QStringLiteral("COM%1: (%2) açılamadı: %3\nİşlem Durduruluyor...")
                         .arg(scale.port)
                         .arg(device, why));
+                result.reason = QStringLiteral("COM%1 açılamadı: %2").arg(scale.port).arg(why);
                 return PortNotOpened;
             }
             view_.setCtsLamp(port_.cts() == SerialLine::Cts::High);
@@ -102,6 +135,22 @@ int OlvadoFlow::RunAllScales() {
             }
             view_.setLoadingVisible(false);
 
+            // The rows meant for this scale: its department's PLUs, its own keys.
+            for (int i = 0; i < commands_.rowCount(); ++i) {
+                const QStringList& r = commands_.row(i);
+                const QString c = r.at(0).toUpper();
+                const long long field1 = textnum::whole(textnum::val(r.value(1)));
+                if ((c == QLatin1String("APL") && field1 == scale.department) ||
+                    (c == QLatin1String("PDU") && field1 == scale.machine))
+                    ++result.rows;
+            }
+            // The run's failure flag is the run's; this scale's part of it is read apart.
+            const bool failedBefore = state_.failed;
+            const int errorBefore = state_.errorCode;
+            state_.failed = false;
+            taken_ = 0;
+            result.reached = true;
+
             if (scale.kind == ScaleEntry::AcBc3000) {
                 AcBcOperations acbc(session_, folder_, divisor_);
                 if (acbc.Make_AcBc_HandShake()) {
@@ -109,6 +158,7 @@ int OlvadoFlow::RunAllScales() {
                     SendAcBcCommands(scale);
                 } else {
                     state_.failed = true;
+                    result.reason = QStringLiteral("Terazi ile HandShake yapılamadı.");
                     LinkSession::error(
                         QStringLiteral("Terazi ile HandShake yapılamadı.\nİşlem bu terazi grubu "
                                        "için sonklandırılıyor."));
@@ -117,7 +167,21 @@ int OlvadoFlow::RunAllScales() {
                 ++served;
                 SendAstraCommands(scale);
             }
+            if (!leftOut_.isEmpty() && result.reason.isEmpty())
+                result.reason = QString::number(leftOut_.size()) +
+                                QStringLiteral(" PLU gönderilemedi: PLU numarası alana sığmıyor.");
             reportFit(scale);
+            result.taken = taken_;
+            result.ok = !state_.failed && state_.errorCode == errorBefore && taken_ == result.rows;
+            if (!result.ok && result.reason.isEmpty())
+                result.reason =
+                    state_.errorCode != errorBefore
+                        ? QStringLiteral("Hata kodu %1: terazi komut tablosunu almadı.")
+                              .arg(state_.errorCode)
+                        : QStringLiteral("Terazi komut tablosunun hepsini almadı (%1 / %2).")
+                              .arg(result.taken)
+                              .arg(result.rows);
+            state_.failed = state_.failed || failedBefore;
 
             commands_.clear();
             port_.close();
@@ -171,6 +235,7 @@ void OlvadoFlow::SendAcBcCommands(const ScaleEntry& scale) {
             const int sent = acbc.AcBcSendPlu(r, urtc, &fit);
             noteFit(r, fit, sent);
             if (sent == 2) continue;  // not for this scale's field: said after the table
+            if (sent == 0) ++taken_;
             if (sent != 0) {
                 state_.errorCode = 201;
                 state_.failed = true;
@@ -183,6 +248,7 @@ void OlvadoFlow::SendAcBcCommands(const ScaleEntry& scale) {
                 state_.failed = true;
                 break;
             }
+            ++taken_;
         } else if (command == QLatin1String("GETTOTALS")) {
             view_.setProgressFramesVisible(false);
             acbc.AcBcGetTotals();
@@ -210,6 +276,7 @@ void OlvadoFlow::SendAstraCommands(const ScaleEntry& scale) {
                 noteFit(r, fit, sent);
                 if (sent == 2) continue;  // not for this scale's field: said after the table
                 pluFailed = sent != 0;
+                if (!pluFailed) ++taken_;
             }
             if (pluFailed) break;
         } else if (command == QLatin1String("PDU")) {
@@ -219,6 +286,7 @@ void OlvadoFlow::SendAstraCommands(const ScaleEntry& scale) {
                 mode = Mode::Preset;
             }
             if (astra.AstraSendPreset(r) != 0) break;
+            ++taken_;
         }
     }
     if (mode != Mode::None) astra.AstraEndOfTrans();

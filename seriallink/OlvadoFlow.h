@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include "seriallink/Clock.h"
 #include "seriallink/CommandTable.h"
@@ -29,6 +30,20 @@ public:
 
     OlvadoFlow(QString folder, SerialLine& port, Clock& clock, OlvadoView& view,
                Timings timings = Timings());
+
+    // What each scale of NETWORK.DEF got in the last run, written to Olvado.Results in the
+    // folder (one line per entry: "NUMBER;ok|failed;ROWS;TAKEN;REASON", Windows-1254, CR LF) for
+    // the scale program's history. An entry the run did not reach is failed.
+    struct ScaleOutcome {
+        int entry = 0;  // the record number of NETWORK.DEF
+        bool reached = false;
+        bool ok = false;
+        int rows = 0;   // command rows meant for the scale
+        int taken = 0;  // rows it took
+        QString reason;
+    };
+    const QVector<ScaleOutcome>& outcomes() const { return outcomes_; }
+    static QString resultsFileName() { return QStringLiteral("Olvado.Results"); }
 
     void ReadIniFile();
     // Lines appended to the scale program's Status.log (its folder from Olvado.Ini); nothing when
@@ -69,5 +84,9 @@ private:
     QStringList leftOut_;      // PLU numbers of the scale being served that were not sent
     QMap<QString, int> cuts_;  // fields cut for that scale, with their count
     ScaleTable scales_{};
+    QVector<ScaleOutcome> outcomes_;
+    int taken_ = 0;  // rows the scale being served took
+    int runAll();
+    void writeResults();
     CommandTable commands_;
 };

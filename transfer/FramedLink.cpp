@@ -83,9 +83,28 @@ void ScaleResults::reset() {
     failed_.clear();
     pending_.clear();
     taken_.clear();
+    served_.clear();
+    missed_.clear();
+    toSend_.clear();
+    sent_.clear();
+    lastError_.clear();
+    failedError_.clear();
 }
 
 void ScaleResults::fail(const QString& id) {
+    serve(id);
     if (!failed_.contains(id)) failed_ << id;
     pending_.remove(id);
+}
+
+void ScaleResults::noteError(const QString& id, const QString& text) {
+    if (!failed(id))
+        lastError_[id] = text;
+    else if (!failedError_.contains(id))
+        failedError_[id] = text;
+}
+
+QString ScaleResults::reason(const QString& id) const {
+    const QString after = failedError_.value(id);
+    return after.isEmpty() ? lastError_.value(id) : after;
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 
 #include "transfer/ScaleClientPool.h"
 
@@ -50,13 +51,41 @@ public:
     void reset();
     void fail(const QString& id);
     bool failed(const QString& id) const { return failed_.contains(id); }
-    void noteSent(const QString& id, int n) { pending_[id] += n; }
+    void noteSent(const QString& id, int n) {
+        pending_[id] += n;
+        sent_[id] += n;
+    }
     void acknowledge(const QString& id) { taken_[id] += pending_.take(id); }
     void clearPending(const QString& id) { pending_.remove(id); }
     int taken(const QString& id) const { return taken_.value(id); }
+
+    // What the history of the run tells per scale: the scales it turned to (in that order), the
+    // records each was to get, what was handed to it, and why it failed.
+    void serve(const QString& id) {
+        if (!served_.contains(id)) served_ << id;
+    }
+    const QStringList& served() const { return served_; }
+    // A scale a quiet probe did not reach: not marked, but no delivery either.
+    void miss(const QString& id) {
+        serve(id);
+        if (!missed_.contains(id)) missed_ << id;
+    }
+    bool missed(const QString& id) const { return missed_.contains(id); }
+    void setToSend(const QString& id, int n) { toSend_[id] = n; }
+    int toSend(const QString& id) const { return std::max(toSend_.value(id), sent_.value(id)); }
+    // An error line shown for the scale: before it failed, the latest one is the cause; after,
+    // the first one is (a stale line of an earlier frame gives way to it).
+    void noteError(const QString& id, const QString& text);
+    QString reason(const QString& id) const;
 
 private:
     QStringList failed_;
     QHash<QString, int> pending_;
     QHash<QString, int> taken_;
+    QStringList served_;
+    QStringList missed_;
+    QHash<QString, int> toSend_;
+    QHash<QString, int> sent_;
+    QHash<QString, QString> lastError_;    // before the failure
+    QHash<QString, QString> failedError_;  // the first after it
 };

@@ -184,6 +184,8 @@ void TTrnBase::summarizeScales(const QVector<ScaleKey>& scales, int plus, const 
                                const std::function<void()>& closeScale, bool* failed) {
     for (const ScaleKey& k : scales) {
         if (!gotoScale(k)) continue;
+        results_.serve(scaleId());
+        results_.setToSend(scaleId(), plus);
         const bool leftOut = reportFit();
         if (gotoScale(k) && notSend() == 1) {
             *failed = true;
@@ -405,7 +407,10 @@ bool TTrnBase::writeFlush(QTcpSocket* s, const QByteArray&) {
 
 void TTrnBase::linkFailure() {
     link_.pauseAfterFailure();
-    if (!frameQuiet_) failScale();
+    if (!frameQuiet_)
+        failScale();
+    else if (!current_.key.MAKKODU.isNull())
+        results_.miss(scaleId());
     frameResult_ = false;
 }
 
@@ -420,6 +425,7 @@ bool TTrnBase::SendFrame(const QByteArray& data, FrameKind kind) {
     frameResult_ = true;
     frameQuiet_ = quiet;
     if (open) QuietRun = quiet;
+    if (!current_.key.MAKKODU.isNull()) results_.serve(scaleId());
     showCurrentScale();
     ScaleClientPool& pool = link_.pool();
     const quint16 port = ScalePort != 0 ? ScalePort : static_cast<quint16>(current_.portNumber);
@@ -430,6 +436,10 @@ bool TTrnBase::SendFrame(const QByteArray& data, FrameKind kind) {
         if (!quiet) {
             failScale();
             ShowError(scaleLinePrefix() + QStringLiteral(" teraziye ulaşılamıyor !"), true);
+        } else if (!current_.key.MAKKODU.isNull()) {
+            results_.noteError(scaleId(),
+                               scaleLinePrefix() + QStringLiteral(" teraziye ulaşılamıyor !"));
+            results_.miss(scaleId());
         }
         frameResult_ = false;
     } else {
@@ -497,6 +507,7 @@ bool TTrnBase::ReadReply() {
 
 bool TTrnBase::ShowError(const QString& message, bool isError) {
     if (isError) ErrorFlag = true;
+    if (isError && !current_.key.MAKKODU.isNull()) results_.noteError(scaleId(), message);
     QString header;
     bool grow = !view_->errorBoxVisible();
     if (family_ == Family::AstraXT && view_->errorBoxHeight() < 10 && view_->windowHeight() < 300)

@@ -91,6 +91,9 @@ public:
     // "Tarih : " + date + " Saat : " + time.
     QString DateTimeHeader() const { return logs_.DateTimeHeader(); }
 
+    // Per scale, what this run (or one-scale operation) did: read at its end for the history.
+    const ScaleResults& results() const { return results_; }
+
     ScaleClientPool& pool() { return link_.pool(); }
     TransferView& view() { return *view_; }
     TransferClock& clock() { return *clock_; }

@@ -10,7 +10,7 @@
 // Starts TarvikScale `argument` with `home` as its home folder and no display; the caller waits.
 // `noScreen`: as a scheduler starts it on a machine without a display, with no variable that
 // names a display or a Qt platform.
-inline void startScaleProgram(QProcess& p, const QString& home, const QString& argument,
+inline void startScaleProgram(QProcess& p, const QString& home, const QStringList& arguments,
                               bool noScreen = false) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TARVIK_HOME", home);
@@ -23,7 +23,11 @@ inline void startScaleProgram(QProcess& p, const QString& home, const QString& a
     }
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QDir::tempPath());
-    p.start(qEnvironmentVariable("TARVIK_BIN") + "/TarvikScale", {argument});
+    p.start(qEnvironmentVariable("TARVIK_BIN") + "/TarvikScale", arguments);
+}
+inline void startScaleProgram(QProcess& p, const QString& home, const QString& argument,
+                              bool noScreen = false) {
+    startScaleProgram(p, home, QStringList{argument}, noScreen);
 }
 
 // The "MSG: " lines (each with its line end) among what the program wrote to its error output.

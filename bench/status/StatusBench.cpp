@@ -1,0 +1,228 @@
+// The status list and one scale's history over a long history (SCALES scales, DAYS days of
+// hourly attempts each: 1,000 x 90 = 2.16 million rows by default), the cost of writing a run's
+// attempts into it, and that cost next to a run of 8 simulated Astra XT scales (PLUS PLUs each,
+// with the protocol's real pauses).
+// bench_status [SCALES] [DAYS] [PLUS]   (defaults 1000, 90, 1000)
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "data/DatabaseFile.h"
+#include "data/TKoraDM.h"
+#include "scale/ScaleAttempts.h"
+#include "status/ScaleHistory.h"
+#include "status/ScaleStatus.h"
+#include "status/StatusConnection.h"
+#include "tools/scalesim/SimAstraXT.h"
+#include "transfer/TTrnAstraXT.h"
+
+namespace {
+
+bool run(QSqlDatabase& d, const QString& sql) {
+    QSqlQuery q(d);
+    if (q.exec(sql)) return true;
+    std::fprintf(stderr, "%s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql));
+    return false;
+}
+
+// NETPARAM: SCALES network scales in groups of 50 over 10 branches; 20,000 PLUs, one in ten
+// changed; the history made inside the engine (a client would spend minutes sending it).
+bool fill(const QString& path, int scales, int days, qint64* rows) {
+    const QString name = "bench-fill";
+    QString error;
+    QSqlDatabase d = status::openConnection(name, path, app::DbSettings(), &error);
+    if (!d.isOpen()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    d.transaction();
+    bool ok =
+        run(d, QStringLiteral(
+                   "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                   "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, "
+                   "DESCRIPTION, NOTWORK, NOTSEND) VALUES (MOD(:I, 10), 0, :I / 50 + 1, "
+                   "MOD(:I, 50) + 1, 3, '10.0.' || (:I / 250) || '.' || MOD(:I, 250), 50021, "
+                   "'Terazi ' || :I, 0, 0); I = I + 1; END END")
+                   .arg(scales)) &&
+        run(d, QStringLiteral(
+                   "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 20000) DO BEGIN "
+                   "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, RECCHANGED) VALUES "
+                   "(MOD(:I, 10), MOD(:I, 7) + 1, :I + 1, 'Urun ' || :I, IIF(MOD(:I, 10) = 0, "
+                   "1, 0)); I = I + 1; END END")) &&
+        run(d, QStringLiteral(
+                   "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE H INTEGER; DECLARE T "
+                   "TIMESTAMP; BEGIN WHILE (I < %1) DO BEGIN H = 0; WHILE (H < %2) DO BEGIN T = "
+                   "DATEADD(-:H HOUR TO CURRENT_TIMESTAMP); INSERT INTO SCALEHISTORY (SUBENO, "
+                   "DEPKODU, GRUPKODU, MAKKODU, ATTEMPTED, OPERATION, RUNBY, TOSEND, ACKED, "
+                   "RESULT, ERRORTEXT) VALUES (MOD(:I, 10), 0, :I / 50 + 1, MOD(:I, 50) + 1, :T, "
+                   "'plu', 'auto', 2000, IIF(MOD(:H, 97) = 5, 0, 2000), IIF(MOD(:H, 97) = 5, 0, "
+                   "1), IIF(MOD(:H, 97) = 5, '10.0.0.1 teraziye ulasilamiyor !', NULL)); H = H + "
+                   "1; END I = I + 1; END END")
+                   .arg(scales)
+                   .arg(days * 24));
+    ok = ok && d.commit();
+    QSqlQuery q(d);
+    if (ok && q.exec("SELECT COUNT(*) FROM SCALEHISTORY") && q.next())
+        *rows = q.value(0).toLongLong();
+    d = QSqlDatabase();
+    status::closeConnection(name);
+    return ok;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    qputenv("TARVIK_UNATTENDED", "1");
+    const int scales = argc > 1 ? atoi(argv[1]) : 1000;
+    const int days = argc > 2 ? atoi(argv[2]) : 90;
+    const int plus = argc > 3 ? atoi(argv[3]) : 1000;
+
+    QTemporaryDir dir;
+    qputenv("TARVIK_HOME", dir.path().toLocal8Bit());
+    const QString path = dir.path() + "/Olvado.GDB";
+    QString error;
+    if (!dbfile::create(path, app::DbSettings(), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+    QElapsedTimer t;
+    t.start();
+    qint64 rows = 0;
+    if (!fill(path, scales, days, &rows)) return 2;
+    std::printf("history: %d scales x %d days hourly = %lld rows (made in %.1f s)\n", scales, days,
+                static_cast<long long>(rows), t.elapsed() / 1000.0);
+
+    // Every scale's last state, as the runs leave it: one write of one attempt per scale.
+    {
+        QVector<status::Attempt> all;
+        for (int i = 0; i < scales; ++i) {
+            status::Attempt a;
+            a.scale = {i % 10, 0, i / 50 + 1, i % 50 + 1};
+            a.operation = "plu";
+            a.by = "auto";
+            a.toSend = a.acked = 2000;
+            a.ok = i % 13 != 0;
+            if (!a.ok) a.error = "teraziye ulaşılamıyor !";
+            all << a;
+        }
+        QSqlDatabase d = status::openConnection("bench-state", path, app::DbSettings(), &error);
+        t.restart();
+        if (!status::writeAttempts(d, all, 90, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 2;
+        }
+        std::printf("writing %d attempts (one per scale, with the trim)  %8.1f ms\n", scales,
+                    t.nsecsElapsed() / 1e6);
+        d = QSqlDatabase();
+        status::closeConnection("bench-state");
+    }
+
+    // The status list as the view and "status" open it: a fresh connection, then the list.
+    std::vector<double> open, list, hist;
+    int listed = 0, attempts = 0;
+    for (int round = 0; round < 5; ++round) {
+        t.restart();
+        QSqlDatabase d = status::openConnection("bench-read", path, app::DbSettings(), &error);
+        const double connected = t.nsecsElapsed() / 1e6;
+        QVector<status::ScaleStatus> out;
+        if (!status::readStatus(d, &out, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 2;
+        }
+        open.push_back(t.nsecsElapsed() / 1e6);
+        list.push_back(t.nsecsElapsed() / 1e6 - connected);
+        listed = out.size();
+        t.restart();
+        QVector<status::Attempt> h;
+        if (!status::readHistory(d, {round, 0, 1, round + 1}, 200, &h, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 2;
+        }
+        hist.push_back(t.nsecsElapsed() / 1e6);
+        attempts = h.size();
+        d = QSqlDatabase();
+        status::closeConnection("bench-read");
+    }
+    std::printf(
+        "status list of %d scales, connection included  first %8.1f ms, median %8.1f ms "
+        "(target < 1000 ms: %s)\n",
+        listed, open.front(), median(open), median(open) < 1000 ? "met" : "NOT met");
+    std::printf("status list alone                               median %8.1f ms\n", median(list));
+    std::printf("one scale's history, newest %d                  median %8.1f ms\n", attempts,
+                median(hist));
+
+    // A run of 8 Astra XT scales with the protocol's pauses, then its history written as the
+    // store's sending writes it (own connection, commit, trim) on the long history above.
+    std::vector<std::unique_ptr<scalesim::SimAstraXT>> sims;
+    QSqlDatabase d = status::openConnection("bench-run", path, app::DbSettings(), &error);
+    d.transaction();
+    run(d, "DELETE FROM PLUTABLE WHERE SUBENO = 1");
+    run(d, "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')");
+    run(d, "UPDATE NETPARAM SET NOTWORK = 1 WHERE SUBENO = 1");
+    for (int m = 1; m <= 8; ++m) {
+        sims.push_back(std::make_unique<scalesim::SimAstraXT>());
+        const QString ip = QStringLiteral("127.0.24.%1").arg(100 + m);
+        if (!sims.back()->start(ip, 50021)) {
+            std::fprintf(stderr, "cannot listen on %s\n", qPrintable(ip));
+            return 2;
+        }
+        run(d, QStringLiteral("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, "
+                              "IP, PORT, DESCRIPTION, NOTWORK, NOTSEND) VALUES (1, 0, 900, %1, 3, "
+                              "'%2', 50021, 'Bench %1', 0, 0)")
+                   .arg(m)
+                   .arg(ip));
+    }
+    run(d, QStringLiteral(
+               "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN INSERT INTO "
+               "PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, FIXWEIGHT, TARE, "
+               "SHELF_LIFE, WEIGHT_MODE, RECCHANGED, SELECTED, BARTYPE, POSCODE, ARTICLEFNT1, "
+               "POSBARKOD) VALUES (1, 1, :I + 1, 'Urun ' || :I, 2000000 + :I, 12.5, 0, 0, 5, 0, "
+               "1, 0, 1, 7, 3, 1000000 + :I); I = I + 1; END END")
+               .arg(plus));
+    d.commit();
+    d = QSqlDatabase();
+    status::closeConnection("bench-run");
+
+    TKoraDM dm(path, app::DbSettings());
+    if (!dm.open(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+    KoraContext ctx;
+    ctx.KoraDM = &dm;
+    TransferSettings settings;
+    settings.BranchNo = 1;
+    settings.AutoMode = true;
+    TTrnAstraXT x(ctx, settings, nullptr, nullptr);
+    t.restart();
+    const bool sent = x.RunSend();
+    const double runMs = t.nsecsElapsed() / 1e6;
+    const QVector<status::Attempt> done = scaleattempts::ofTransfer(x, "plu", "auto");
+    t.restart();
+    scaleattempts::record(dm, done);
+    const double writeMs = t.nsecsElapsed() / 1e6;
+    int received = 0;
+    for (auto& s : sims) received += s->pluRecords().size();
+    std::printf("run of 8 Astra XT scales, %d PLUs each (%d records received)%s  %8.1f ms\n", plus,
+                received, sent ? "" : "  RUN FAILED", runMs);
+    std::printf(
+        "its history written (%d attempts)                        %8.1f ms = %.2f %% "
+        "(target < 2 %%: %s)\n",
+        int(done.size()), writeMs, 100.0 * writeMs / runMs,
+        writeMs < runMs * 0.02 ? "met" : "NOT met");
+    dm.commit();
+    return 0;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// "TarvikScale status [--json]": every scale's state on standard output, read-only, without a
+// display and without the home lock.
+namespace statuscommand {
+
+// Exit 0 when every enabled scale's last attempt succeeded (or none was made), 2 when one
+// failed, 1 on an error (no database: the message names the file).
+int run(bool json);
+
+}  // namespace statuscommand
