@@ -116,6 +116,9 @@ TEST_F(WebServerTest, DashboardEscapesTextsAndListsFailedScalesFirst) {
     EXPECT_TRUE(page.contains("Ankara &quot;Merkez&quot; &lt;b&gt;"));
     EXPECT_TRUE(page.contains("<meta http-equiv=\"refresh\" content=\"60\">"));
     EXPECT_TRUE(page.contains("lang=\"tr\""));
+    EXPECT_TRUE(page.contains("2 şube, 4 terazi; <strong>2 başarısız</strong>; 4 terazide "
+                              "gönderilmeyi bekleyen PLU var."))
+        << page.toStdString();
 
     // Rows in page order: each branch's failed scale first, marked, with its error text.
     QStringList rows;
