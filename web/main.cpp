@@ -196,5 +196,11 @@ int main(int argc, char** argv) {
                  app::GDBFileName().toLocal8Bit().constData(),
                  access.hasPassword() ? "parola ile" : "parolasız");
     std::fflush(stderr);
-    return app.exec();
+    const int code = app.exec();
+    // The process ends here without detaching from the database: it holds no writes, and the
+    // embedded engine's detach was seen to spin at this point, holding its lock table (and so
+    // every other program on the machine) while it did. The engine frees the locks of a process
+    // that has ended.
+    std::fflush(nullptr);
+    _exit(code);
 }
