@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <memory>
 
 #include "data/AppSettings.h"
@@ -113,6 +115,14 @@ bool fileUsable(const QString& fileName, QString* message) {
     return true;
 }
 
+// PLU rows in the table as the run's transaction sees them; -1 when they cannot be counted
+// (the run's summary then says it does not know).
+int countPlus(TKoraDM& dm) {
+    QSqlQuery q(QSqlDatabase::database(dm.transParamConnection()));
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM PLUTABLE")) || !q.next()) return -1;
+    return q.value(0).toInt();
+}
+
 // One file's lines into the store (F3-F4).
 class FileRun {
 public:
@@ -139,6 +149,8 @@ public:
 
     int shortLines() const { return shortLines_; }
     int taken() const { return taken_; }  // lines used as an article or a deletion
+    int deletedRows() const { return store_.deletedRows(); }
+    int writtenRows() const { return store_.writtenRows(); }
     int firstShortLine() const { return firstShortLine_; }
 
     // Rows still held back are written; their failure names their own line.
@@ -369,6 +381,8 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
         int counter = 1;
         bool anyText = false;
         r.status = Status::Completed;
+        // The table's rows before the run: what it added is told by the count after it.
+        const int rowsBefore = countPlus(dm_);
         std::unique_ptr<FileRun> fileRun;
         try {
             fileRun =
@@ -437,6 +451,19 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
             r.message = QStringLiteral("%1 yazılamadı !").arg(folder.filePath(markerName()));
             abandon(&r);
             oldMarker.restore(folder);
+        }
+        if (r.status == Status::Completed) {
+            // Added: the growth of the table plus what the run removed; every other row
+            // written was an update (a PLU twice in one file is added once, updated once).
+            const int rowsAfter = countPlus(dm_);
+            r.deleted = fileRun->deletedRows();
+            r.skipped = std::max(0, r.lines - fileRun->taken());
+            if (rowsBefore >= 0 && rowsAfter >= 0) {
+                r.added = std::max(0, rowsAfter - rowsBefore + r.deleted);
+                r.updated = std::max(0, fileRun->writtenRows() - r.added);
+            } else {
+                r.added = r.updated = -1;
+            }
         }
     } catch (const DbError& e) {
         // S1 or the commit of S3.

@@ -28,6 +28,14 @@ public:
         bool began = false;  // the commit that begins the run happened
         int shortLines = 0;  // lines skipped for ending before the layout's last field
         int firstShortLine = 0;
+        // What a completed run wrote (all 0 otherwise: nothing of it is kept): PLU rows added
+        // and updated, rows removed (a rebuild's, a branch's, the deletion lines'), and lines
+        // used for nothing (short, or not taken by the sale type filter). added and updated are
+        // -1 when the table could not be counted.
+        int added = 0;
+        int updated = 0;
+        int deleted = 0;
+        int skipped = 0;
     };
 
     explicit ImportEngine(TKoraDM& dm);

@@ -1,5 +1,7 @@
 #include "import/PluImportStore.h"
 
+#include <algorithm>
+
 #include <QSqlDatabase>
 #include <QSqlError>
 
@@ -238,12 +240,14 @@ void PluImportStore::deleteBranch(int sube) {
         throw DbError(errorText(q));
     q.bindValue(0, sube);
     exec(q);
+    deleted_ += std::max(0, q.numRowsAffected());
 }
 
 void PluImportStore::deleteAll() {
     flush();
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     if (!q.exec(QStringLiteral("DELETE FROM PLUTABLE"))) throw DbError(errorText(q));
+    deleted_ += std::max(0, q.numRowsAffected());
 }
 
 void PluImportStore::assumeEmpty(int sube) {
@@ -278,7 +282,9 @@ bool PluImportStore::updateInPlace(const Key& k, const ImportArticle& a, const I
                                    int selected) {
     if (knownMissing(k)) return false;
     flush();
-    return updateInPlaceNow(k, a, s, selected);
+    const bool done = updateInPlaceNow(k, a, s, selected);
+    if (done) ++written_;
+    return done;
 }
 
 void PluImportStore::upsert(const Row& asNew, const ImportArticle& a, const ImportSettings& s) {
@@ -286,6 +292,7 @@ void PluImportStore::upsert(const Row& asNew, const ImportArticle& a, const Impo
         insert(asNew);
         return;
     }
+    ++written_;
     if (!pending_.empty()) flush();  // rows held back for a known-empty table go first
     upserts_.push_back({asNew, a, line_});
     settings_ = &s;
@@ -428,6 +435,7 @@ void PluImportStore::insertNow(const Row& r) {
 }
 
 void PluImportStore::insert(const Row& r) {
+    ++written_;
     if (!known(r.key)) {
         flush();
         insertNow(r);
@@ -461,6 +469,7 @@ void PluImportStore::flush() {
 }
 
 void PluImportStore::update(const Row& r) {
+    ++written_;
     flush();
     QSqlQuery& q = prepared(update_, kUpdate);
     int i = bindFields(q, 0, r);
@@ -472,6 +481,7 @@ void PluImportStore::update(const Row& r) {
 
 void PluImportStore::updateNameBarcodePrice(const Key& k, const QString& itemKod, qint64 price,
                                             const QString& name, int selected) {
+    ++written_;
     flush();
     QSqlQuery& q = prepared(short_, kShort);
     q.bindValue(0, itemKod);
@@ -492,6 +502,7 @@ void PluImportStore::deletePlu(const Key& k) {
     q.bindValue(1, k.dept);
     q.bindValue(2, k.plu);
     exec(q);
+    deleted_ += std::max(0, q.numRowsAffected());
 }
 
 bool PluImportStore::deletedListed(int sube, const QString& pluNo) {

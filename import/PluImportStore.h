@@ -78,6 +78,11 @@ public:
                                 const QString& name, int selected);
     void deletePlu(const Key& k);
 
+    // What the run wrote, for its summary: PLU rows removed (a rebuild's, a branch's and the
+    // deletion lines'), and article rows handed over to be written (inserted or updated).
+    int deletedRows() const { return deleted_; }
+    int writtenRows() const { return written_; }
+
     bool deletedListed(int sube, const QString& pluNo);
     void addDeleted(int sube, const QString& pluNo);
 
@@ -115,4 +120,6 @@ private:
     bool emptyKnown_ = false;
     int emptySube_ = 0;
     QSet<qint64> present_;
+    int deleted_ = 0;
+    int written_ = 0;
 };

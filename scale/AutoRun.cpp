@@ -53,8 +53,22 @@ void AutoRun::useStoreDefaults(SendTargets* targets, TransferShow* show) {
     TransferShow* shown = show ? show : &TransferShow::headless();
     const KoraContext* ctx = &ctx_;
     if (!importFile)
-        importFile = [ctx](int branch, const QString& file) {
-            return importAndSave(*ctx->KoraDM, branch, file);
+        importFile = [this, ctx](int branch, const QString& file) {
+            ImportEngine::Result r;
+            const bool kept = importAndSave(*ctx->KoraDM, branch, file, {}, &r);
+            ImportedFile f;
+            f.branch = branch;
+            f.file = file;
+            f.kept = kept;
+            f.lines = r.lines;
+            if (kept) {
+                f.added = r.added;
+                f.updated = r.updated;
+                f.deleted = r.deleted;
+                f.skipped = r.skipped;
+            }
+            imported_.push_back(f);
+            return kept;
         };
     if (!sendAll)
         sendAll = [ctx, targets, shown](bool* result) {
@@ -104,6 +118,7 @@ AutoRun::End AutoRun::importOne(int branch, const QString& file) {
 }
 
 AutoRun::End AutoRun::AutoImportAndSend() {
+    imported_.clear();
     importRan_ = false;
     sent_ = false;
     sendResult_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 #include <functional>
 
 #include "data/KoraContext.h"
@@ -44,6 +45,16 @@ public:
     // completed but the sending did not reach every scale.
     int exitCode(End end) const;
 
+    // The files the store's import took in the last round, for the run's summary.
+    struct ImportedFile {
+        int branch = 0;
+        QString file;
+        // kept: completed and saved; a count of -1 is not known.
+        bool kept = false;
+        int lines = 0, added = 0, updated = 0, deleted = 0, skipped = 0;
+    };
+    const QVector<ImportedFile>& importedFiles() const { return imported_; }
+
     bool importRan() const { return importRan_; }
     bool sent() const { return sent_; }
     bool sendResult() const { return sendResult_; }
@@ -57,4 +68,5 @@ private:
     bool importRan_ = false;
     bool sent_ = false;
     bool sendResult_ = true;
+    QVector<ImportedFile> imported_;
 };

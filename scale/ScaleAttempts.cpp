@@ -123,8 +123,17 @@ QVector<status::Attempt> ofAveryRun(TKoraDM& dm, bool ok, const QString& operati
     return out;
 }
 
+namespace {
+QVector<status::Attempt>* collected = nullptr;
+}  // namespace
+
+void collectInto(QVector<status::Attempt>* sink) {
+    collected = sink;
+}
+
 void record(const TKoraDM& dm, const QVector<status::Attempt>& attempts) {
     if (attempts.isEmpty()) return;
+    if (collected) *collected += attempts;
     const QString name = dm.transParamConnection() + QStringLiteral("#history");
     QString error;
     {

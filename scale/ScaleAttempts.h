@@ -46,4 +46,8 @@ QVector<status::Attempt> ofAveryRun(TKoraDM& dm, bool ok, const QString& operati
 // shown and changes nothing of the run. Nothing to write: nothing happens.
 void record(const TKoraDM& dm, const QVector<status::Attempt>& attempts);
 
+// While set, every attempt record() writes is also appended to *sink (the summary of an
+// unattended run); null ends it.
+void collectInto(QVector<status::Attempt>* sink);
+
 }  // namespace scaleattempts

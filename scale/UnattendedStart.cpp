@@ -2,7 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
+#include <cstdio>
 #include <memory>
 
 #include "comfiles/KoraComFiles.h"
@@ -14,6 +18,7 @@
 #include "scale/AutoMode.h"
 #include "scale/AutoRun.h"
 #include "scale/HomeLock.h"
+#include "scale/ScaleAttempts.h"
 #include "scale/StopSignals.h"
 #include "ui/Messages.h"
 
@@ -50,7 +55,86 @@ void reportTimerSettings(TKoraDM& dm) {
 
 }  // namespace
 
-int run() {
+namespace {
+
+QJsonValue count(int n) {
+    return n < 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(n);
+}
+
+// {"import": {...}, "scales": [...], "exit_code": n}: what the run imported (per file and in
+// all) and what each scale it turned to got.
+void printSummary(const QVector<AutoRun::ImportedFile>& files,
+                  const QVector<status::Attempt>& attempts, int code) {
+    QJsonArray fileList;
+    int lines = 0, added = 0, updated = 0, deleted = 0, skipped = 0;
+    auto sum = [](int& total, int n) { total = total < 0 || n < 0 ? -1 : total + n; };
+    for (const AutoRun::ImportedFile& f : files) {
+        QJsonObject o;
+        o.insert(QStringLiteral("branch"), f.branch);
+        o.insert(QStringLiteral("file"), QDir::toNativeSeparators(f.file));
+        o.insert(QStringLiteral("result"),
+                 f.kept ? QStringLiteral("ok") : QStringLiteral("failed"));
+        o.insert(QStringLiteral("lines_read"), f.lines);
+        o.insert(QStringLiteral("added"), count(f.added));
+        o.insert(QStringLiteral("updated"), count(f.updated));
+        o.insert(QStringLiteral("deleted"), count(f.deleted));
+        o.insert(QStringLiteral("skipped"), count(f.skipped));
+        fileList.append(o);
+        sum(lines, f.lines);
+        sum(added, f.added);
+        sum(updated, f.updated);
+        sum(deleted, f.deleted);
+        sum(skipped, f.skipped);
+    }
+    QJsonObject import;
+    import.insert(QStringLiteral("files"), fileList);
+    import.insert(QStringLiteral("lines_read"), count(lines));
+    import.insert(QStringLiteral("added"), count(added));
+    import.insert(QStringLiteral("updated"), count(updated));
+    import.insert(QStringLiteral("deleted"), count(deleted));
+    import.insert(QStringLiteral("skipped"), count(skipped));
+    QJsonArray scales;
+    for (const status::Attempt& a : attempts) {
+        QJsonObject o;
+        o.insert(QStringLiteral("group"), a.scale.group);
+        o.insert(QStringLiteral("machine"), a.scale.machine);
+        o.insert(QStringLiteral("branch"), a.scale.branch);
+        o.insert(QStringLiteral("department"), a.scale.department);
+        o.insert(QStringLiteral("operation"), a.operation);
+        o.insert(QStringLiteral("by"), a.by);
+        o.insert(QStringLiteral("result"), a.ok ? QStringLiteral("ok") : QStringLiteral("failed"));
+        o.insert(QStringLiteral("to_send"), a.toSend);
+        o.insert(QStringLiteral("records"), a.acked);
+        o.insert(QStringLiteral("error"),
+                 a.ok ? QJsonValue(QJsonValue::Null) : QJsonValue(a.error));
+        scales.append(o);
+    }
+    QJsonObject out;
+    out.insert(QStringLiteral("import"), import);
+    out.insert(QStringLiteral("scales"), scales);
+    out.insert(QStringLiteral("exit_code"), code);
+    const QByteArray bytes = QJsonDocument(out).toJson(QJsonDocument::Indented);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+int runOnce(QVector<AutoRun::ImportedFile>* files);
+
+}  // namespace
+
+int run(bool json) {
+    QVector<status::Attempt> attempts;
+    QVector<AutoRun::ImportedFile> files;
+    if (json) scaleattempts::collectInto(&attempts);
+    const int code = runOnce(&files);
+    scaleattempts::collectInto(nullptr);
+    if (json) printSummary(files, attempts, code);
+    return code;
+}
+
+namespace {
+
+int runOnce(QVector<AutoRun::ImportedFile>* files) {
     // One unattended run at a time per program folder; a second one waits, then gives up.
     HomeLock lock(HomeLock::pathIn(app::DBPath()));
     QString failure;
@@ -94,6 +178,7 @@ int run() {
         AutoRun run(ctx);
         run.useStoreDefaults();
         code = run.exitCode(run.AutoImportAndSendReported());
+        *files = run.importedFiles();
     }
     if (!stoprequest::requested()) {
         readCommsSettings(ctx);
@@ -109,5 +194,7 @@ int run() {
     }
     return code;
 }
+
+}  // namespace
 
 }  // namespace unattended

@@ -17,7 +17,8 @@ void readCommsSettings(KoraContext& ctx);
 // exit code: 0 after a completed run, 1 when an error or a stop request ended it (or the lock or
 // the database could not be had, or the closing commit failed; the reason is shown), 2 when it
 // completed but the sending did not reach every scale. Call StopSignals::install() first: a signal
-// while waiting for the lock ends the wait.
-int run();
+// while waiting for the lock ends the wait. json: the run's summary goes to standard output as
+// one JSON object (the messages stay on standard error).
+int run(bool json = false);
 
 }  // namespace unattended

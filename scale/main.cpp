@@ -47,14 +47,14 @@ const QString kUsage = QStringLiteral(
 
 // The unattended run: no window and no screen (a scheduler starts it on machines without one);
 // its messages go to standard error.
-int runAuto(int argc, char** argv) {
+int runAuto(int argc, char** argv, bool json) {
     // The serial link program it starts works without a window too.
     platformchoice::chooseOffscreenWhenHeadless(true);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(kName);
     // From the start: a signal while waiting for the home lock ends the wait.
     StopSignals::install();
-    return unattended::run();
+    return unattended::run(json);
 }
 
 // "status": read-only, so neither a display nor the home lock.
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
             programargs::refuse(QStringLiteral("TarvikScale"), unknown, kUsage);
             return programargs::kUsageExit;
         }
-        if (first.toLower() == QLatin1String("auto")) return runAuto(argc, argv);
+        if (first.toLower() == QLatin1String("auto")) return runAuto(argc, argv, json);
         return runStatus(argc, argv, json);
     }
     if (!args.isEmpty() && (first != QLatin1String("KORA") || args.size() > 1)) {

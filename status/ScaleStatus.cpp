@@ -155,7 +155,7 @@ QString toTable(const QVector<ScaleStatus>& list) {
                         s.type < 0 ? QStringLiteral("-") : QString::number(s.type),
                         s.address.isEmpty() ? QStringLiteral("-") : s.address,
                         s.description.isEmpty() ? QStringLiteral("-") : s.description,
-                        QString::number(s.id.branch), QString::number(s.id.department),
+                        QString::number(s.id.branch), QString::number(s.id.department + 1),
                         s.disabled ? QStringLiteral("devre dışı") : QStringLiteral("etkin"),
                         shortTime(s.lastAttempt), shortTime(s.lastSuccess),
                         resultName(s.lastResult), QString::number(s.pending),

@@ -46,7 +46,8 @@ QString isoTime(const QDateTime& t);
 QJsonObject toJson(const QVector<ScaleStatus>& list);
 QJsonObject toJson(const ScaleStatus& s);
 
-// The list as a text table with a header line, columns padded, one line per scale.
+// The list as a text table with a header line, columns padded, one line per scale; the
+// department as the windows number it (NETPARAM.DEPKODU + 1), the rest as in the JSON.
 QString toTable(const QVector<ScaleStatus>& list);
 
 // 0 when every enabled scale's last attempt succeeded (or none was made), 2 when one failed.

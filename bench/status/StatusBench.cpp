@@ -5,6 +5,7 @@
 // bench_status [SCALES] [DAYS] [PLUS]   (defaults 1000, 90, 1000)
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     const int days = argc > 2 ? atoi(argv[2]) : 90;
     const int plus = argc > 3 ? atoi(argv[3]) : 1000;
 
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir dir;
     qputenv("TARVIK_HOME", dir.path().toLocal8Bit());
     const QString path = dir.path() + "/Olvado.GDB";
@@ -98,12 +100,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
+    // Filling millions of rows with every page written through to the disk takes hours; the
+    // figures below are read with the database's own setting afterwards.
+    const bool async = QProcess::execute("gfix", {"-write", "async", path, "-user", "SYSDBA",
+                                                  "-password", "lindenrow"}) == 0;
+    std::printf("filling with forced writes %s\n", async ? "off" : "on (gfix not found)");
     QElapsedTimer t;
     t.start();
     qint64 rows = 0;
     if (!fill(path, scales, days, &rows)) return 2;
     std::printf("history: %d scales x %d days hourly = %lld rows (made in %.1f s)\n", scales, days,
                 static_cast<long long>(rows), t.elapsed() / 1000.0);
+    if (async)
+        QProcess::execute("gfix",
+                          {"-write", "sync", path, "-user", "SYSDBA", "-password", "lindenrow"});
 
     // Every scale's last state, as the runs leave it: one write of one attempt per scale.
     {
@@ -163,6 +173,56 @@ int main(int argc, char** argv) {
     std::printf("status list alone                               median %8.1f ms\n", median(list));
     std::printf("one scale's history, newest %d                  median %8.1f ms\n", attempts,
                 median(hist));
+    // Where the list's time goes: its three statements alone.
+    {
+        QSqlDatabase d = status::openConnection("bench-parts", path, app::DbSettings(), &error);
+        for (const char* sql :
+             {"SELECT FIRST 1 PLUFORDEPT FROM VARPARAM",
+              "SELECT SUBENO, DEPKODU, COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1 GROUP BY "
+              "SUBENO, DEPKODU",
+              "SELECT N.SUBENO, N.DEPKODU, N.GRUPKODU, N.MAKKODU, N.MAKTIPI, N.IP, N.PORT, "
+              "N.DESCRIPTION, N.NOTWORK, S.LASTATTEMPT, S.LASTSUCCESS, S.LASTRESULT, S.LASTERROR, "
+              "S.LASTERRORAT FROM NETPARAM N LEFT JOIN SCALESTATE S ON S.SUBENO = N.SUBENO AND "
+              "S.DEPKODU = N.DEPKODU AND S.GRUPKODU = N.GRUPKODU AND S.MAKKODU = N.MAKKODU WHERE "
+              "N.MAKKODU > 0 ORDER BY N.GRUPKODU, N.MAKKODU, N.SUBENO, N.DEPKODU"}) {
+            t.restart();
+            QSqlQuery q(d);
+            q.setForwardOnly(true);
+            q.exec(QString::fromLatin1(sql));
+            int n = 0;
+            while (q.next()) ++n;
+            std::printf("  %6.1f ms  %5d rows  %.60s\n", t.nsecsElapsed() / 1e6, n, sql);
+        }
+        d = QSqlDatabase();
+        status::closeConnection("bench-parts");
+    }
+    {
+        t.restart();
+        QSqlDatabase d = status::openConnection("bench-open", path, app::DbSettings(), &error);
+        const double openMs = t.nsecsElapsed() / 1e6;
+        QVector<status::Attempt> eight;
+        for (int m = 0; m < 8; ++m) {
+            status::Attempt a;
+            a.scale = {m % 10, 0, m / 50 + 1, m % 50 + 1};
+            a.operation = "plu";
+            a.by = "auto";
+            a.ok = true;
+            eight << a;
+        }
+        t.restart();
+        status::writeAttempts(d, eight, 100000, &error);
+        const double noTrim = t.nsecsElapsed() / 1e6;
+        t.restart();
+        status::writeAttempts(d, eight, 90, &error);
+        const double trim = t.nsecsElapsed() / 1e6;
+        t.restart();
+        d = QSqlDatabase();
+        status::closeConnection("bench-open");
+        std::printf(
+            "8 attempts: connect %.1f ms, write without trim %.1f ms, with trim %.1f ms, "
+            "close %.1f ms\n",
+            openMs, noTrim, trim, t.nsecsElapsed() / 1e6);
+    }
 
     // A run of 8 Astra XT scales with the protocol's pauses, then its history written as the
     // store's sending writes it (own connection, commit, trim) on the long history above.

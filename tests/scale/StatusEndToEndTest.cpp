@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <vector>
 
 #include "seriallink/sim/AcBc3000Sim.h"
 #include "status/ScaleHistory.h"
@@ -121,8 +123,42 @@ TEST(StatusEndToEnd, OneSilentScaleAmongHealthyOnesFailsTheStatusUntilAGoodRun) 
         << db.error().toStdString();
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
 
-    ProgramRun r = runScale(home, {"auto"});
+    ProgramRun r = runScale(home, {"auto", "--json"});
     EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    // The summary on standard output, the messages on standard error.
+    QJsonParseError parse;
+    QJsonObject summary = QJsonDocument::fromJson(r.out, &parse).object();
+    ASSERT_EQ(parse.error, QJsonParseError::NoError) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("MSG:"));
+    EXPECT_TRUE(r.err.contains("MSG: ")) << r.err.toStdString();
+    EXPECT_EQ(summary.value("exit_code").toInt(), 2);
+    QJsonObject import = summary.value("import").toObject();
+    EXPECT_EQ(import.value("lines_read").toInt(), 23);
+    EXPECT_EQ(import.value("added").toInt(), 23);
+    EXPECT_EQ(import.value("updated").toInt(), 0);
+    EXPECT_EQ(import.value("deleted").toInt(), 0);
+    EXPECT_EQ(import.value("skipped").toInt(), 0);
+    QJsonArray files = import.value("files").toArray();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].toObject().value("branch").toInt(), 1);
+    EXPECT_EQ(files[0].toObject().value("result").toString(), "ok");
+    EXPECT_EQ(files[0].toObject().value("lines_read").toInt(), 20);
+    EXPECT_EQ(files[1].toObject().value("added").toInt(), 3);
+    QJsonArray ran = summary.value("scales").toArray();
+    ASSERT_EQ(ran.size(), 5) << r.out.toStdString();
+    int failedScales = 0;
+    for (const QJsonValue& v : ran) {
+        const QJsonObject o = v.toObject();
+        if (o.value("result").toString() == "failed") {
+            ++failedScales;
+            EXPECT_EQ(o.value("records").toInt(), 0);
+            EXPECT_FALSE(o.value("error").toString().isEmpty());
+        } else {
+            EXPECT_EQ(o.value("records").toInt(), o.value("branch").toInt() == 1 ? 20 : 3);
+            EXPECT_TRUE(o.value("error").isNull());
+        }
+    }
+    EXPECT_EQ(failedScales, 2);
 
     for (int m : {1, 2}) {
         const QVector<status::Attempt> h = history(db, 1, 1, m);
@@ -155,7 +191,6 @@ TEST(StatusEndToEnd, OneSilentScaleAmongHealthyOnesFailsTheStatusUntilAGoodRun) 
 
     r = runScale(home, {"status", "--json"});
     EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
-    QJsonParseError parse;
     QJsonDocument doc = QJsonDocument::fromJson(r.out, &parse);
     ASSERT_EQ(parse.error, QJsonParseError::NoError) << r.out.toStdString();
     QJsonArray scales = doc.object().value("scales").toArray();
@@ -197,8 +232,17 @@ TEST(StatusEndToEnd, OneSilentScaleAmongHealthyOnesFailsTheStatusUntilAGoodRun) 
     s2.setHandshakeAnswered(true);
     hostfile::write(home + "SUBE1.TXT", 1, 20, hostfile::allWeighed);
     hostfile::write(home + "SUBE2.TXT", 101, 3, hostfile::allWeighed);
-    r = runScale(home, {"auto"});
+    r = runScale(home, {"auto", "--json"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    summary = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(summary.value("exit_code").toInt(), 0);
+    // Each branch's file rebuilds its branch: every PLU removed and added again.
+    import = summary.value("import").toObject();
+    EXPECT_EQ(import.value("deleted").toInt(), 23);
+    EXPECT_EQ(import.value("added").toInt(), 23);
+    EXPECT_EQ(import.value("updated").toInt(), 0);
+    for (const QJsonValue& v : summary.value("scales").toArray())
+        EXPECT_EQ(v.toObject().value("result").toString(), "ok");
     h = history(db, 1, 1, 3);
     ASSERT_EQ(h.size(), 2);
     EXPECT_TRUE(h[0].ok);
@@ -213,4 +257,92 @@ TEST(StatusEndToEnd, OneSilentScaleAmongHealthyOnesFailsTheStatusUntilAGoodRun) 
     EXPECT_TRUE(silent.value("last_error").toString().contains("ulaşılamıyor"));
     EXPECT_EQ(silent.value("pending").toInt(), 0);
     EXPECT_EQ(byDescription(scales, "Sagir").value("last_result").toString(), "ok");
+}
+
+// A host file that stops the import: nothing of it is kept, nothing is sent, and the summary says
+// so with exit 1.
+TEST(StatusEndToEnd, AutoJsonTellsAFailedImport) {
+    TempDatabase db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    const QString home = db.dir();
+    hostfile::write(home + "SUBE1.TXT", 1, 5, hostfile::allWeighed);
+    {
+        QFile f(home + "SUBE1.TXT");
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray("0006 broken\0line\r\n", 20));
+    }
+    scalesim::SimAstraXT a;
+    ASSERT_TRUE(a.start("127.0.24.11", 50021));
+    ASSERT_TRUE(db.exec({hostfile::kLayout,
+                         QString("INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES "
+                                 "(1, 'Bir', '%1SUBE1.TXT')")
+                             .arg(home),
+                         machine(1, 1, 1, 3, "127.0.24.11", 50021, "A")}))
+        << db.error().toStdString();
+    const ProgramRun r = runScale(home, {"auto", "--json"});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    QJsonParseError parse;
+    const QJsonObject summary = QJsonDocument::fromJson(r.out, &parse).object();
+    ASSERT_EQ(parse.error, QJsonParseError::NoError) << r.out.toStdString();
+    EXPECT_EQ(summary.value("exit_code").toInt(), 1);
+    const QJsonObject import = summary.value("import").toObject();
+    const QJsonArray files = import.value("files").toArray();
+    ASSERT_EQ(files.size(), 1);
+    const QJsonObject f = files[0].toObject();
+    EXPECT_EQ(f.value("result").toString(), "failed");
+    EXPECT_EQ(f.value("lines_read").toInt(), 5);
+    for (const char* key : {"added", "updated", "deleted", "skipped"}) {
+        EXPECT_EQ(f.value(key).toInt(), 0) << key;
+        EXPECT_EQ(import.value(key).toInt(), 0) << key;
+    }
+    EXPECT_TRUE(summary.value("scales").toArray().isEmpty());
+    EXPECT_TRUE(a.pluRecords().isEmpty());
+    EXPECT_TRUE(r.err.contains("MSG: ")) << r.err.toStdString();
+}
+
+// The command lines of the three programs, started as a scheduler starts them (no display, no
+// Qt platform named): --help prints the usage and ends 0; an unknown argument is refused with
+// the usage on standard error and exit 64, and no window program is started.
+TEST(StatusEndToEnd, HelpNeedsNoDisplayAndUnknownArgumentsAreRefused) {
+    QTemporaryDir home;
+    struct Case {
+        const char* program;
+        QStringList args;
+        int exitCode;
+        const char* out;  // expected in standard output ("" for none)
+        const char* err;  // expected in standard error
+    };
+    const std::vector<Case> cases = {
+        {"TarvikScale", {"--help"}, 0, "Usage: TarvikScale", ""},
+        {"TarvikScale", {"-h"}, 0, "status [--json]", ""},
+        {"TarvikScale", {"-platform", "offscreen", "--help"}, 0, "TARVIK_HOME", ""},
+        {"TarvikScale", {"bogus"}, 64, "", "TarvikScale: unknown argument 'bogus'\nUsage:"},
+        {"TarvikScale", {"status", "--xml"}, 64, "", "unknown argument '--xml'"},
+        {"TarvikScale", {"auto", "now"}, 64, "", "unknown argument 'now'"},
+        {"TarvikScale", {"KORA", "x"}, 64, "", "unknown argument 'x'"},
+        {"Olvado", {"--help"}, 0, "Usage: Olvado", ""},
+        {"Olvado", {"COM1"}, 64, "", "Olvado: unknown argument 'COM1'\nUsage:"},
+        {"TarvikAdmin", {"--help"}, 0, "Usage: TarvikAdmin", ""},
+        {"TarvikAdmin", {"-style", "Fusion", "x"}, 64, "", "TarvikAdmin: unknown argument 'x'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.program, c.args.join(' ')).toStdString());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        env.insert("TARVIK_HOME", home.path());
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("TARVIK_BIN") + "/" + c.program, c.args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.exitCode);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        if (*c.out) EXPECT_TRUE(out.contains(c.out)) << out.toStdString();
+        if (c.exitCode == 0) EXPECT_TRUE(out.contains("Exit status")) << out.toStdString();
+        if (*c.err) {
+            EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
+            EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+        }
+    }
 }
