@@ -160,9 +160,10 @@ QString scale(const status::ScaleStatus& s, const QString& branchName,
         QStringLiteral("<p><a href=\"/\">← Tüm teraziler</a></p>\n<h1>%1</h1>\n")
             .arg(htmlEscape(
                 s.description.isEmpty() ? title : title + QStringLiteral(" – ") + s.description));
+    // The department as the windows number it.
     html += QStringLiteral("<p class=\"summary\">%1, departman %2</p>\n")
                 .arg(htmlEscape(branchTitle(s.id.branch, {{s.id.branch, branchName}})))
-                .arg(s.id.department);
+                .arg(s.id.department + 1);
     html += tableHead() + scaleRow(s) + QStringLiteral("</tbody></table>\n");
 
     html += QStringLiteral("<h2>Geçmiş</h2>\n");
