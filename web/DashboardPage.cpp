@@ -106,11 +106,12 @@ QString dashboard(const QVector<status::ScaleStatus>& scales, const QMap<int, QS
     // Branches in code order, those with a failed scale first; in each, failed scales first.
     QMap<int, QVector<status::ScaleStatus>> byBranch;
     int failedCount = 0;
-    int pending = 0;
+    // Scales, not PLUs: the scales of a branch wait for the same changed PLUs.
+    int waiting = 0;
     for (const status::ScaleStatus& s : scales) {
         byBranch[s.id.branch].push_back(s);
         if (failed(s)) ++failedCount;
-        pending += s.pending;
+        if (s.pending > 0) ++waiting;
     }
     QVector<int> order = byBranch.keys().toVector();
     auto hasFailed = [&](int b) {
@@ -123,12 +124,12 @@ QString dashboard(const QVector<status::ScaleStatus>& scales, const QMap<int, QS
     QString html = head(QStringLiteral("Terazi durumu"), true);
     html += QStringLiteral(
                 "<h1>Terazi durumu</h1>\n<p class=\"summary\">%1 şube, %2 terazi; "
-                "<strong>%3 başarısız</strong>; %4 PLU gönderilmeyi bekliyor.<br>"
+                "<strong>%3 başarısız</strong>; %4 terazide gönderilmeyi bekleyen PLU var.<br>"
                 "Güncelleme: %5 (sayfa her 60 saniyede yenilenir)</p>\n")
                 .arg(byBranch.size())
                 .arg(scales.size())
                 .arg(failedCount)
-                .arg(pending)
+                .arg(waiting)
                 .arg(htmlEscape(shownTime(now)));
     if (scales.isEmpty()) html += QStringLiteral("<p>Tanımlı terazi yok.</p>\n");
     for (int branch : order) {
@@ -159,9 +160,10 @@ QString scale(const status::ScaleStatus& s, const QString& branchName,
         QStringLiteral("<p><a href=\"/\">← Tüm teraziler</a></p>\n<h1>%1</h1>\n")
             .arg(htmlEscape(
                 s.description.isEmpty() ? title : title + QStringLiteral(" – ") + s.description));
+    // The department as the windows number it.
     html += QStringLiteral("<p class=\"summary\">%1, departman %2</p>\n")
                 .arg(htmlEscape(branchTitle(s.id.branch, {{s.id.branch, branchName}})))
-                .arg(s.id.department);
+                .arg(s.id.department + 1);
     html += tableHead() + scaleRow(s) + QStringLiteral("</tbody></table>\n");
 
     html += QStringLiteral("<h2>Geçmiş</h2>\n");

@@ -1,6 +1,5 @@
 #include "web/DatabasePages.h"
 
-#include <QDateTime>
 #include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -8,10 +7,13 @@
 
 #include "web/DashboardPage.h"
 
-DatabasePages::DatabasePages(WebDatabase* db) : db_(db) {}
+DatabasePages::DatabasePages(WebDatabase* db, int cacheSeconds)
+    : db_(db), cacheSeconds_(cacheSeconds) {}
 
 StatusPages::Page DatabasePages::unavailable(const QString& why) {
-    // The connection is made afresh for the next request: the server may be back by then.
+    // Nothing old is shown as current, and the connection is made afresh for the next request:
+    // the server may be back by then.
+    kept_ = false;
     db_->reset();
     std::fprintf(stderr, "tarvik-web: %s\n", why.toLocal8Bit().constData());
     Page p;
@@ -20,29 +22,39 @@ StatusPages::Page DatabasePages::unavailable(const QString& why) {
     return p;
 }
 
-bool DatabasePages::read(Snapshot* out, bool names, Page* failure) {
+DatabasePages::Snapshot* DatabasePages::current(Page* failure) {
+    if (kept_ && age_.isValid() && age_.elapsed() < qint64(cacheSeconds_) * 1000) return &snapshot_;
+    kept_ = false;
     QSqlDatabase d;
     QString error;
     if (!db_->connection(&d, &error)) {
         *failure = unavailable(error);
-        return false;
+        return nullptr;
     }
-    // One read-committed read-only transaction for the whole page.
+    // One read-committed read-only transaction for the whole list.
     if (!d.transaction()) {
         *failure = unavailable(d.lastError().databaseText().trimmed());
-        return false;
+        return nullptr;
     }
-    bool ok = status::readStatus(d, &out->scales, &error);
-    if (ok && names) {
+    Snapshot fresh;
+    fresh.readAt = QDateTime::currentDateTime();
+    bool ok = status::readStatus(d, &fresh.scales, &error);
+    if (ok) {
         QSqlQuery q(d);
         q.setForwardOnly(true);
         ok = q.exec(QStringLiteral("SELECT SUBEKODU, TANIMI FROM SUBETANIM"));
-        while (ok && q.next()) out->branchNames.insert(q.value(0).toInt(), q.value(1).toString());
+        while (ok && q.next()) fresh.branchNames.insert(q.value(0).toInt(), q.value(1).toString());
         if (!ok) error = q.lastError().databaseText().trimmed();
     }
     d.commit();
-    if (!ok) *failure = unavailable(error);
-    return ok;
+    if (!ok) {
+        *failure = unavailable(error);
+        return nullptr;
+    }
+    snapshot_ = std::move(fresh);
+    kept_ = true;
+    age_.start();
+    return &snapshot_;
 }
 
 bool DatabasePages::readHistory(const status::ScaleStatus& s, QVector<status::Attempt>* out,
@@ -67,52 +79,57 @@ const status::ScaleStatus* DatabasePages::find(const Snapshot& snap, int group, 
 }
 
 StatusPages::Page DatabasePages::dashboard() {
-    Snapshot snap;
     Page p;
-    if (!read(&snap, true, &p)) return p;
-    p.body =
-        webpages::dashboard(snap.scales, snap.branchNames, QDateTime::currentDateTime()).toUtf8();
+    Snapshot* snap = current(&p);
+    if (!snap) return p;
+    if (snap->dashboard.isEmpty())
+        snap->dashboard =
+            webpages::dashboard(snap->scales, snap->branchNames, snap->readAt).toUtf8();
+    p.body = snap->dashboard;
     return p;
 }
 
 StatusPages::Page DatabasePages::statusJson() {
-    Snapshot snap;
     Page p;
-    if (!read(&snap, false, &p)) return p;
-    p.body = QJsonDocument(status::toJson(snap.scales)).toJson();
+    Snapshot* snap = current(&p);
+    if (!snap) return p;
+    if (snap->statusJson.isEmpty())
+        snap->statusJson = QJsonDocument(status::toJson(snap->scales)).toJson();
+    p.body = snap->statusJson;
     return p;
 }
 
 StatusPages::Page DatabasePages::scale(int group, int machine) {
-    Snapshot snap;
     Page p;
-    if (!read(&snap, true, &p)) return p;
-    const status::ScaleStatus* s = find(snap, group, machine);
-    if (!s) {
+    Snapshot* snap = current(&p);
+    if (!snap) return p;
+    const status::ScaleStatus* found = find(*snap, group, machine);
+    if (!found) {
         p.outcome = Outcome::NotFound;
         return p;
     }
+    const status::ScaleStatus s = *found;
+    const QString branchName = snap->branchNames.value(s.id.branch);
     QVector<status::Attempt> attempts;
-    if (!readHistory(*s, &attempts, &p)) return p;
+    if (!readHistory(s, &attempts, &p)) return p;
     const int total = attempts.size();
     if (attempts.size() > kShownAttempts) attempts.resize(kShownAttempts);
-    p.body = webpages::scale(*s, snap.branchNames.value(s->id.branch), attempts, total,
-                             QDateTime::currentDateTime())
-                 .toUtf8();
+    p.body = webpages::scale(s, branchName, attempts, total, QDateTime::currentDateTime()).toUtf8();
     return p;
 }
 
 StatusPages::Page DatabasePages::historyJson(int group, int machine) {
-    Snapshot snap;
     Page p;
-    if (!read(&snap, false, &p)) return p;
-    const status::ScaleStatus* s = find(snap, group, machine);
-    if (!s) {
+    Snapshot* snap = current(&p);
+    if (!snap) return p;
+    const status::ScaleStatus* found = find(*snap, group, machine);
+    if (!found) {
         p.outcome = Outcome::NotFound;
         return p;
     }
+    const status::ScaleStatus s = *found;
     QVector<status::Attempt> attempts;
-    if (!readHistory(*s, &attempts, &p)) return p;
-    p.body = webpages::historyJson(*s, attempts);
+    if (!readHistory(s, &attempts, &p)) return p;
+    p.body = webpages::historyJson(s, attempts);
     return p;
 }

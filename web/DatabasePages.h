@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QString>
 #include <QVector>
@@ -9,13 +12,17 @@
 #include "web/StatusPages.h"
 #include "web/WebDatabase.h"
 
-// The pages over the suite's database: each one reads the scales' state (and a scale's history)
-// in one short read-only transaction; a database that cannot be reached gives Unavailable.
+// The pages over the suite's database. Every scale's state is read in one short read-only
+// transaction and kept for `cacheSeconds` ([Web] CacheSeconds=): the dashboards of a head office
+// and its monitoring, asking at once, then share one read instead of each scanning the tables
+// while a sending runs. A scale's history is read for each request. A database that cannot be
+// reached gives Unavailable and drops what was kept, so that the next request tries again.
 class DatabasePages : public StatusPages {
 public:
+    static constexpr int kDefaultCacheSeconds = 5;
     static constexpr int kShownAttempts = 200;  // on a scale's page; the JSON has them all
 
-    explicit DatabasePages(WebDatabase* db);
+    explicit DatabasePages(WebDatabase* db, int cacheSeconds = kDefaultCacheSeconds);
 
     Page dashboard() override;
     Page scale(int group, int machine) override;
@@ -26,13 +33,19 @@ private:
     struct Snapshot {
         QVector<status::ScaleStatus> scales;
         QMap<int, QString> branchNames;
+        QDateTime readAt;
+        QByteArray dashboard;   // rendered on first use
+        QByteArray statusJson;  // likewise
     };
-    // Reads every scale's state (and the branch names when `names`); with `history` also the
-    // attempts of the scale group/machine (found: whether it exists).
-    bool read(Snapshot* out, bool names, Page* failure);
+    // The kept snapshot while it is fresh, else a new one; null and *failure on failure.
+    Snapshot* current(Page* failure);
     bool readHistory(const status::ScaleStatus& s, QVector<status::Attempt>* out, Page* failure);
     const status::ScaleStatus* find(const Snapshot& snap, int group, int machine) const;
     Page unavailable(const QString& why);
 
     WebDatabase* db_;
+    int cacheSeconds_;
+    Snapshot snapshot_;
+    bool kept_ = false;
+    QElapsedTimer age_;
 };

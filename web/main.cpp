@@ -153,8 +153,18 @@ int main(int argc, char** argv) {
 
     app::DbSettings settings;
     if (!app::readDbSettings(&settings, &error)) return fail(error);
+    // How long one read of every scale's state serves the requests that follow it.
+    bool cacheOk = false;
+    const int cacheSeconds = app::iniValue(QStringLiteral("Web/CacheSeconds"),
+                                           QString::number(DatabasePages::kDefaultCacheSeconds))
+                                 .trimmed()
+                                 .toInt(&cacheOk);
+    if (!cacheOk || cacheSeconds < 0 || cacheSeconds > 3600)
+        return fail(QStringLiteral("%1: [Web] CacheSeconds= 0 ile 3600 arasında bir tam sayı "
+                                   "olmalı.")
+                        .arg(app::iniFileName()));
     WebDatabase db(app::GDBFileName(), settings);
-    DatabasePages pages(&db);
+    DatabasePages pages(&db, cacheSeconds);
     WebRoutes routes(&pages, access);
     StatusServer server(&routes);
 
@@ -186,5 +196,11 @@ int main(int argc, char** argv) {
                  app::GDBFileName().toLocal8Bit().constData(),
                  access.hasPassword() ? "parola ile" : "parolasız");
     std::fflush(stderr);
-    return app.exec();
+    const int code = app.exec();
+    // The process ends here without detaching from the database: it holds no writes, and the
+    // embedded engine's detach was seen to spin at this point, holding its lock table (and so
+    // every other program on the machine) while it did. The engine frees the locks of a process
+    // that has ended.
+    std::fflush(nullptr);
+    _exit(code);
 }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -139,19 +140,30 @@ int main(int argc, char** argv) {
         "filled in %.1f s\n",
         scales, kBranches, hours, scales * hours, t.elapsed() / 1000.0);
 
-    WebProgram web;
-    if (!web.start(home)) {
-        std::fprintf(stderr, "bench_web: tarvik-web did not start: %s\n",
-                     web.errors.toLocal8Bit().constData());
-        return 1;
+    // As installed (one read serves the requests of a few seconds), then reading the database
+    // for every request.
+    for (const int cache : {-1, 0}) {
+        QFile ini(home + "Tarvik.ini");
+        if (!ini.open(QIODevice::WriteOnly)) return 1;
+        if (cache >= 0) ini.write(QString("[Web]\nCacheSeconds=%1\n").arg(cache).toUtf8());
+        ini.close();
+        WebProgram web;
+        if (!web.start(home)) {
+            std::fprintf(stderr, "bench_web: tarvik-web did not start: %s\n",
+                         web.errors.toLocal8Bit().constData());
+            return 1;
+        }
+        std::printf("bench_web: %s\n", cache < 0 ? "[Web] CacheSeconds= default (5 s)"
+                                                 : "[Web] CacheSeconds=0 (a read per request)");
+        httpRequest(web.port, "/");  // the first connection to the database
+        for (const QByteArray target : {QByteArray("/"), QByteArray("/api/status")}) {
+            const Figures f = measure(web.port, target, 100);
+            std::printf(
+                "bench_web:   100 x GET %-12s median %7.2f ms  worst %7.2f ms  "
+                "(%lld bytes, %d not 200)\n",
+                target.constData(), f.median, f.worst, f.bytes, f.failures);
+        }
     }
-    httpRequest(web.port, "/");  // the first connection to the database
-    for (const QByteArray target : {QByteArray("/"), QByteArray("/api/status")}) {
-        const Figures f = measure(web.port, target, 100);
-        std::printf(
-            "bench_web: 100 x GET %-12s median %7.2f ms  worst %7.2f ms  (%lld bytes, "
-            "%d not 200)  target: median < 50 ms, worst < 200 ms\n",
-            target.constData(), f.median, f.worst, f.bytes, f.failures);
-    }
+    std::printf("bench_web: target: median < 50 ms, worst < 200 ms\n");
     return 0;
 }

@@ -2,6 +2,7 @@
 // tarvik-web, its DOM is read back and a phone-sized screenshot is taken.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -79,6 +80,11 @@ TEST(WebBrowser, DashboardInChromiumListsTheFailedScaleFirstWithItsError) {
     browse(browser, profile.path() + "/2",
            {"--screenshot=" + shot, "--window-size=412,915", "--hide-scrollbars"}, url, &code);
     ASSERT_TRUE(QFileInfo::exists(shot)) << "no screenshot";
+    // For a person to look at: TARVIK_WEB_SCREENSHOT=FILE keeps a copy.
+    if (!qEnvironmentVariableIsEmpty("TARVIK_WEB_SCREENSHOT")) {
+        QFile::remove(qEnvironmentVariable("TARVIK_WEB_SCREENSHOT"));
+        QFile::copy(shot, qEnvironmentVariable("TARVIK_WEB_SCREENSHOT"));
+    }
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), 412);

@@ -80,7 +80,10 @@ TEST(WebServerDown, StoppedDatabaseServerGives503AndItsReturnIsFound) {
     {
         QFile f(db.dir() + "Tarvik.ini");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QString("[Database]\nServer=127.0.0.1/%1\n").arg(relay.port).toUtf8());
+        // Every request reads: the first one after the stop meets it.
+        f.write(QString("[Database]\nServer=127.0.0.1/%1\n\n[Web]\nCacheSeconds=0\n")
+                    .arg(relay.port)
+                    .toUtf8());
     }
 
     WebProgram web;

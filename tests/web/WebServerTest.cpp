@@ -116,6 +116,9 @@ TEST_F(WebServerTest, DashboardEscapesTextsAndListsFailedScalesFirst) {
     EXPECT_TRUE(page.contains("Ankara &quot;Merkez&quot; &lt;b&gt;"));
     EXPECT_TRUE(page.contains("<meta http-equiv=\"refresh\" content=\"60\">"));
     EXPECT_TRUE(page.contains("lang=\"tr\""));
+    EXPECT_TRUE(page.contains("2 şube, 4 terazi; <strong>2 başarısız</strong>; 4 terazide "
+                              "gönderilmeyi bekleyen PLU var."))
+        << page.toStdString();
 
     // Rows in page order: each branch's failed scale first, marked, with its error text.
     QStringList rows;
@@ -287,6 +290,27 @@ TEST_F(WebServerTest, ReadsWhileASendingHoldsItsRows) {
     w = QSqlQuery();
     writer = QSqlDatabase();
     status::closeConnection("web-writer");
+}
+
+TEST_F(WebServerTest, OneReadServesTheRequestsOfCacheSecondsThenANewOne) {
+    webfixture::writeIni(db.dir(), "[Web]\nCacheSeconds=2\n");
+    WebProgram web;
+    ASSERT_TRUE(web.start(db.dir())) << web.errors.toStdString();
+    const QByteArray first = httpRequest(web.port, "/api/status").body;
+    ASSERT_TRUE(first.contains("Kasap"));
+    ASSERT_TRUE(
+        db.exec({"UPDATE NETPARAM SET DESCRIPTION = 'Kasap reyonu' WHERE GRUPKODU = 1 "
+                 "AND MAKKODU = 1"}));
+    EXPECT_EQ(httpRequest(web.port, "/api/status").body, first);  // the kept read
+    QThread::msleep(2200);
+    EXPECT_TRUE(httpRequest(web.port, "/api/status").body.contains("Kasap reyonu"));
+    EXPECT_TRUE(httpRequest(web.port, "/").body.contains("Kasap reyonu"));
+
+    // A value that is not a number of seconds is refused at the start.
+    webfixture::writeIni(db.dir(), "[Web]\nCacheSeconds=bir dakika\n");
+    WebProgram refused;
+    EXPECT_FALSE(refused.start(db.dir()));
+    EXPECT_TRUE(refused.errors.contains("CacheSeconds")) << refused.errors.toStdString();
 }
 
 TEST(WebServerNoDatabase, MissingDatabaseGives503NamingTheFile) {
