@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
         std::printf("bench_web: %s\n", cache < 0 ? "[Web] CacheSeconds= default (5 s)"
                                                  : "[Web] CacheSeconds=0 (a read per request)");
         httpRequest(web.port, "/");  // the first connection to the database
-        for (const QByteArray target : {QByteArray("/"), QByteArray("/api/status")}) {
+        for (const QByteArray& target : {QByteArray("/"), QByteArray("/api/status")}) {
             const Figures f = measure(web.port, target, 100);
             std::printf(
                 "bench_web:   100 x GET %-12s median %7.2f ms  worst %7.2f ms  "

@@ -338,8 +338,12 @@ TEST(StatusEndToEnd, HelpNeedsNoDisplayAndUnknownArgumentsAreRefused) {
         EXPECT_EQ(p.exitCode(), c.exitCode);
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         const QString err = QString::fromUtf8(p.readAllStandardError());
-        if (*c.out) EXPECT_TRUE(out.contains(c.out)) << out.toStdString();
-        if (c.exitCode == 0) EXPECT_TRUE(out.contains("Exit status")) << out.toStdString();
+        if (*c.out) {
+            EXPECT_TRUE(out.contains(c.out)) << out.toStdString();
+        }
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(out.contains("Exit status")) << out.toStdString();
+        }
         if (*c.err) {
             EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
             EXPECT_TRUE(out.isEmpty()) << out.toStdString();

@@ -363,8 +363,11 @@ TEST_P(ParallelSend, StopMidRunEndsAConnectThatNeverAnswers) {
     const QString log = summaryLog();
     EXPECT_FALSE(log.contains(addr(1) + QStringLiteral(" Tartı 1\t teraziye (")))
         << log.toStdString();
-    for (int m = 2; m <= 4; ++m)
-        if (plusReceived(*sims[m - 2]) != 200) EXPECT_EQ(notSend(m), 1) << m;
+    for (int m = 2; m <= 4; ++m) {
+        if (plusReceived(*sims[m - 2]) != 200) {
+            EXPECT_EQ(notSend(m), 1) << m;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ParallelSend,

@@ -93,7 +93,7 @@ TEST(WebServerDown, StoppedDatabaseServerGives503AndItsReturnIsFound) {
     EXPECT_EQ(QJsonDocument::fromJson(before.body)["scales"].toArray().size(), 4);
 
     call("stop");
-    for (const QByteArray target :
+    for (const QByteArray& target :
          {QByteArray("/"), QByteArray("/api/status"), QByteArray("/scales/1/2"), QByteArray("/")}) {
         const HttpReply r = httpRequest(web.port, target);
         EXPECT_EQ(r.status, 503) << target.constData() << r.body.constData();

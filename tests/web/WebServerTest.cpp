@@ -284,8 +284,11 @@ TEST_F(WebServerTest, ReadsWhileASendingHoldsItsRows) {
     EXPECT_TRUE(page.body.contains("Kasap"));
     EXPECT_TRUE(page.body.contains("Ankara"));
     ASSERT_EQ(status.status, 200);
-    for (const QJsonValue& v : json(status).value("scales").toArray())
-        if (v["branch"].toInt() == 1) EXPECT_EQ(v["pending"].toInt(), 3);
+    for (const QJsonValue& v : json(status).value("scales").toArray()) {
+        if (v["branch"].toInt() == 1) {
+            EXPECT_EQ(v["pending"].toInt(), 3);
+        }
+    }
     writer.rollback();
     w = QSqlQuery();
     writer = QSqlDatabase();
@@ -318,7 +321,7 @@ TEST(WebServerNoDatabase, MissingDatabaseGives503NamingTheFile) {
     ASSERT_TRUE(home.isValid());
     WebProgram web;
     ASSERT_TRUE(web.start(home.path() + "/")) << web.errors.toStdString();
-    for (const QByteArray target :
+    for (const QByteArray& target :
          {QByteArray("/"), QByteArray("/api/status"), QByteArray("/api/scales/1/1/history")}) {
         const HttpReply r = httpRequest(web.port, target);
         EXPECT_EQ(r.status, 503) << target.constData();
