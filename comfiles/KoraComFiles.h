@@ -124,8 +124,12 @@ int RunEXECOM(const QString& Progname, const QString& Params, const QString& wor
 
 // NETWORK.DEF: the serial-link scales of branch `branch` and department `department` (each
 // negative for all). A scale the serial link program cannot serve (a port beyond COM35, more
-// than 16 scales in one file) is refused with a message, and nothing is written.
-bool CreNetworkDef_Olvado(const KoraContext& ctx, int branch, int department);
+// than 16 scales in one file) is refused with a message, and nothing is written. `port` (the
+// PORT column, COM1 = 0) keeps only the scales on that serial port; negative for all.
+bool CreNetworkDef_Olvado(const KoraContext& ctx, int branch, int department, int port = -1);
+// The serial ports (PORT column values, ascending) of the serial-link scales of `branch` and
+// `department` (each negative for all).
+QVector<int> SerialLinkPorts(TKoraDM& dm, int branch, int department);
 // The branches (SUBENO, ascending) that have a serial-link scale of department `department`
 // (negative for all).
 QVector<int> SerialLinkBranches(TKoraDM& dm, int department);
@@ -133,8 +137,9 @@ QVector<int> SerialLinkBranches(TKoraDM& dm, int department);
 struct SerialLinkScale {
     int branch = 0, department = 0, group = 0, machine = 0;
 };
-// The scales CreNetworkDef_Olvado(branch, department) lists, record number 1 first.
-QVector<SerialLinkScale> SerialLinkScales(TKoraDM& dm, int branch, int department);
+// The scales CreNetworkDef_Olvado(branch, department, port) lists, record number 1 first.
+QVector<SerialLinkScale> SerialLinkScales(TKoraDM& dm, int branch, int department,
+                                          int port = -1);
 // One line of Olvado.Results: what the serial link program's last run did for record `entry`
 // of NETWORK.DEF.
 struct SerialLinkResult {
@@ -169,6 +174,18 @@ bool FindPreset(DataSet& presets, int g, int m, int s, int k);
 // True on exit code 0 or 33; otherwise a message and false. An empty folder stands for the
 // current one.
 bool CallOlvado(const QString& commsFolder);
+// One run of the serial link program for CallOlvadoRuns.
+struct OlvadoRun {
+    QString folder;   // its current folder, holding its own files
+    QString lane;     // the serial line it works on: runs of one lane follow one another
+    bool ok = false;  // set by CallOlvadoRuns: it ended with exit code 0 or 33
+};
+// Runs the serial link program (found as CallOlvado finds it for `commsFolder`) once in the
+// folder of every run: the first run of every lane at once, each next run of a lane when the one
+// before it ended, in the order given. Waits for all with the event loop running; a stop request
+// (SIGTERM, SIGINT) ends every run that is going (terminated, killed after 5 s) and starts no
+// more. A run that fails is said with a message as CallOlvado says it.
+void CallOlvadoRuns(const QString& commsFolder, QVector<OlvadoRun>& runs);
 // Starts `program` with `params` in `workDir` and waits without limit: the low byte of the exit
 // code, 255 when the program crashed, 2 when the program file does not exist, 5 when it exists
 // but could not be started.

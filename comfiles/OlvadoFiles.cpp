@@ -82,12 +82,13 @@ bool isSerialLinkType(int maktipi) {
 
 namespace {
 
-bool listedForSerialLink(const DataSet& ds, int branch, int department) {
+bool listedForSerialLink(const DataSet& ds, int branch, int department, int port = -1) {
     if (ds.isNull(QStringLiteral("MAKTIPI")) ||
         !isSerialLinkType(ds.asInt(QStringLiteral("MAKTIPI"))))
         return false;
     if (branch >= 0 && ds.asInt(QStringLiteral("SUBENO")) != branch) return false;
     if (department >= 0 && ds.asInt(QStringLiteral("DEPKODU")) != department) return false;
+    if (port >= 0 && ds.asInt(QStringLiteral("PORT")) != port) return false;
     return ds.asInt(QStringLiteral("MAKKODU")) > 0;
 }
 
@@ -105,12 +106,24 @@ QVector<int> SerialLinkBranches(TKoraDM& dm, int department) {
     return out;
 }
 
-QVector<SerialLinkScale> SerialLinkScales(TKoraDM& dm, int branch, int department) {
+QVector<int> SerialLinkPorts(TKoraDM& dm, int branch, int department) {
+    QVector<int> out;
+    const std::unique_ptr<DataSet> own = OwnNetParam(dm);
+    DataSet& ds = *own;
+    for (ds.first(); !ds.eof(); ds.next())
+        if (listedForSerialLink(ds, branch, department) &&
+            !out.contains(ds.asInt(QStringLiteral("PORT"))))
+            out.push_back(ds.asInt(QStringLiteral("PORT")));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QVector<SerialLinkScale> SerialLinkScales(TKoraDM& dm, int branch, int department, int port) {
     QVector<SerialLinkScale> out;
     const std::unique_ptr<DataSet> own = OwnNetParam(dm);
     DataSet& ds = *own;
     for (ds.first(); !ds.eof(); ds.next())
-        if (listedForSerialLink(ds, branch, department))
+        if (listedForSerialLink(ds, branch, department, port))
             out.push_back({ds.asInt(QStringLiteral("SUBENO")), ds.asInt(QStringLiteral("DEPKODU")),
                            ds.asInt(QStringLiteral("GRUPKODU")),
                            ds.asInt(QStringLiteral("MAKKODU"))});
@@ -141,14 +154,14 @@ void RemoveOlvadoResults(const QString& commsFolder) {
     removeNoCase(commsFolder, QStringLiteral("Olvado.Results"));
 }
 
-bool CreNetworkDef_Olvado(const KoraContext& ctx, int branch, int department) {
+bool CreNetworkDef_Olvado(const KoraContext& ctx, int branch, int department, int port) {
     const std::unique_ptr<DataSet> own = OwnNetParam(*ctx.KoraDM);
     DataSet& ds = *own;
     // Every scale listed must be one the serial link program serves: a scale it would skip
     // would leave its PLUs unsent while the run reports success.
     int listed = 0;
     for (ds.first(); !ds.eof(); ds.next()) {
-        if (!listedForSerialLink(ds, branch, department)) continue;
+        if (!listedForSerialLink(ds, branch, department, port)) continue;
         ++listed;
         const int com = ds.asInt(QStringLiteral("PORT")) + 1;
         QString why;
@@ -170,7 +183,7 @@ bool CreNetworkDef_Olvado(const KoraContext& ctx, int branch, int department) {
     if (!AssFile(TF, ctx.MX100_Path + QStringLiteral("NETWORK.DEF"), false)) return false;
     int k = 0;
     for (ds.first(); !ds.eof() && TF.ok(); ds.next()) {
-        if (!listedForSerialLink(ds, branch, department)) continue;
+        if (!listedForSerialLink(ds, branch, department, port)) continue;
 
         QString desc = ds.asString(QStringLiteral("DESCRIPTION"));
         if (desc.isEmpty()) desc = QStringLiteral("Terazi");

@@ -1,9 +1,16 @@
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QTimer>
+#include <memory>
+#include <vector>
 
 #include "comfiles/KoraComFiles.h"
+#include "data/StopRequest.h"
 #include "ui/Messages.h"
 
 namespace {
@@ -107,4 +114,76 @@ bool CallOlvado(const QString& commsFolder) {
         return false;
     }
     return true;
+}
+
+void CallOlvadoRuns(const QString& commsFolder, QVector<OlvadoRun>& runs) {
+    for (OlvadoRun& r : runs) r.ok = false;
+    const QString comms = workingFolder(commsFolder);
+    if (!QFileInfo(comms).isDir()) {
+        msg::error(pathMessage(commsFolder));
+        return;
+    }
+    const QString program = OlvadoProgram(comms, QCoreApplication::applicationDirPath());
+    if (program.isEmpty()) {
+        for (int i = 0; i < runs.size(); ++i)
+            msg::error(QStringLiteral(" Ishida ile iletişim kurulamadı !"));
+        return;
+    }
+    QMap<QString, QList<int>> waiting;
+    for (int i = 0; i < runs.size(); ++i) waiting[runs[i].lane].append(i);
+
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(50);
+    QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+    std::vector<std::unique_ptr<QProcess>> procs(runs.size());
+    int going = 0;
+    bool stopping = false;
+    QDeadlineTimer killAt;
+
+    const auto failed = [] { msg::error(QStringLiteral(" Ishida ile iletişim kurulamadı !")); };
+    const auto startNext = [&](const QString& lane) {
+        QList<int>& queue = waiting[lane];
+        while (!queue.isEmpty() && !stopping) {
+            const int i = queue.takeFirst();
+            auto p = std::make_unique<QProcess>();
+            p->setProgram(program);
+            p->setWorkingDirectory(runs[i].folder);
+            p->setProcessChannelMode(QProcess::ForwardedChannels);
+            QObject::connect(p.get(), &QProcess::finished, &loop, &QEventLoop::quit);
+            p->start();
+            if (!QFileInfo(runs[i].folder).isDir() || !p->waitForStarted(-1)) {
+                failed();
+                continue;
+            }
+            procs[i] = std::move(p);
+            ++going;
+            return;
+        }
+    };
+    for (auto it = waiting.keyBegin(); it != waiting.keyEnd(); ++it) startNext(*it);
+    tick.start();
+    while (going > 0) {
+        loop.exec();
+        if (!stopping && stoprequest::requested()) {
+            // Every line stops now; what a scale did not confirm stays to be sent.
+            stopping = true;
+            killAt = QDeadlineTimer(5000);
+            for (const auto& p : procs)
+                if (p && p->state() != QProcess::NotRunning) p->terminate();
+        }
+        if (stopping && killAt.hasExpired())
+            for (const auto& p : procs)
+                if (p && p->state() != QProcess::NotRunning) p->kill();
+        for (int i = 0; i < runs.size(); ++i) {
+            QProcess* p = procs[i].get();
+            if (!p || p->state() != QProcess::NotRunning) continue;
+            const int code = p->exitStatus() == QProcess::CrashExit ? 255 : p->exitCode() & 0xFF;
+            runs[i].ok = code == 0 || code == 33;
+            procs[i].reset();
+            --going;
+            if (!runs[i].ok && !stopping) failed();
+            startNext(runs[i].lane);
+        }
+    }
 }

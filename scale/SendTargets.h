@@ -30,7 +30,8 @@ public:
     virtual bool runAClas(const NetFields& f) = 0;
     // NETWORK.DEF for (branch, department), then the command file for
     // (branch, pluDepartment, changedOnly), then the serial link program; -1 = all. Over all
-    // branches the serial scales are served branch by branch, each with its own branch's PLUs.
+    // branches the serial scales are served branch by branch, each with its own branch's PLUs;
+    // the store's implementation serves the scales of different serial lines at the same time.
     virtual FileRun runSerial(int branch, int department, int pluDepartment, bool changedOnly) = 0;
     // The control files, KORA.CMD with the PLUs of a department code (0 = all) and the
     // deletions, then the comms program.
@@ -54,6 +55,10 @@ public:
     void setRunBy(const QString& by) { runBy_ = by; }
 
 private:
+    // Every serial scale of the sending on one line: the runs in the comms folder, one after
+    // another.
+    FileRun runSerialOneLine(const QVector<int>& branches, int department, int pluDepartment,
+                             bool changedOnly);
     TransferShow& shown() const;
     QString by() const;
     QString runBy_;

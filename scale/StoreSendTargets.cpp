@@ -1,3 +1,9 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "comfiles/ComFile.h"
 #include "comfiles/KoraComFiles.h"
 #include "data/TKoraDM.h"
 #include "scale/ScaleAttempts.h"
@@ -57,13 +63,120 @@ bool StoreSendTargets::runAClas(const NetFields& f) {
     return runNetwork<TTrnAClas>(ctx_, f, autoMode_, clock_, shown(), true, by());
 }
 
+namespace {
+
+// The device serial port `com` is, as the serial link program finds it in the comms folder's
+// Olvado.Ports, else the port's own name: the runs of one device follow one another.
+QString portLane(const QString& commsFolder, int com) {
+    const QString ports = findNoCase(commsFolder, QStringLiteral("Olvado.Ports"));
+    QFile f(ports);
+    if (!ports.isEmpty() && f.open(QIODevice::ReadOnly)) {
+        const QString key = QStringLiteral("COM%1").arg(com);
+        for (const QByteArray& raw : f.readAll().split('\n')) {
+            const QString line = QString::fromLocal8Bit(raw).trimmed();
+            const int eq = line.indexOf(QLatin1Char('='));
+            if (eq < 0 || line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0) continue;
+            const QString device = line.mid(eq + 1).trimmed();
+            if (device.isEmpty()) continue;
+            const QString real = QFileInfo(device).canonicalFilePath();
+            return real.isEmpty() ? device : real;
+        }
+    }
+    return QStringLiteral("COM%1").arg(com);
+}
+
+bool copyInto(const QString& from, const QString& to) {
+    if (QFile::copy(from, to)) return true;
+    msg::error(QDir::toNativeSeparators(to) + QStringLiteral(" dosyası yazılamadı !"));
+    return false;
+}
+
+}  // namespace
+
 SendTargets::FileRun StoreSendTargets::runSerial(int branch, int department, int pluDepartment,
                                                  bool changedOnly) {
+    const QVector<int> branches =
+        branch >= 0 ? QVector<int>{branch} : SerialLinkBranches(*ctx_.KoraDM, department);
+    // One run per branch and serial line, so that the lines work at the same time.
+    struct Planned {
+        int branch, port;
+        QString lane;
+    };
+    QVector<Planned> planned;
+    QStringList lanes;
+    for (int b : branches)
+        for (int port : SerialLinkPorts(*ctx_.KoraDM, b, department)) {
+            planned.push_back({b, port, portLane(ctx_.MX100_Path, port + 1)});
+            if (!lanes.contains(planned.back().lane)) lanes << planned.back().lane;
+        }
+    if (lanes.size() <= 1)
+        return runSerialOneLine(branches, department, pluDepartment, changedOnly);
+
+    FileRun r;
+    // Each run works in a folder of its own; the process id keeps two programs sending from one
+    // comms folder apart, and what an earlier run of this id left goes first.
+    const QDir comms(ctx_.MX100_Path.isEmpty() ? QDir::currentPath() : ctx_.MX100_Path);
+    const QString root = comms.absoluteFilePath(
+        QStringLiteral("Olvado.Runs/%1").arg(QCoreApplication::applicationPid()));
+    QDir(root).removeRecursively();
+    const auto cleanUp = [&] {
+        QDir(root).removeRecursively();
+        comms.rmdir(QStringLiteral("Olvado.Runs"));  // only when no other program uses it
+    };
+    const QString ports = findNoCase(ctx_.MX100_Path, QStringLiteral("Olvado.Ports"));
+    QVector<OlvadoRun> runs;
+    QVector<QVector<SerialLinkScale>> scalesOf;
+    QString branchFolder;
+    for (int i = 0; i < planned.size(); ++i) {
+        const Planned& p = planned[i];
+        const QString folder = root + QStringLiteral("/S%1-COM%2/").arg(p.branch).arg(p.port + 1);
+        KoraContext own = ctx_;
+        own.MX100_Path = folder;
+        bool ok = QDir().mkpath(folder);
+        if (!ok)
+            msg::error(QDir::toNativeSeparators(folder) + QStringLiteral(" klasörü açılamadı !"));
+        ok = ok && CreNetworkDef_Olvado(own, p.branch, department, p.port);
+        // The branch's command file is written once and copied to its other lines' runs.
+        if (ok && (i == 0 || planned[i - 1].branch != p.branch)) {
+            ok = CrePluDef_Olvado(own, p.branch, pluDepartment, changedOnly);
+            branchFolder = folder;
+        } else if (ok) {
+            ok = copyInto(branchFolder + QStringLiteral("Olvado.INI"),
+                          folder + QStringLiteral("Olvado.INI")) &&
+                 copyInto(branchFolder + QStringLiteral("Kora.CMD"),
+                          folder + QStringLiteral("Kora.CMD"));
+        }
+        if (ok && !ports.isEmpty()) ok = copyInto(ports, folder + QStringLiteral("Olvado.Ports"));
+        if (!ok) {
+            cleanUp();
+            r.aborted = true;
+            r.result = false;
+            return r;
+        }
+        runs.push_back({folder, p.lane});
+        scalesOf.push_back(SerialLinkScales(*ctx_.KoraDM, p.branch, department, p.port));
+    }
+    CallOlvadoRuns(ctx_.MX100_Path, runs);
+    // A run that failed fails its own scales; the others are kept as they went.
+    for (int i = 0; i < runs.size(); ++i) {
+        if (!runs[i].ok) {
+            r.result = false;
+            if (!r.failedBranches.contains(planned[i].branch))
+                r.failedBranches.push_back(planned[i].branch);
+        }
+        scaleattempts::record(*ctx_.KoraDM, scaleattempts::ofSerialRun(scalesOf[i], runs[i].folder,
+                                                                       status::kPlu, by()));
+    }
+    cleanUp();
+    return r;
+}
+
+SendTargets::FileRun StoreSendTargets::runSerialOneLine(const QVector<int>& branches,
+                                                        int department, int pluDepartment,
+                                                        bool changedOnly) {
     FileRun r;
     // One run of the serial link program per branch: the command file of a run holds only its
     // own branch's PLUs, and NETWORK.DEF only that branch's scales.
-    const QVector<int> branches =
-        branch >= 0 ? QVector<int>{branch} : SerialLinkBranches(*ctx_.KoraDM, department);
     for (int b : branches) {
         if (!CreNetworkDef_Olvado(ctx_, b, department) ||
             !CrePluDef_Olvado(ctx_, b, pluDepartment, changedOnly)) {

@@ -68,6 +68,7 @@ int OlvadoFlow::RunAllScales() {
     // A results file of an earlier run must never pass for this one's.
     QFile::remove(FolderFiles::find(folder_, resultsFileName()));
     const int code = runAll();
+    portLocks_.releaseAll();
     writeResults();
     return code;
 }
@@ -78,7 +79,8 @@ void OlvadoFlow::writeResults() {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     for (const ScaleOutcome& o : outcomes_) {
         QString reason = o.ok ? QString() : o.reason;
-        if (!o.ok && !o.reached) reason = QStringLiteral("Terazinin sırası gelmeden işlem durdu.");
+        // A scale the run stopped at before serving it keeps the reason it was given.
+        if (!o.ok && !o.reached && reason.isEmpty()) reason = QStringLiteral("Terazinin sırası gelmeden işlem durdu.");
         reason.replace(QLatin1Char(';'), QLatin1Char(','))
             .replace(QLatin1Char('\n'), QLatin1Char(' '));
         f.write(cp1254::encode(QStringLiteral("%1;%2;%3;%4;%5")
@@ -117,6 +119,17 @@ int OlvadoFlow::runAll() {
 
             QString why;
             const QString device = FolderFiles::portDevice(folder_, scale.port);
+            // Another run on this line (another port set, another program) goes first: this run
+            // waits for it, boundedly, and never opens the line under it.
+            if (!portLocks_.take(
+                    device, timings_.portWaitMs, [this] { session_.pump(); }, &why)) {
+                LinkSession::error(
+                    QStringLiteral("COM%1: (%2) kullanılamadı: %3\nİşlem Durduruluyor...")
+                        .arg(scale.port)
+                        .arg(device, why));
+                result.reason = QStringLiteral("COM%1 kullanılamadı: %2").arg(scale.port).arg(why);
+                return PortNotOpened;
+            }
             if (!port_.open(device, scale.settings, &why)) {
                 LinkSession::error(
                     QStringLiteral("COM%1: (%2) açılamadı: %3\nİşlem Durduruluyor...")

@@ -9,6 +9,7 @@
 #include "seriallink/CommandTable.h"
 #include "seriallink/LinkSession.h"
 #include "seriallink/OlvadoView.h"
+#include "seriallink/PortLock.h"
 #include "seriallink/RowFit.h"
 #include "seriallink/RunState.h"
 #include "seriallink/ScaleEntry.h"
@@ -44,6 +45,9 @@ public:
     };
     const QVector<ScaleOutcome>& outcomes() const { return outcomes_; }
     static QString resultsFileName() { return QStringLiteral("Olvado.Results"); }
+
+    // The folder of the lines' lock files (see PortLocks); none: lines are not locked.
+    void setPortLockFolder(const QString& folder) { portLocks_.setFolder(folder); }
 
     void ReadIniFile();
     // Lines appended to the scale program's Status.log (its folder from Olvado.Ini); nothing when
@@ -89,4 +93,5 @@ private:
     int runAll();
     void writeResults();
     CommandTable commands_;
+    PortLocks portLocks_;
 };

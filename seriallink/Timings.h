@@ -12,6 +12,7 @@ struct Timings {
     int countdownTickMs = 1000;
     int pauseSeconds = 12;
     int pollSliceMs = 20;  // longest stretch without a look at the window's events
+    int portWaitMs = 300000;  // a line another run holds is waited for this long
 
     int reportIdleLimitMs = 0;  // a report that stays silent this long ends (0: never)
     int queryLimitMs = 0;       // an unanswered DOWNLOAD query gives up after this (0: never)

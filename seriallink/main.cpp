@@ -29,13 +29,16 @@ const QString kUsage = QStringLiteral(
     "  TARVIK_UNATTENDED=1, QT_QPA_PLATFORM=offscreen\n"
     "                             headless: messages go to standard error as \"MSG: text\"\n"
     "                             lines, and every wait is bounded\n"
+    "  TARVIK_PORT_WAIT=SECONDS   how long a serial line another run holds is waited for\n"
+    "                             (default 300); every line is locked for the run by a file\n"
+    "                             tarvik-serial-DEVICE.lock in the temporary folder (TMPDIR)\n"
     "\n"
     "Exit status:\n"
     "  0   every scale took its whole command table\n"
     "  1   something was not delivered\n"
     "  2   NETWORK.DEF missing\n"
     "  3   Kora.Cmd missing\n"
-    "  4   a port could not be opened\n"
+    "  4   a port could not be opened, or another run held it past the wait\n"
     "  64  an unknown argument (this text on standard error)\n");
 
 }  // namespace
@@ -61,9 +64,13 @@ int main(int argc, char** argv) {
 
     QtSerialLine port;
     SteadyClock clock;
-    const Timings timings = msg::headless() ? Timings::headless() : Timings();
+    Timings timings = msg::headless() ? Timings::headless() : Timings();
+    bool waitSet = false;
+    const int waitSeconds = qEnvironmentVariableIntValue("TARVIK_PORT_WAIT", &waitSet);
+    if (waitSet && waitSeconds >= 0) timings.portWaitMs = waitSeconds * 1000;
 
     FormTorvel1 form(QDir::currentPath(), port, clock, timings);
+    form.flow().setPortLockFolder(QDir::tempPath());
     form.flow().ReadIniFile();
     form.show();
 

@@ -61,7 +61,8 @@ void SimScale::loop() {
         if (r > 0 && (p.revents & POLLIN)) {
             const ssize_t n = ::read(pty_.master(), buf, sizeof buf);
             if (n > 0) {
-                if (firstByteMs_ == 0) firstByteMs_ = QDateTime::currentMSecsSinceEpoch();
+                lastByteMs_ = QDateTime::currentMSecsSinceEpoch();
+                if (firstByteMs_ == 0) firstByteMs_ = lastByteMs_.load();
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     received_.append(buf, static_cast<int>(n));

@@ -27,6 +27,8 @@ public:
     qint64 bytesSent() const;
     // Wall-clock milliseconds since the epoch of the first byte received; 0 before that.
     qint64 firstByteMs() const { return firstByteMs_; }
+    // Wall-clock milliseconds since the epoch of the last byte received; 0 before the first.
+    qint64 lastByteMs() const { return lastByteMs_; }
 
 protected:
     // Called on the scale's thread with the bytes not consumed yet; returns how many it used.
@@ -46,4 +48,5 @@ private:
     QByteArray pending_;
     std::atomic<qint64> sent_{0};
     std::atomic<qint64> firstByteMs_{0};
+    std::atomic<qint64> lastByteMs_{0};
 };
