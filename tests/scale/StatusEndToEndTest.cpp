@@ -13,12 +13,14 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <vector>
 
 #include "seriallink/sim/AcBc3000Sim.h"
 #include "status/ScaleHistory.h"
 #include "status/StatusConnection.h"
 #include "tests/support/HostFile.h"
+#include "tests/support/QueryCount.h"
 #include "tests/support/ScaleProgram.h"
 #include "tests/support/TempDatabase.h"
 #include "tools/scalesim/SimAstraXT.h"
@@ -349,4 +351,83 @@ TEST(StatusEndToEnd, HelpNeedsNoDisplayAndUnknownArgumentsAreRefused) {
             EXPECT_TRUE(out.isEmpty()) << out.toStdString();
         }
     }
+}
+
+// Three serial scales of one branch on three lines, the third line's device missing: the two
+// lines are served at the same time (each simulated scale's bytes overlap the other's in time),
+// each scale gets byte for byte what a scale alone on its line gets, and the line that fails
+// fails only its own scale in the history while the branch's PLUs stay to be sent.
+TEST(StatusEndToEnd, SerialLinesAreServedAtOnceEachWithTheBytesItGetsAlone) {
+    TempDatabase db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    const QString home = db.dir();
+    hostfile::write(home + "SUBE1.TXT", 1, 40, hostfile::allWeighed);
+    // A scale that takes its time over every frame, as a real line does, so that two runs one
+    // after the other could not overlap.
+    const auto slow = [](AcBc3000Sim& s) {
+        s.setFrameReply([](int, const QByteArray&) {
+            QThread::msleep(25);
+            return QByteArray(1, 0x06);
+        });
+    };
+    const auto ports = [&](const QStringList& lines) {
+        QFile f(home + "Olvado.Ports");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lines.join("\r\n").toLocal8Bit() + "\r\n");
+    };
+    const QString branch = QString(
+                               "INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES "
+                               "(1, 'Bir', '%1SUBE1.TXT')")
+                               .arg(home);
+
+    // Alone on its line: today's single run in the comms folder.
+    AcBc3000Sim alone;
+    ASSERT_TRUE(alone.ok());
+    alone.start();
+    ports({"COM1=" + alone.device()});
+    ASSERT_TRUE(db.exec({hostfile::kLayout, branch, machine(1, 1, 1, 4, "9600,N,8,1", 0, "Bir")}))
+        << db.error().toStdString();
+    ProgramRun r = runScale(home, {"auto"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList aloneLog = alone.log();
+    ASSERT_EQ(alone.bodies().size(), 40);
+
+    AcBc3000Sim s1, s2;
+    ASSERT_TRUE(s1.ok() && s2.ok());
+    slow(s1);
+    slow(s2);
+    s1.start();
+    s2.start();
+    ports({"COM1=" + s1.device(), "COM2=" + s2.device(), "COM3=/dev/tarvik-no-such-line"});
+    ASSERT_TRUE(db.exec({machine(1, 1, 2, 4, "9600,N,8,1", 1, "Iki"),
+                         machine(1, 1, 3, 4, "9600,N,8,1", 2, "Yok"),
+                         "UPDATE PLUTABLE SET RECCHANGED = 1"}))
+        << db.error().toStdString();
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    r = runScale(home, {"auto"});
+    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("MSG: COM3: (/dev/tarvik-no-such-line) açılamadı"))
+        << r.err.toStdString();
+    EXPECT_EQ(s1.log(), aloneLog);
+    EXPECT_EQ(s2.log(), aloneLog);
+    EXPECT_LT(s1.firstByteMs(), s2.lastByteMs());
+    EXPECT_LT(s2.firstByteMs(), s1.lastByteMs());
+
+    for (int m : {1, 2}) {
+        const QVector<status::Attempt> h = history(db, 1, 1, m);
+        ASSERT_FALSE(h.isEmpty()) << m;
+        EXPECT_TRUE(h[0].ok) << m << h[0].error.toStdString();
+        EXPECT_EQ(h[0].toSend, 40);
+        EXPECT_EQ(h[0].acked, 40);
+        EXPECT_GE(h[0].at, before);
+    }
+    const QVector<status::Attempt> h = history(db, 1, 1, 3);
+    ASSERT_EQ(h.size(), 1);
+    EXPECT_FALSE(h[0].ok);
+    EXPECT_EQ(h[0].acked, 0);
+    EXPECT_TRUE(h[0].error.startsWith("COM3 açılamadı")) << h[0].error.toStdString();
+    // The branch was not sent whole: its PLUs stay marked for the next sending.
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 40);
+    // The runs' folders are gone with the sending.
+    EXPECT_FALSE(QDir(home + "Olvado.Runs").exists());
 }

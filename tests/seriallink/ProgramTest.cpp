@@ -2,12 +2,17 @@
 // files the scale program writes, against simulated scales on pseudo-terminal pairs.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 
+#include "data/Cp1254.h"
+#include "seriallink/PortLock.h"
 #include "seriallink/sim/AcBc3000Sim.h"
 #include "seriallink/sim/AstraSim.h"
 #include "tests/seriallink/SerialTestUtil.h"
@@ -41,16 +46,20 @@ protected:
                               crlf({"COM1=" + acbc.device(), "COM3=" + astra.device()})));
     }
 
-    Outcome run(int timeoutMs = 60000) {
-        acbc.start();
-        astra.start();
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
+    // Starts the program in `folder`, headless, with its line locks in the test's own folder
+    // and, when `portWaitSeconds` is not negative, that wait for a line another run holds.
+    void start(QProcess& p, const QString& folder, int portWaitSeconds = -1) {
+        p.setWorkingDirectory(folder);
         p.setProgram(QString::fromLocal8Bit(qgetenv("TARVIK_BIN")) + "/Olvado");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TMPDIR", locks.path());
+        if (portWaitSeconds >= 0) env.insert("TARVIK_PORT_WAIT", QString::number(portWaitSeconds));
         p.setProcessEnvironment(env);
         p.start();
+    }
+
+    static Outcome finish(QProcess& p, int timeoutMs = 60000) {
         Outcome r;
         r.finished = p.waitForFinished(timeoutMs);
         if (!r.finished) p.kill();
@@ -61,7 +70,16 @@ protected:
         return r;
     }
 
+    Outcome run(int timeoutMs = 60000, int portWaitSeconds = -1) {
+        acbc.start();
+        astra.start();
+        QProcess p;
+        start(p, dir.path(), portWaitSeconds);
+        return finish(p, timeoutMs);
+    }
+
     QTemporaryDir dir;
+    QTemporaryDir locks;
     AcBc3000Sim acbc;
     AstraSim astra;
 };
@@ -335,4 +353,65 @@ TEST_F(ProgramTest, APluNumberWiderThanTheScaleFieldIsLeftOutAndSaid) {
         log.contains("012345 nolu PLU COM1 PAKETLEME teraziye g\xF6nderilmedi: PLUKODU alana "
                      "s\xFD\xF0m\xFDyor !\r\n"))
         << log.toStdString();
+}
+
+// A line another run holds (its lock taken here) is never opened: after the wait the run ends
+// with exit code 4, says which line and who holds it, and keeps that reason for the scale in
+// Olvado.Results. Once the line is free, the same files go through.
+TEST_F(ProgramTest, ALineAnotherRunHoldsIsNeverOpenedAndTheRunFailsClearly) {
+    files({networkRecord(1, "AC/BC", 1, 1)}, {plu(42).line()});
+    QLockFile held(PortLocks::path(locks.path(), acbc.device()));
+    ASSERT_TRUE(held.tryLock(0));
+    const QString why = QString("başka bir gönderim kullanıyor (süreç %1), 1 sn beklendi")
+                            .arg(QCoreApplication::applicationPid());
+    Outcome r = run(60000, 1);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_EQ(r.messages, QStringList({"COM1: (" + acbc.device() + ") kullanılamadı: " + why +
+                                       " İşlem Durduruluyor..."}));
+    EXPECT_TRUE(acbc.received().isEmpty());
+    EXPECT_EQ(readFile(dir.filePath("Olvado.Results")),
+              cp1254::encode("1;failed;0;0;COM1 kullanılamadı: " + why + "\r\n"));
+
+    held.unlock();
+    r = run(60000, 1);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.messages.join("|").toStdString();
+    EXPECT_EQ(acbc.bodies(), QList<QByteArray>{goldenBody("acbc_plu42_weighed")});
+}
+
+// Two runs started together for one line (each from its own folder): the second waits for the
+// first, so the scale receives the whole conversation of one run and then the whole of the
+// other, each exactly what one run alone sends.
+TEST_F(ProgramTest, TwoRunsForOneLineTakeItInTurn) {
+    const QStringList commands = {plu(1).line(), plu(2).line(), plu(3).line(), plu(4).line()};
+    files({networkRecord(1, "AC/BC", 1, 1)}, commands);
+    ASSERT_TRUE(run().exitCode == 0);
+    const QStringList alone = acbc.log();
+    ASSERT_EQ(acbc.bodies().size(), 4);
+
+    AcBc3000Sim shared;
+    // Slow acknowledgements keep the first run on the line while the second one starts.
+    shared.setFrameReply([](int, const QByteArray&) {
+        QThread::msleep(100);
+        return QByteArray(1, 0x06);
+    });
+    shared.start();
+    QDir root(dir.path());
+    QProcess runs[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString folder = root.filePath(QString("run%1").arg(i));
+        ASSERT_TRUE(root.mkpath(folder));
+        ASSERT_TRUE(
+            writeFile(folder + "/NETWORK.DEF", networkDef({networkRecord(1, "AC/BC", 1, 1)})));
+        ASSERT_TRUE(writeFile(folder + "/Kora.CMD", crlf(commands)));
+        ASSERT_TRUE(writeFile(folder + "/Olvado.Ports", crlf({"COM1=" + shared.device()})));
+        start(runs[i], folder);
+    }
+    for (QProcess& p : runs) {
+        const Outcome r = finish(p);
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 0) << r.messages.join("|").toStdString();
+    }
+    EXPECT_EQ(shared.log(), alone + alone);
 }
