@@ -358,10 +358,20 @@ TEST(StatusEndToEnd, HelpNeedsNoDisplayAndUnknownArgumentsAreRefused) {
 // each scale gets byte for byte what a scale alone on its line gets, and the line that fails
 // fails only its own scale in the history while the branch's PLUs stay to be sent.
 TEST(StatusEndToEnd, SerialLinesAreServedAtOnceEachWithTheBytesItGetsAlone) {
-    TempDatabase db;
-    ASSERT_TRUE(db.ok()) << db.error().toStdString();
-    const QString home = db.dir();
-    hostfile::write(home + "SUBE1.TXT", 1, 40, hostfile::allWeighed);
+    // The same store twice: once with one serial scale alone on its line (today's single run in
+    // the comms folder), once with three scales on three lines.
+    const auto store = [](TempDatabase& db, const QStringList& ports, const QStringList& scales) {
+        const QString home = db.dir();
+        hostfile::write(home + "SUBE1.TXT", 1, 40, hostfile::allWeighed);
+        QFile f(home + "Olvado.Ports");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ports.join("\r\n").toLocal8Bit() + "\r\n");
+        QStringList sql = {hostfile::kLayout,
+                           QString("INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES "
+                                   "(1, 'Bir', '%1SUBE1.TXT')")
+                               .arg(home)};
+        ASSERT_TRUE(db.exec(sql + scales)) << db.error().toStdString();
+    };
     // A scale that takes its time over every frame, as a real line does, so that two runs one
     // after the other could not overlap.
     const auto slow = [](AcBc3000Sim& s) {
@@ -370,52 +380,43 @@ TEST(StatusEndToEnd, SerialLinesAreServedAtOnceEachWithTheBytesItGetsAlone) {
             return QByteArray(1, 0x06);
         });
     };
-    const auto ports = [&](const QStringList& lines) {
-        QFile f(home + "Olvado.Ports");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(lines.join("\r\n").toLocal8Bit() + "\r\n");
-    };
-    const QString branch = QString(
-                               "INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES "
-                               "(1, 'Bir', '%1SUBE1.TXT')")
-                               .arg(home);
 
-    // Alone on its line: today's single run in the comms folder.
+    TempDatabase first;
+    ASSERT_TRUE(first.ok()) << first.error().toStdString();
     AcBc3000Sim alone;
     ASSERT_TRUE(alone.ok());
     alone.start();
-    ports({"COM1=" + alone.device()});
-    ASSERT_TRUE(db.exec({hostfile::kLayout, branch, machine(1, 1, 1, 4, "9600,N,8,1", 0, "Bir")}))
-        << db.error().toStdString();
-    ProgramRun r = runScale(home, {"auto"});
+    store(first, {"COM1=" + alone.device()}, {machine(1, 1, 1, 4, "9600,N,8,1", 0, "Bir")});
+    ProgramRun r = runScale(first.dir(), {"auto"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList aloneLog = alone.log();
     ASSERT_EQ(alone.bodies().size(), 40);
 
+    TempDatabase db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
     AcBc3000Sim s1, s2;
     ASSERT_TRUE(s1.ok() && s2.ok());
     slow(s1);
     slow(s2);
     s1.start();
     s2.start();
-    ports({"COM1=" + s1.device(), "COM2=" + s2.device(), "COM3=/dev/tarvik-no-such-line"});
-    ASSERT_TRUE(db.exec({machine(1, 1, 2, 4, "9600,N,8,1", 1, "Iki"),
-                         machine(1, 1, 3, 4, "9600,N,8,1", 2, "Yok"),
-                         "UPDATE PLUTABLE SET RECCHANGED = 1"}))
-        << db.error().toStdString();
+    store(db, {"COM1=" + s1.device(), "COM2=" + s2.device(), "COM3=/dev/tarvik-no-such-line"},
+          {machine(1, 1, 1, 4, "9600,N,8,1", 0, "Bir"), machine(1, 1, 2, 4, "9600,N,8,1", 1, "Iki"),
+           machine(1, 1, 3, 4, "9600,N,8,1", 2, "Yok")});
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
-    r = runScale(home, {"auto"});
+    r = runScale(db.dir(), {"auto"});
     EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("MSG: COM3: (/dev/tarvik-no-such-line) açılamadı"))
         << r.err.toStdString();
-    EXPECT_EQ(s1.log(), aloneLog);
-    EXPECT_EQ(s2.log(), aloneLog);
+    // Compared whole; printed short when they differ.
+    EXPECT_TRUE(s1.log() == aloneLog) << s1.log().join("|").left(2000).toStdString();
+    EXPECT_TRUE(s2.log() == aloneLog) << s2.log().join("|").left(2000).toStdString();
     EXPECT_LT(s1.firstByteMs(), s2.lastByteMs());
     EXPECT_LT(s2.firstByteMs(), s1.lastByteMs());
 
     for (int m : {1, 2}) {
         const QVector<status::Attempt> h = history(db, 1, 1, m);
-        ASSERT_FALSE(h.isEmpty()) << m;
+        ASSERT_EQ(h.size(), 1) << m;
         EXPECT_TRUE(h[0].ok) << m << h[0].error.toStdString();
         EXPECT_EQ(h[0].toSend, 40);
         EXPECT_EQ(h[0].acked, 40);
@@ -428,6 +429,6 @@ TEST(StatusEndToEnd, SerialLinesAreServedAtOnceEachWithTheBytesItGetsAlone) {
     EXPECT_TRUE(h[0].error.startsWith("COM3 açılamadı")) << h[0].error.toStdString();
     // The branch was not sent whole: its PLUs stay marked for the next sending.
     EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 40);
-    // The runs' folders are gone with the sending.
-    EXPECT_FALSE(QDir(home + "Olvado.Runs").exists());
+    // The runs' folders go with the sending.
+    EXPECT_FALSE(QDir(db.dir() + "Olvado.Runs").exists());
 }
