@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -431,4 +434,58 @@ TEST(StatusEndToEnd, SerialLinesAreServedAtOnceEachWithTheBytesItGetsAlone) {
     EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 40);
     // The runs' folders go with the sending.
     EXPECT_FALSE(QDir(db.dir() + "Olvado.Runs").exists());
+}
+
+// SIGTERM while two serial lines are being served: every run of the serial link program ends
+// with the scale program (none is left working in the store's folder), the sending does not pass
+// for done, and the branch's PLUs stay marked.
+TEST(StatusEndToEnd, SigtermEndsEverySerialRun) {
+    TempDatabase db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    const QString home = db.dir();
+    hostfile::write(home + "SUBE1.TXT", 1, 40, hostfile::allWeighed);
+    AcBc3000Sim s1, s2;
+    ASSERT_TRUE(s1.ok() && s2.ok());
+    for (AcBc3000Sim* s : {&s1, &s2})
+        s->setFrameReply([](int, const QByteArray&) {
+            QThread::msleep(200);
+            return QByteArray(1, 0x06);
+        });
+    s1.start();
+    s2.start();
+    {
+        QFile f(home + "Olvado.Ports");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("COM1=" + s1.device() + "\r\nCOM2=" + s2.device() + "\r\n").toLocal8Bit());
+    }
+    ASSERT_TRUE(db.exec({hostfile::kLayout,
+                         QString("INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES "
+                                 "(1, 'Bir', '%1SUBE1.TXT')")
+                             .arg(home),
+                         machine(1, 1, 1, 4, "9600,N,8,1", 0, "Bir"),
+                         machine(1, 1, 2, 4, "9600,N,8,1", 1, "Iki")}))
+        << db.error().toStdString();
+
+    QProcess p;
+    startScaleProgram(p, home, QStringList{"auto"});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QElapsedTimer t;
+    t.start();
+    while ((s1.bodies().isEmpty() || s2.bodies().isEmpty()) && t.elapsed() < 60000)
+        QThread::msleep(20);
+    ASSERT_FALSE(s1.bodies().isEmpty() || s2.bodies().isEmpty());
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(p.exitCode(), 0);
+    EXPECT_LT(s1.bodies().size(), 40);
+    EXPECT_LT(s2.bodies().size(), 40);
+    // No process keeps working in the store's folder.
+    const QString root = QFileInfo(home).canonicalFilePath();
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        const QString cwd = QFileInfo("/proc/" + pid + "/cwd").canonicalFilePath();
+        EXPECT_FALSE(!cwd.isEmpty() && cwd.startsWith(root))
+            << pid.toStdString() << " " << cwd.toStdString();
+    }
+    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 40);
 }
