@@ -138,7 +138,8 @@ void CallOlvadoRuns(const QString& commsFolder, QVector<OlvadoRun>& runs) {
     QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
     std::vector<std::unique_ptr<QProcess>> procs(runs.size());
     int going = 0;
-    bool stopping = false;
+    // A sending asked to stop before its serial lines came starts none of them.
+    bool stopping = stoprequest::requested();
     QDeadlineTimer killAt;
 
     const auto failed = [] { msg::error(QStringLiteral(" Ishida ile iletişim kurulamadı !")); };
