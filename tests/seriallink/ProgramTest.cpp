@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
@@ -414,4 +415,24 @@ TEST_F(ProgramTest, TwoRunsForOneLineTakeItInTurn) {
         EXPECT_EQ(r.exitCode, 0) << r.messages.join("|").toStdString();
     }
     EXPECT_EQ(shared.log(), alone + alone);
+}
+
+// A run that was killed leaves its lock file behind; the next run takes the line over at once,
+// as the process that held it is gone.
+TEST_F(ProgramTest, ALockLeftByAKilledRunIsTakenOver) {
+    files({networkRecord(1, "AC/BC", 1, 1)}, {plu(42).line()});
+    QProcess gone;
+    gone.start("/bin/sleep", {"60"});
+    ASSERT_TRUE(gone.waitForStarted(10000));
+    const qint64 pid = gone.processId();
+    gone.kill();
+    ASSERT_TRUE(gone.waitForFinished(10000));
+    ASSERT_TRUE(writeFile(
+        PortLocks::path(locks.path(), acbc.device()),
+        QByteArray::number(pid) + "\nOlvado\n" + QSysInfo::machineHostName().toUtf8() + "\n"));
+    const Outcome r = run(60000, 1);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.messages.join("|").toStdString();
+    EXPECT_EQ(acbc.bodies(), QList<QByteArray>{goldenBody("acbc_plu42_weighed")});
+    EXPECT_FALSE(QFile::exists(PortLocks::path(locks.path(), acbc.device())));
 }
