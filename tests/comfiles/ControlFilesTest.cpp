@@ -179,6 +179,7 @@ TEST_F(ControlFiles, SerialNetworkListsTheSerialScalesInTableOrder) {
     const struct {
         int branch, department;
         QStringList records;
+        int port = -1;
     } cases[] = {
         {-1,
          -1,
@@ -191,14 +192,27 @@ TEST_F(ControlFiles, SerialNetworkListsTheSerialScalesInTableOrder) {
         {-1, 2, {defRecord(1, "AC/BC", "17", "19200,O,8,1", 2, "1234567890123456789012345")}},
         {1, 0, {defRecord(1, "AC/BC", "10", "2400,E,7,2", 1, "Şarküteri reyonu kasa 1")}},
         {7, -1, {}},
+        // One serial line's file (PORT column value), numbered from 1 as a file of its own.
+        {-1, -1, {astra}, 1},
+        {-1, -1, {defRecord(1, "AC/BC", "10", "2400,E,7,2", 1, "Şarküteri reyonu kasa 1")}, 9},
+        {0, -1, {defRecord(1, "Astra", "01", "9600,N,8,1", 1, "Terazi")}, 0},
+        {1, -1, {}, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.branch) + "/" + std::to_string(c.department));
-        ASSERT_TRUE(CreNetworkDef_Olvado(ctx_, c.branch, c.department));
+        SCOPED_TRACE(std::to_string(c.branch) + "/" + std::to_string(c.department) + "/" +
+                     std::to_string(c.port));
+        ASSERT_TRUE(CreNetworkDef_Olvado(ctx_, c.branch, c.department, c.port));
         QStringList lines;
         for (const QString& r : c.records) lines << " " << r << " ";
         EXPECT_EQ(read("NETWORK.DEF"), crlf(lines));
     }
+    // The lines a sending runs apart, and the scales each run's results stand for.
+    EXPECT_EQ(SerialLinkPorts(*ctx_.KoraDM, -1, -1), QVector<int>({0, 1, 9, 16}));
+    EXPECT_EQ(SerialLinkPorts(*ctx_.KoraDM, 1, -1), QVector<int>({9, 16}));
+    const QVector<SerialLinkScale> onLine = SerialLinkScales(*ctx_.KoraDM, 1, -1, 16);
+    ASSERT_EQ(onLine.size(), 1);
+    EXPECT_EQ(onLine[0].group, 4);
+    EXPECT_EQ(onLine[0].machine, 2);
     // The worked example, spelled out.
     ASSERT_TRUE(CreNetworkDef_Olvado(ctx_, 0, 0));
     EXPECT_EQ(
