@@ -138,8 +138,7 @@ struct SerialLinkScale {
     int branch = 0, department = 0, group = 0, machine = 0;
 };
 // The scales CreNetworkDef_Olvado(branch, department, port) lists, record number 1 first.
-QVector<SerialLinkScale> SerialLinkScales(TKoraDM& dm, int branch, int department,
-                                          int port = -1);
+QVector<SerialLinkScale> SerialLinkScales(TKoraDM& dm, int branch, int department, int port = -1);
 // One line of Olvado.Results: what the serial link program's last run did for record `entry`
 // of NETWORK.DEF.
 struct SerialLinkResult {

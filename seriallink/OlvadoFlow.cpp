@@ -80,7 +80,8 @@ void OlvadoFlow::writeResults() {
     for (const ScaleOutcome& o : outcomes_) {
         QString reason = o.ok ? QString() : o.reason;
         // A scale the run stopped at before serving it keeps the reason it was given.
-        if (!o.ok && !o.reached && reason.isEmpty()) reason = QStringLiteral("Terazinin sırası gelmeden işlem durdu.");
+        if (!o.ok && !o.reached && reason.isEmpty())
+            reason = QStringLiteral("Terazinin sırası gelmeden işlem durdu.");
         reason.replace(QLatin1Char(';'), QLatin1Char(','))
             .replace(QLatin1Char('\n'), QLatin1Char(' '));
         f.write(cp1254::encode(QStringLiteral("%1;%2;%3;%4;%5")
