@@ -204,6 +204,13 @@ int OlvadoFlow::runAll() {
         }
     } catch (const StopRequested&) {
         port_.close();
+        // The scale being served keeps in its results what it took before the stop.
+        if (outcome >= 0 && outcomes_[outcome].reached) {
+            ScaleOutcome& result = outcomes_[outcome];
+            result.taken = taken_;
+            result.reason =
+                QStringLiteral("İşlem durduruldu (%1 / %2).").arg(taken_).arg(result.rows);
+        }
         return NotDelivered;
     }
     if (served == 0) {

@@ -1,6 +1,15 @@
 #include <QApplication>
 #include <QDir>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <cstdlib>
+
+#ifdef Q_OS_LINUX
+#include <pthread.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+#endif
 
 #include "seriallink/Clock.h"
 #include "seriallink/FormTorvel1.h"
@@ -41,6 +50,35 @@ const QString kUsage = QStringLiteral(
     "  4   a port could not be opened, or another run held it past the wait\n"
     "  64  an unknown argument (this text on standard error)\n");
 
+#ifdef Q_OS_LINUX
+sigset_t stopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
+// SIGTERM and SIGINT (the scale program ending its sending) stop the run as the stop button
+// does: the scale being served and the results are written, the line's lock goes. A second
+// signal ends the program at once.
+void stopOnSignals(FormTorvel1& form) {
+    const sigset_t set = stopSignals();
+    const int fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd < 0) return;
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &form);
+    QObject::connect(notifier, &QSocketNotifier::activated, &form, [fd, &form] {
+        static bool stopping = false;
+        signalfd_siginfo info;
+        while (::read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        }
+        if (stopping) std::_Exit(OlvadoFlow::NotDelivered);
+        stopping = true;
+        form.flow().Command3_Click();
+    });
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +91,12 @@ int main(int argc, char** argv) {
         programargs::refuse(QStringLiteral("Olvado"), args.first(), kUsage);
         return programargs::kUsageExit;
     }
+#ifdef Q_OS_LINUX
+    // Blocked before any thread starts, so every thread inherits the block and the signals are
+    // read on the window thread only.
+    const sigset_t blocked = stopSignals();
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+#endif
     // Started by the unattended scale run, often where there is no screen: then it works
     // headless.
     platformchoice::chooseOffscreenWhenHeadless(false);
@@ -71,6 +115,9 @@ int main(int argc, char** argv) {
 
     FormTorvel1 form(QDir::currentPath(), port, clock, timings);
     form.flow().setPortLockFolder(QDir::tempPath());
+#ifdef Q_OS_LINUX
+    stopOnSignals(form);
+#endif
     form.flow().ReadIniFile();
     form.show();
 

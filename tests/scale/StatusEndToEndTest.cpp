@@ -19,6 +19,7 @@
 #include <QThread>
 #include <vector>
 
+#include "seriallink/PortLock.h"
 #include "seriallink/sim/AcBc3000Sim.h"
 #include "status/ScaleHistory.h"
 #include "status/StatusConnection.h"
@@ -488,4 +489,16 @@ TEST(StatusEndToEnd, SigtermEndsEverySerialRun) {
             << pid.toStdString() << " " << cwd.toStdString();
     }
     EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1"), 40);
+    // Each run stopped in order: its scale's history holds the stop and no more than the scale
+    // received, and the line's lock is gone with the run.
+    for (const AcBc3000Sim* s : {&s1, &s2}) {
+        const int m = s == &s1 ? 1 : 2;
+        const QVector<status::Attempt> h = history(db, 1, 1, m);
+        ASSERT_EQ(h.size(), 1) << m;
+        EXPECT_FALSE(h[0].ok);
+        EXPECT_EQ(h[0].toSend, 40);
+        EXPECT_LE(h[0].acked, s->bodies().size());
+        EXPECT_TRUE(h[0].error.startsWith("İşlem durduruldu (")) << h[0].error.toStdString();
+        EXPECT_FALSE(QFile::exists(PortLocks::path(QDir::tempPath(), s->device())));
+    }
 }

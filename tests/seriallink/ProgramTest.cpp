@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -434,5 +435,35 @@ TEST_F(ProgramTest, ALockLeftByAKilledRunIsTakenOver) {
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0) << r.messages.join("|").toStdString();
     EXPECT_EQ(acbc.bodies(), QList<QByteArray>{goldenBody("acbc_plu42_weighed")});
+    EXPECT_FALSE(QFile::exists(PortLocks::path(locks.path(), acbc.device())));
+}
+
+// SIGTERM (the scale program stopping its sending) stops the run as the stop button does: exit
+// code 1, the scale being served keeps in Olvado.Results the rows it took before the stop, and
+// the line's lock goes with the run.
+TEST_F(ProgramTest, SigtermStopsTheRunInOrder) {
+    files({networkRecord(1, "AC/BC", 1, 1)},
+          {plu(1).line(), plu(2).line(), plu(3).line(), plu(4).line()});
+    acbc.setFrameReply([](int, const QByteArray&) {
+        QThread::msleep(300);
+        return QByteArray(1, 0x06);
+    });
+    acbc.start();
+    QProcess p;
+    start(p, dir.path());
+    ASSERT_TRUE(waitUntil([&] { return acbc.bodies().size() >= 2; }, 30000));
+    p.terminate();
+    const Outcome r = finish(p);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(r.exitCode, 1);
+    const QString results = cp1254::decode(readFile(dir.filePath("Olvado.Results")));
+    const QRegularExpression line(R"(^1;failed;4;(\d);İşlem durduruldu \((\d) / 4\)\.\r\n$)");
+    const QRegularExpressionMatch m = line.match(results);
+    ASSERT_TRUE(m.hasMatch()) << results.toStdString();
+    EXPECT_EQ(m.captured(1), m.captured(2));
+    EXPECT_GE(m.captured(1).toInt(), 1);
+    EXPECT_LT(m.captured(1).toInt(), 4);
+    EXPECT_LE(m.captured(1).toInt(), acbc.bodies().size());
     EXPECT_FALSE(QFile::exists(PortLocks::path(locks.path(), acbc.device())));
 }
