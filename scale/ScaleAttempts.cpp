@@ -289,45 +289,49 @@ public:
 private:
     void loop() {
         const QString name = QStringLiteral("tarvik-history-writer");
-        QString open;  // the database the connection is open on
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
-            if (queue_.empty() && !open.isEmpty()) {
-                lock.unlock();
-                status::closeConnection(name);
-                lock.lock();
-                open.clear();
-                continue;
-            }
             changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
             if (queue_.empty()) return;  // stopping, nothing left
-            Batch b = std::move(queue_.front());
-            queue_.pop_front();
             busy_ = true;
+            QString open;  // the database the connection is open on
+            while (!queue_.empty()) {
+                Batch b = std::move(queue_.front());
+                queue_.pop_front();
+                lock.unlock();
+                const QString error = write(name, b, &open);
+                lock.lock();
+                if (!error.isEmpty()) errors_ << error;
+            }
+            // Nothing waits: the connection goes, so that no attachment outlives the work.
             lock.unlock();
-            QString error;
-            if (open != b.gdbFile) {
-                status::closeConnection(name);
-                open.clear();
-            }
-            QSqlDatabase db = status::openConnection(name, b.gdbFile, b.settings, &error);
-            if (db.isOpen()) {
-                open = b.gdbFile;
-                // A trim scans the index of the whole history: once an hour is enough.
-                const QDateTime now = QDateTime::currentDateTimeUtc();
-                const QDateTime last = lastTrim_.value(b.gdbFile);
-                const bool trim = !last.isValid() || last.secsTo(now) >= 3600;
-                if (status::writeAttempts(db, b.attempts, trim ? status::keepDays(b.iniFile) : 0,
-                                          &error, now) &&
-                    trim)
-                    lastTrim_.insert(b.gdbFile, now);
-            }
-            db = QSqlDatabase();
+            status::closeConnection(name);
             lock.lock();
-            if (!error.isEmpty()) errors_ << error;
             busy_ = false;
             changed_.notify_all();
         }
+    }
+
+    // One batch through the connection `name`, opened on its database if need be; the reason
+    // when it failed.
+    QString write(const QString& name, const Batch& b, QString* open) {
+        QString error;
+        if (*open != b.gdbFile) {
+            status::closeConnection(name);
+            open->clear();
+        }
+        QSqlDatabase db = status::openConnection(name, b.gdbFile, b.settings, &error);
+        if (!db.isOpen()) return error;
+        *open = b.gdbFile;
+        // A trim scans the index of the whole history: once an hour is enough.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime last = lastTrim_.value(b.gdbFile);
+        const bool trim = !last.isValid() || last.secsTo(now) >= 3600;
+        if (status::writeAttempts(db, b.attempts, trim ? status::keepDays(b.iniFile) : 0, &error,
+                                  now) &&
+            trim)
+            lastTrim_.insert(b.gdbFile, now);
+        return error;
     }
 
     std::mutex m_;
