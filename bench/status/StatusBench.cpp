@@ -305,8 +305,12 @@ int main(int argc, char** argv) {
         "  with its history (%d attempts): handed over %.2f ms, commit beside the writer %.1f "
         "ms\n",
         written, median(handOver), median(commitBeside));
-    std::printf("history adds to the run  %8.1f ms = %.2f %% (target < 2 %%: %s)\n", added,
-                100.0 * added / run, added < run * 0.02 ? "met" : "NOT met");
+    std::sort(runs.begin(), runs.end());
+    std::printf(
+        "history adds to the run (hand-over + commit beside the writer - plain commit; the "
+        "transfers alone spread over %.1f .. %.1f ms)  %8.1f ms = %.2f %% (target < 2 %%: %s)\n",
+        runs.front(), runs.back(), added, 100.0 * added / run,
+        added < run * 0.02 ? "met" : "NOT met");
     std::printf(
         "the program's end (or the status view's refresh) then waits for the writer  median "
         "%.1f ms = %.2f %% of the run\n",
