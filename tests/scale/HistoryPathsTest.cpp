@@ -117,6 +117,35 @@ TEST_F(HistoryPaths, ARolledBackRunKeepsItsAttempts) {
               1);
 }
 
+// The writer trims after [Status] KeepDays= with the first attempts it writes into a database,
+// then at most once an hour: a row that grew old in between waits for the next trim.
+TEST_F(HistoryPaths, TheWriterTrimsOnceAnHour) {
+    {
+        QFile ini(db.dir() + "Tarvik.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Status]\r\nKeepDays=30\r\n");
+    }
+    const QString old =
+        "INSERT INTO SCALEHISTORY (SUBENO, DEPKODU, GRUPKODU, MAKKODU, ATTEMPTED, OPERATION, "
+        "RUNBY, TOSEND, ACKED, RESULT) VALUES (1, 0, 1, 1, DATEADD(-%1 DAY TO "
+        "CAST('NOW' AS TIMESTAMP)), 'plu', 'auto', 1, 1, 1)";
+    ASSERT_TRUE(db.exec({old.arg(40), old.arg(10)})) << db.error().toStdString();
+    open();
+    status::Attempt a;
+    a.scale = {1, 0, 1, 2};
+    a.operation = "keys";
+    a.by = "window";
+    a.ok = true;
+    scaleattempts::record(*dm, {a});
+    EXPECT_EQ(history({1, 0, 1, 1}).size(), 1);  // the one of 40 days ago went
+    EXPECT_EQ(history({1, 0, 1, 2}).size(), 1);
+
+    ASSERT_TRUE(db.exec({old.arg(200)})) << db.error().toStdString();
+    scaleattempts::record(*dm, {a});
+    EXPECT_EQ(history({1, 0, 1, 1}).size(), 2);
+    EXPECT_EQ(history({1, 0, 1, 2}).size(), 2);
+}
+
 // The serial link program reads the totals of the AC/BC 3000 scales of the NETWORK.DEF a PLU
 // sending left: the one that answers is ok with the report lines it sent, the silent one failed
 // with the handshake's reason. Without NETWORK.DEF the scale asked is failed, saying why.
