@@ -1,8 +1,19 @@
 #include "scale/ScaleAttempts.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
 
+#include "data/Cp1254.h"
 #include "data/TKoraDM.h"
 #include "status/StatusConnection.h"
 #include "transfer/TTrnBase.h"
@@ -101,6 +112,94 @@ QVector<status::Attempt> ofSerialRun(const QVector<SerialLinkScale>& scales,
     return out;
 }
 
+namespace {
+
+// The entries of NETWORK.DEF in the comms folder: record number, AC/BC or not, port, machine.
+struct NetworkEntry {
+    int number = 0;
+    bool acbc = false;
+    int port = 0;
+    int machine = 0;
+};
+
+QVector<NetworkEntry> networkEntries(const QString& commsFolder) {
+    QVector<NetworkEntry> out;
+    const QDir dir(commsFolder.isEmpty() ? QStringLiteral(".") : commsFolder);
+    QString path;
+    for (const QString& name : dir.entryList(QDir::Files))
+        if (name.compare(QLatin1String("NETWORK.DEF"), Qt::CaseInsensitive) == 0)
+            path = dir.filePath(name);
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return out;
+    static const QRegularExpression entry(QStringLiteral(
+        "#\\s*(\\d+).*TYPE:\\[([^\\]]*)\\].*ASYNPORT:\\[\\s*(\\d+)\\].*MACHINE:\\[\\s*(\\d+)"));
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QRegularExpressionMatch m = entry.match(cp1254::decode(raw).toUpper());
+        if (!m.hasMatch()) continue;
+        out.push_back({m.captured(1).toInt(), m.captured(2).trimmed() == QLatin1String("AC/BC"),
+                       m.captured(3).toInt(), m.captured(4).toInt()});
+    }
+    return out;
+}
+
+}  // namespace
+
+QVector<status::Attempt> ofSerialTotals(TKoraDM& dm, const QString& commsFolder,
+                                        const status::ScaleId& selected, const QString& by) {
+    const QVector<SerialLinkResult> results = ReadOlvadoResults(commsFolder);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto attempt = [&](const status::ScaleId& scale) {
+        status::Attempt a;
+        a.scale = scale;
+        a.at = now;
+        a.operation = QLatin1String(status::kTotals);
+        a.by = by;
+        return a;
+    };
+    QVector<status::Attempt> out;
+    QSqlQuery q(QSqlDatabase::database(dm.transParamConnection()));
+    q.setForwardOnly(true);
+    q.prepare(
+        QStringLiteral("SELECT SUBENO, DEPKODU, GRUPKODU, MAKKODU FROM NETPARAM WHERE "
+                       "MAKTIPI IN (4, 5) AND PORT = ? AND MAKKODU = ? ORDER BY GRUPKODU, "
+                       "MAKKODU, SUBENO, DEPKODU"));
+    for (const NetworkEntry& e : networkEntries(commsFolder)) {
+        if (!e.acbc) continue;
+        q.bindValue(0, e.port - 1);
+        q.bindValue(1, e.machine);
+        if (!q.exec()) continue;
+        std::optional<status::ScaleId> scale;
+        while (q.next()) {
+            const status::ScaleId id{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(),
+                                     q.value(3).toInt()};
+            bool taken = false;
+            for (const status::Attempt& a : out) taken = taken || a.scale == id;
+            if (taken) continue;
+            if (!scale || id == selected) scale = id;
+        }
+        if (!scale) continue;  // no such scale any more
+        status::Attempt a = attempt(*scale);
+        a.error = QStringLiteral("Seri hat programı bu teraziye ulaşmadı !");
+        for (const SerialLinkResult& r : results) {
+            if (r.entry != e.number) continue;
+            a.ok = r.ok;
+            a.toSend = r.rows;
+            a.acked = r.taken;
+            a.error = r.ok ? QString() : r.reason;
+            if (!r.ok && a.error.isEmpty()) a.error = QStringLiteral("Teraziden rapor alınamadı !");
+        }
+        out << a;
+    }
+    bool listed = false;
+    for (const status::Attempt& a : out) listed = listed || a.scale == selected;
+    if (!listed) {
+        status::Attempt a = attempt(selected);
+        a.error = QStringLiteral("Terazi NETWORK.DEF dosyasında yok: raporu okunmadı !");
+        out.prepend(a);
+    }
+    return out;
+}
+
 QVector<status::Attempt> ofAveryRun(TKoraDM& dm, bool ok, const QString& operation,
                                     const QString& by) {
     QVector<status::Attempt> out;
@@ -131,17 +230,132 @@ void collectInto(QVector<status::Attempt>* sink) {
     collected = sink;
 }
 
+namespace {
+
+// One record() call: where to write it and what.
+struct Batch {
+    QString gdbFile;
+    app::DbSettings settings;
+    QString iniFile;  // where [Status] KeepDays= is read when the history is trimmed
+    QVector<status::Attempt> attempts;
+};
+
+// The history's writer: a thread that takes the batches in the order they came, through a
+// connection it opens for a series of batches and closes when nothing more waits (no attachment
+// outlives the work: a test or a tool may replace the database file afterwards).
+class Writer {
+public:
+    static Writer& instance() {
+        static Writer* w = [] {
+            auto* made = new Writer;
+            // The thread ends with the application, after the last batch.
+            qAddPostRoutine([] { instance().stop(); });
+            return made;
+        }();
+        return *w;
+    }
+
+    void add(Batch b) {
+        std::unique_lock<std::mutex> lock(m_);
+        if (!thread_) {
+            stopping_ = false;
+            thread_ = QThread::create([this] { loop(); });
+            thread_->start();
+        }
+        queue_.push_back(std::move(b));
+        changed_.notify_all();
+    }
+
+    QStringList wait() {
+        std::unique_lock<std::mutex> lock(m_);
+        changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
+        QStringList errors;
+        errors.swap(errors_);
+        return errors;
+    }
+
+    void stop() {
+        {
+            std::unique_lock<std::mutex> lock(m_);
+            if (!thread_) return;
+            stopping_ = true;
+            changed_.notify_all();
+        }
+        thread_->wait();
+        delete thread_;
+        thread_ = nullptr;
+    }
+
+private:
+    void loop() {
+        const QString name = QStringLiteral("tarvik-history-writer");
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;  // stopping, nothing left
+            busy_ = true;
+            QString open;  // the database the connection is open on
+            while (!queue_.empty()) {
+                Batch b = std::move(queue_.front());
+                queue_.pop_front();
+                lock.unlock();
+                const QString error = write(name, b, &open);
+                lock.lock();
+                if (!error.isEmpty()) errors_ << error;
+            }
+            // Nothing waits: the connection goes, so that no attachment outlives the work.
+            lock.unlock();
+            status::closeConnection(name);
+            lock.lock();
+            busy_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    // One batch through the connection `name`, opened on its database if need be; the reason
+    // when it failed.
+    QString write(const QString& name, const Batch& b, QString* open) {
+        QString error;
+        if (*open != b.gdbFile) {
+            status::closeConnection(name);
+            open->clear();
+        }
+        QSqlDatabase db = status::openConnection(name, b.gdbFile, b.settings, &error);
+        if (!db.isOpen()) return error;
+        *open = b.gdbFile;
+        // A trim scans the index of the whole history: once an hour is enough.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime last = lastTrim_.value(b.gdbFile);
+        const bool trim = !last.isValid() || last.secsTo(now) >= 3600;
+        if (status::writeAttempts(db, b.attempts, trim ? status::keepDays(b.iniFile) : 0, &error,
+                                  now) &&
+            trim)
+            lastTrim_.insert(b.gdbFile, now);
+        return error;
+    }
+
+    std::mutex m_;
+    std::condition_variable changed_;
+    std::deque<Batch> queue_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    QStringList errors_;
+    QThread* thread_ = nullptr;
+    QHash<QString, QDateTime> lastTrim_;  // the writer thread's own
+};
+
+}  // namespace
+
 void record(const TKoraDM& dm, const QVector<status::Attempt>& attempts) {
     if (attempts.isEmpty()) return;
     if (collected) *collected += attempts;
-    const QString name = dm.transParamConnection() + QStringLiteral("#history");
-    QString error;
-    {
-        QSqlDatabase db = status::openConnection(name, dm.gdbFile(), dm.settings(), &error);
-        if (db.isOpen()) status::writeAttempts(db, attempts, status::keepDays(), &error);
-    }
-    status::closeConnection(name);
-    if (!error.isEmpty()) msg::error(QStringLiteral("Terazi geçmişi yazılamadı: ") + error);
+    Writer::instance().add({dm.gdbFile(), dm.settings(), app::iniFileName(), attempts});
+}
+
+bool flush() {
+    const QStringList errors = Writer::instance().wait();
+    for (const QString& e : errors) msg::error(QStringLiteral("Terazi geçmişi yazılamadı: ") + e);
+    return errors.isEmpty();
 }
 
 }  // namespace scaleattempts

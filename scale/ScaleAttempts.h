@@ -36,15 +36,31 @@ QVector<status::Attempt> ofSerialRun(const QVector<SerialLinkScale>& scales,
                                      const QString& commsFolder, const QString& operation,
                                      const QString& by);
 
+// The attempts of a totals read by the serial link program over the NETWORK.DEF the comms
+// folder holds (a totals read does not write one: the last one written stands): one per AC/BC
+// 3000 scale it lists (an Astra ignores the request), found in NETPARAM by its port and machine
+// number (`selected` first when several match), ok with the report lines read, from
+// Olvado.Results. `selected`, the scale the read was asked of, failed when the file does not list
+// it.
+QVector<status::Attempt> ofSerialTotals(TKoraDM& dm, const QString& commsFolder,
+                                        const status::ScaleId& selected, const QString& by);
+
 // The Avery Berkel run serves all its scales with one command file: one attempt per scale of
 // the kind with the run's outcome (the comms program reports nothing back per scale).
 QVector<status::Attempt> ofAveryRun(TKoraDM& dm, bool ok, const QString& operation,
                                     const QString& by);
 
-// Writes the attempts through a connection of its own, committed at once, so that they stay
-// when the run rolls its work back; trims the history after [Status] KeepDays=. A failure is
-// shown and changes nothing of the run. Nothing to write: nothing happens.
+// Hands the attempts to the history's writer and returns at once: a thread of its own writes
+// them through a connection of its own, committed apart from the run, so that they stay when the
+// run rolls its work back and the run never waits for the history's commit. The history is
+// trimmed after [Status] KeepDays= at most once an hour per database. Nothing to write: nothing
+// happens.
 void record(const TKoraDM& dm, const QVector<status::Attempt>& attempts);
+
+// Waits until every attempt handed to record() is written (or failed); a failure is shown here,
+// on the calling thread, and changes nothing of the runs. Whoever reads the history or ends the
+// program calls it first. False when a write failed since the last call.
+bool flush();
 
 // While set, every attempt record() writes is also appended to *sink (the summary of an
 // unattended run); null ends it.

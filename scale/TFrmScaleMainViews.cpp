@@ -18,6 +18,7 @@
 #include "data/DbError.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
+#include "scale/ScaleAttempts.h"
 #include "scale/DateSend.h"
 #include "scale/PluListExport.h"
 #include "scale/PluListModel.h"
@@ -180,12 +181,15 @@ void TFrmScaleMain::BtnDateSendClick() {
 void TFrmScaleMain::ATeraziDurumExecute() {
     showView(statusView_);
     if (views_->currentWidget() != statusView_) return;
+    scaleattempts::flush();
     statusView_->reload(dm_->trnParamConnection());
     statusView_->scaleTable()->setFocus();
 }
 
 void TFrmScaleMain::refreshScaleStatus() {
     if (!dm_ || !TerGrupTV) return;
+    // The runs' attempts are written by a thread of their own: all of them first.
+    scaleattempts::flush();
     QVector<status::ScaleStatus> list;
     QString error;
     if (!status::readStatus(QSqlDatabase::database(dm_->trnParamConnection()), &list, &error)) {

@@ -180,7 +180,13 @@ void readTotals(const KoraContext& ctx, bool machineNode, int nodeNumber, const 
             [type](TTrnAstraXT& t) { return std::optional<bool>(t.GetReport(type)); });
         return;
     }
-    if (CreTotalsDef(ctx)) CallOlvado(ctx.MX100_Path);
+    if (!CreTotalsDef(ctx)) return;
+    const status::ScaleId selected{m.asInt("SUBENO"), m.asInt("DEPKODU"), m.asInt("GRUPKODU"),
+                                   m.asInt("MAKKODU")};
+    RemoveOlvadoResults(ctx.MX100_Path);
+    CallOlvado(ctx.MX100_Path);
+    scaleattempts::record(
+        dm, scaleattempts::ofSerialTotals(dm, ctx.MX100_Path, selected, status::kByWindow));
 }
 
 }  // namespace treebuttons

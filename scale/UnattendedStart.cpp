@@ -128,6 +128,8 @@ int run(bool json) {
     if (json) scaleattempts::collectInto(&attempts);
     const int code = runOnce(&files);
     scaleattempts::collectInto(nullptr);
+    // The run ends once its history is written.
+    scaleattempts::flush();
     if (json) printSummary(files, attempts, code);
     return code;
 }

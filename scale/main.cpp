@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "data/StopRequest.h"
+#include "scale/ScaleAttempts.h"
 #include "scale/StatusCommand.h"
 #include "scale/StopSignals.h"
 #include "scale/TFrmScaleMain.h"
@@ -108,6 +109,10 @@ int main(int argc, char** argv) {
     StopSignals::install();
     TFrmScaleMain::installStopSignals = true;
     TFrmScaleMain window(app.arguments().mid(1));
+    // However the program ends, the scales' history of its runs is written first.
+    struct HistoryAtEnd {
+        ~HistoryAtEnd() { scaleattempts::flush(); }
+    } historyAtEnd;
     if (window.failed()) {
         // Standard error carries it also when a box shows it: timers and services read it there.
         if (!msg::headless()) {

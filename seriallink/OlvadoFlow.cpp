@@ -1,9 +1,11 @@
 #include "seriallink/OlvadoFlow.h"
 
 #include <QFile>
+#include <algorithm>
 
 #include "data/Cp1254.h"
 #include "seriallink/AcBcOperations.h"
+#include "seriallink/AcBcProtocol.h"
 #include "seriallink/AstraOperations.h"
 #include "seriallink/FolderFiles.h"
 #include "seriallink/NetworkDef.h"
@@ -163,6 +165,7 @@ int OlvadoFlow::runAll() {
             const int errorBefore = state_.errorCode;
             state_.failed = false;
             taken_ = 0;
+            totalsRead_ = -1;
             result.reached = true;
 
             if (scale.kind == ScaleEntry::AcBc3000) {
@@ -185,6 +188,14 @@ int OlvadoFlow::runAll() {
                 result.reason = QString::number(leftOut_.size()) +
                                 QStringLiteral(" PLU gönderilemedi: PLU numarası alana sığmıyor.");
             reportFit(scale);
+            if (totalsRead_ >= 0) {
+                // A totals read: the report lines that came from the scale, every one of them
+                // taken; a report that did not come says so.
+                result.rows += totalsRead_;
+                taken_ += totalsRead_;
+                if (state_.failed && result.reason.isEmpty())
+                    result.reason = QStringLiteral("Teraziden rapor alınamadı.");
+            }
             result.taken = taken_;
             result.ok = !state_.failed && state_.errorCode == errorBefore && taken_ == result.rows;
             if (!result.ok && result.reason.isEmpty())
@@ -273,6 +284,10 @@ void OlvadoFlow::SendAcBcCommands(const ScaleEntry& scale) {
         } else if (command == QLatin1String("GETTOTALS")) {
             view_.setProgressFramesVisible(false);
             acbc.AcBcGetTotals();
+            int lines = 0;
+            for (const QString& l : AcBcProtocol::reportLines(acbc.reportBuffer()))
+                if (!l.isEmpty()) ++lines;
+            totalsRead_ = std::max(totalsRead_, 0) + lines;
         }
     }
     acbc.close();

@@ -39,8 +39,9 @@ public:
         int entry = 0;  // the record number of NETWORK.DEF
         bool reached = false;
         bool ok = false;
-        int rows = 0;   // command rows meant for the scale
-        int taken = 0;  // rows it took
+        int rows = 0;   // command rows meant for the scale; for a totals request the report
+                        // lines it sent besides
+        int taken = 0;  // rows it took (and report lines read)
         QString reason;
     };
     const QVector<ScaleOutcome>& outcomes() const { return outcomes_; }
@@ -89,7 +90,8 @@ private:
     QMap<QString, int> cuts_;  // fields cut for that scale, with their count
     ScaleTable scales_{};
     QVector<ScaleOutcome> outcomes_;
-    int taken_ = 0;  // rows the scale being served took
+    int taken_ = 0;        // rows the scale being served took
+    int totalsRead_ = -1;  // report lines it sent for a totals request; -1: none asked of it
     int runAll();
     void writeResults();
     CommandTable commands_;

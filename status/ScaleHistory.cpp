@@ -1,5 +1,7 @@
 #include "status/ScaleHistory.h"
 
+#include <QFileInfo>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -34,20 +36,28 @@ QVariant utc(const QDateTime& t) {
 }  // namespace
 
 int keepDays() {
+    return keepDays(app::iniFileName());
+}
+
+int keepDays(const QString& iniFile) {
     bool ok = false;
-    const int days = app::iniValue(QStringLiteral("Status/KeepDays")).trimmed().toInt(&ok);
+    int days = 0;
+    if (QFileInfo::exists(iniFile))
+        days = QSettings(iniFile, QSettings::IniFormat)
+                   .value(QStringLiteral("Status/KeepDays"))
+                   .toString()
+                   .trimmed()
+                   .toInt(&ok);
     return ok && days >= 1 ? days : kDefaultKeepDays;
 }
 
-bool writeAttempts(QSqlDatabase db, const QVector<Attempt>& attempts, int keepDays, QString* error,
-                   const QDateTime& now) {
-    if (!db.transaction()) {
-        if (error) *error = db.lastError().text();
-        return false;
-    }
+namespace {
+
+// The attempts and each scale's last state, inside the transaction running on `db`.
+bool addAttempts(QSqlDatabase db, const QVector<Attempt>& attempts, QString* error,
+                 const QDateTime& now) {
     auto fail = [&](const QSqlQuery& q) {
         if (error) *error = reason(q);
-        db.rollback();
         return false;
     };
     QSqlQuery add(db);
@@ -90,10 +100,31 @@ bool writeAttempts(QSqlDatabase db, const QVector<Attempt>& attempts, int keepDa
         }
         if (!state.exec()) return fail(state);
     }
+    return true;
+}
+
+bool trimHistory(QSqlDatabase db, int keepDays, QString* error, const QDateTime& now) {
     QSqlQuery trim(db);
     trim.prepare(QStringLiteral("DELETE FROM SCALEHISTORY WHERE ATTEMPTED < ?"));
     trim.bindValue(0, utc(now.addDays(-keepDays)));
-    if (!trim.exec()) return fail(trim);
+    if (trim.exec()) return true;
+    if (error) *error = reason(trim);
+    return false;
+}
+
+}  // namespace
+
+bool writeAttempts(QSqlDatabase db, const QVector<Attempt>& attempts, int keepDays, QString* error,
+                   const QDateTime& now) {
+    if (!db.transaction()) {
+        if (error) *error = db.lastError().text();
+        return false;
+    }
+    if (!addAttempts(db, attempts, error, now) ||
+        (keepDays > 0 && !trimHistory(db, keepDays, error, now))) {
+        db.rollback();
+        return false;
+    }
     if (!db.commit()) {
         if (error) *error = db.lastError().text();
         db.rollback();

@@ -39,13 +39,15 @@ struct Attempt {
 // Days the history keeps: [Status] KeepDays= of Tarvik.ini, a whole number of at least 1;
 // 90 when absent or not such a number.
 int keepDays();
+// The same from the settings file `iniFile` (any thread).
+int keepDays(const QString& iniFile);
 constexpr int kDefaultKeepDays = 90;
 
 // Writes the attempts into the history and each scale's last state, then removes the history
-// older than keepDays before `now`, all in one transaction of `db` that it commits. `db` must be
-// a connection of its own (no transaction of others open on it): the history is kept also when
-// the run that made the attempts rolls its own work back. False, nothing written, and the
-// database's reason in *error on failure.
+// older than keepDays before `now` (no trim when keepDays <= 0), all in one transaction of `db`
+// that it commits. `db` must be a connection of its own (no transaction of others open on it): the
+// history is kept also when the run that made the attempts rolls its own work back. False, nothing
+// written, and the database's reason in *error on failure.
 bool writeAttempts(QSqlDatabase db, const QVector<Attempt>& attempts, int keepDays, QString* error,
                    const QDateTime& now = QDateTime::currentDateTimeUtc());
 

@@ -1,7 +1,7 @@
 // The status list and one scale's history over a long history (SCALES scales, DAYS days of
 // hourly attempts each: 1,000 x 90 = 2.16 million rows by default), the cost of writing a run's
-// attempts into it, and that cost next to a run of 8 simulated Astra XT scales (PLUS PLUs each,
-// with the protocol's real pauses).
+// attempts into it, and what writing the history adds to a run of 8 simulated Astra XT scales
+// (PLUS PLUs each, with the protocol's real pauses) and what the program's end waits for it.
 // bench_status [SCALES] [DAYS] [PLUS]   (defaults 1000, 90, 1000)
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -266,23 +266,54 @@ int main(int argc, char** argv) {
     TransferSettings settings;
     settings.BranchNo = 1;
     settings.AutoMode = true;
-    TTrnAstraXT x(ctx, settings, nullptr, nullptr);
-    t.restart();
-    const bool sent = x.RunSend();
-    const double runMs = t.nsecsElapsed() / 1e6;
-    const QVector<status::Attempt> done = scaleattempts::ofTransfer(x, "plu", "auto");
-    t.restart();
-    scaleattempts::record(dm, done);
-    const double writeMs = t.nsecsElapsed() / 1e6;
-    int received = 0;
+    // Rounds with and without the history, in turn: the transfer, its attempts handed to the
+    // history's writer, the run's own commit (with the writer's commit going on beside it), and
+    // then what the program's end (or the status view's refresh) waits for the writer.
+    std::vector<double> runs, plainCommit, handOver, commitBeside, endWait;
+    int received = 0, written = 0;
+    bool allSent = true;
+    for (int round = 0; round < 10; ++round) {
+        const bool history = round % 2 == 1;
+        TTrnAstraXT x(ctx, settings, nullptr, nullptr);
+        t.restart();
+        allSent = x.RunSend() && allSent;
+        runs.push_back(t.nsecsElapsed() / 1e6);
+        const QVector<status::Attempt> done = scaleattempts::ofTransfer(x, "plu", "auto");
+        written = done.size();
+        if (history) {
+            t.restart();
+            scaleattempts::record(dm, done);
+            handOver.push_back(t.nsecsElapsed() / 1e6);
+        }
+        t.restart();
+        dm.commit();
+        (history ? commitBeside : plainCommit).push_back(t.nsecsElapsed() / 1e6);
+        if (history) {
+            t.restart();
+            if (!scaleattempts::flush()) return 2;
+            endWait.push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
     for (auto& s : sims) received += s->pluRecords().size();
-    std::printf("run of 8 Astra XT scales, %d PLUs each (%d records received)%s  %8.1f ms\n", plus,
-                received, sent ? "" : "  RUN FAILED", runMs);
+    const double run = median(runs) + median(plainCommit);
+    const double added = median(handOver) + median(commitBeside) - median(plainCommit);
+    std::printf("10 runs of 8 Astra XT scales, %d PLUs each (%d records received)%s\n", plus,
+                received, allSent ? "" : "  RUN FAILED");
+    std::printf("  transfer median %8.1f ms, its commit median %6.1f ms: the run %8.1f ms\n",
+                median(runs), median(plainCommit), run);
     std::printf(
-        "its history written (%d attempts)                        %8.1f ms = %.2f %% "
-        "(target < 2 %%: %s)\n",
-        int(done.size()), writeMs, 100.0 * writeMs / runMs,
-        writeMs < runMs * 0.02 ? "met" : "NOT met");
-    dm.commit();
+        "  with its history (%d attempts): handed over %.2f ms, commit beside the writer %.1f "
+        "ms\n",
+        written, median(handOver), median(commitBeside));
+    std::sort(runs.begin(), runs.end());
+    std::printf(
+        "history adds to the run (hand-over + commit beside the writer - plain commit; the "
+        "transfers alone spread over %.1f .. %.1f ms)  %8.1f ms = %.2f %% (target < 2 %%: %s)\n",
+        runs.front(), runs.back(), added, 100.0 * added / run,
+        added < run * 0.02 ? "met" : "NOT met");
+    std::printf(
+        "the program's end (or the status view's refresh) then waits for the writer  median "
+        "%.1f ms = %.2f %% of the run\n",
+        median(endWait), 100.0 * median(endWait) / run);
     return 0;
 }

@@ -173,6 +173,9 @@ TEST_F(FlowTest, ReportThatNeverEndsIsBounded) {
     EXPECT_EQ(msg::shown(), QStringList({"Zaman Aşımı : Terazi Rapor Gönderimini Bitirmedi", retry,
                                          noStart, retry, noStart, retry}));
     EXPECT_EQ(readFile(dir.filePath("OLVADO.RAP")), QByteArray("\r\n0012\r\n"));
+    // The scale program's history: the line that came, and a read that did not end well.
+    EXPECT_EQ(readFile(dir.filePath("Olvado.Results")),
+              QByteArray("1;failed;1;1;Teraziden rapor al\xFDnamad\xFD.\r\n"));
 }
 
 TEST_F(FlowTest, CancelEndsTheDownloadWaitWithoutFinalMessage) {

@@ -190,6 +190,8 @@ TEST_F(ProgramTest, GetTotalsWritesTheReportFile) {
     EXPECT_EQ(acbc.bodies(), QList<QByteArray>({"11", "12", "14"}));
     EXPECT_EQ(acbc.log().count("ENQ"), 4);    // the first handshake and one after each report
     EXPECT_TRUE(astra.contents().isEmpty());  // an Astra ignores the command
+    // For the scale program's history: the report lines the AC/BC 3000 sent, nothing of the Astra.
+    EXPECT_EQ(readFile(dir.filePath("Olvado.Results")), QByteArray("1;ok;4;4;\r\n3;ok;0;0;\r\n"));
 }
 
 TEST_F(ProgramTest, AstraAnswersAfterTwoUnansweredQueries) {
