@@ -110,7 +110,11 @@ int OlvadoFlow::runAll() {
                            line);
     }
     for (int i = 0; i < int(scales_.size()); ++i)
-        if (scales_[i].kind != ScaleEntry::Empty) outcomes_.push_back({i + 1});
+        if (scales_[i].kind != ScaleEntry::Empty) {
+            ScaleOutcome o;
+            o.entry = i + 1;
+            outcomes_.push_back(o);
+        }
     int served = 0;
     int outcome = -1;
     try {
