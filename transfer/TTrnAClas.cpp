@@ -93,27 +93,35 @@ bool TTrnAClas::RunSend() {
 
 void TTrnAClas::sendBranch(bool recordOrder, bool* failed) {
     const QVector<ScaleKey> scales = branchScales(true, false);
+    // Record by record with more than one connection: the scales are served at once.
+    const bool together = recordOrder && parallelLimit() > 1;
     int plus = 0;
-    if (recordOrder) {
+    if (recordOrder && !together) {
         bool anyOk = false;
         for (const ScaleKey& k : scales)
             if (gotoScale(k) && SendCmd(0, QByteArray(), false)) anyOk = true;
         plus = WritePluFile();
-        if (anyOk) {
-            if (plus > 0) SendPluFile(false);
-            for (const ScaleKey& k : branchScales(true, true))
-                if (gotoScale(k)) SendMessagesToScale();
-        }
+        if (anyOk) sendInRecordOrder(plus);
     } else {
         plus = WritePluFile();
     }
     const QString deleted = settings_.SendDeleted ? QStringLiteral("+ 0 silinen PLU") : QString();
     const auto log = [this](const QString& line) { LogSummary(line); };
-    if (recordOrder)
+    if (recordOrder && !together)
         summarizeScales(
             scales, plus, deleted, log, [this] { closeScale(); }, failed);
     else
-        serveEach(scales, plus, 0, deleted, log, failed);
+        serveEach(scales, plus, 0, deleted, log, failed, together);
+}
+
+void TTrnAClas::sendInRecordOrder(int plus) {
+    if (plus > 0) SendPluFile(false);
+    for (const ScaleKey& k : branchScales(true, true))
+        if (gotoScale(k)) SendMessagesToScale();
+}
+
+void TTrnAClas::serveInRecordOrder(const ScaleKey& k, int plus, int) {
+    if (gotoScale(k) && SendCmd(0, QByteArray(), false)) sendInRecordOrder(plus);
 }
 
 void TTrnAClas::serveScale(const ScaleKey& k, int plus, int) {
@@ -178,9 +186,14 @@ bool TTrnAClas::SendPluFile(bool onlyCurrent) {
     QByteArray held[4];
     int count = 0, progress = 0, inDatagram = 0;
     bool ok = true, incomplete = false;
+    int turn = 0;
     while (!Closing && !file.atEnd()) {
         view_->processEvents();
         if (Closing) break;
+        if (recordOrder && !awaitRecord(1, ++turn)) {
+            Closing = true;
+            break;
+        }
         // Records are read as fixed 66-byte lines: a record may hold the bytes 0A and 0D (a shelf
         // life of 13 days is 0D 00), which a reader by line ends would split.
         QByteArray line = file.read(lineSize);
@@ -231,6 +244,7 @@ bool TTrnAClas::SendPluFile(bool onlyCurrent) {
         view_->setProgress(++progress);
         setWorkText(progress, max);
     }
+    if (recordOrder) leaveRecords(1);
     if (incomplete || count < max) {
         failAlive();
         ok = false;

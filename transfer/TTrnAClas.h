@@ -32,11 +32,14 @@ public:
 protected:
     bool isFamilyType(int makTipi) const override { return makTipi == 6; }
     void serveScale(const ScaleKey& key, int plus, int del) override;
+    void serveInRecordOrder(const ScaleKey& key, int plus, int del) override;
     void closeScale() override;
     std::unique_ptr<TTrnBase> makeWorker(TransferView* view) const override;
 
 private:
     void sendBranch(bool recordOrder, bool* failed) override;
+    // The record-by-record order after the probes: the PLU file, then the messages.
+    void sendInRecordOrder(int plus);
     void sendFonts();
     void sendFontFile(const QString& name, int command);
     QString findFile(const QString& name) const;

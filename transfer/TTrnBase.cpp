@@ -15,6 +15,7 @@
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
 #include "transfer/AstraXTRecords.h"
+#include "transfer/RecordGate.h"
 #include "transfer/ScaleEncoding.h"
 #include "transfer/StagingFile.h"
 #include "transfer/TransferError.h"
@@ -674,7 +675,25 @@ const TTrnBase::BranchData& TTrnBase::branchData() {
     return data_;
 }
 
-void TTrnBase::runJob(ScaleJob& job, int branch, int plus, int del, const BranchData& data) const {
+bool TTrnBase::awaitRecord(int phase, int record) {
+    if (!gate_) return true;
+    return gate_->await(gateSlot_, phase, record, [this] { return stopRequested(); });
+}
+
+void TTrnBase::leaveRecords(int phase) {
+    if (gate_) gate_->leavePhase(gateSlot_, phase);
+}
+
+void TTrnBase::runJob(ScaleJob& job, int branch, int plus, int del, const BranchData& data,
+                      RecordGate* gate, int slot) const {
+    // However the worker ends, it holds the other scales back no longer.
+    struct Leave {
+        RecordGate* gate;
+        int slot;
+        ~Leave() {
+            if (gate) gate->leave(slot);
+        }
+    } leave{gate, slot};
     WorkerView view(job);
     const QString id = job.row.key.id();
     // Boxes of the worker are shown by the main thread, after the worker ended.
@@ -696,7 +715,16 @@ void TTrnBase::runJob(ScaleJob& job, int branch, int plus, int del, const Branch
         w->CurrentBranch = branch;
         w->ScalePort = ScalePort;
         if (job.failedBefore) w->results_.fail(id);
-        w->serveScale(job.row.key, plus, del);
+        if (gate) {
+            w->recordOrder_ = true;
+            w->gate_ = gate;
+            w->gateSlot_ = slot;
+            w->serveInRecordOrder(job.row.key, plus, del);
+            w->gate_ = nullptr;
+            gate->leave(slot);
+        } else {
+            w->serveScale(job.row.key, plus, del);
+        }
         // The closing of a scale that was not marked, as the summary pass does it.
         actions = w->actions_ = &job.closeActions;
         if (w->gotoScale(job.row.key) && w->notSend() != 1) w->closeScale();
@@ -775,8 +803,9 @@ TransferView::ScaleLine lineOf(const ScaleJob& job) {
 }  // namespace
 
 void TTrnBase::serveEach(const QVector<ScaleKey>& scales, int plus, int del, const QString& deleted,
-                         const std::function<void(const QString&)>& log, bool* failed) {
-    const int limit = parallelLimit();
+                         const std::function<void(const QString&)>& log, bool* failed,
+                         bool recordOrder) {
+    int limit = parallelLimit();
     if (limit <= 1) {
         for (const ScaleKey& k : scales) serveScale(k, plus, del);
         summarizeScales(
@@ -800,6 +829,13 @@ void TTrnBase::serveEach(const QVector<ScaleKey>& scales, int plus, int del, con
     view_->setScaleLines(lines);
     const int branch = CurrentBranch;
     const int n = static_cast<int>(jobs.size());
+    // A record goes to every scale of the branch before the next one: all of them at once.
+    std::unique_ptr<RecordGate> gate;
+    if (recordOrder) {
+        gate = std::make_unique<RecordGate>(n);
+        limit = n;
+    }
+    RecordGate* const g = gate.get();
     std::vector<QThread*> threads(jobs.size(), nullptr);
     int next = 0, running = 0, ended = 0;
     bool stopping = false;
@@ -819,8 +855,10 @@ void TTrnBase::serveEach(const QVector<ScaleKey>& scales, int plus, int del, con
         }
         while (!stopping && running < limit && next < n) {
             ScaleJob* job = jobs[next].get();
-            threads[next] = QThread::create(
-                [this, job, branch, plus, del, &data] { runJob(*job, branch, plus, del, data); });
+            const int slot = next;
+            threads[next] = QThread::create([this, job, branch, plus, del, &data, g, slot] {
+                runJob(*job, branch, plus, del, data, g, slot);
+            });
             threads[next]->start();
             ++running;
             ++next;
