@@ -14,6 +14,7 @@
 #include "transfer/AClasRecords.h"
 #include "transfer/AstraXTRecords.h"
 #include "transfer/ScaleEncoding.h"
+#include "transfer/PluRows.h"
 #include "transfer/StagingFile.h"
 #include "ui/Messages.h"
 
@@ -155,8 +156,8 @@ std::unique_ptr<TTrnBase> TTrnAClas::makeWorker(TransferView* view) const {
 
 int TTrnAClas::WritePluFile() {
     return WritePluFileWith(
-        [](const DataSet& plu, enc::Fit* fit) {
-            return aclas::PluRecord(PluFields::fromDataSet(plu), fit);
+        [](const PluRow& plu, enc::Fit* fit) {
+            return aclas::PluRecord(plu.fields(), fit);
         },
         aclas::kPluRecordSize);
 }

@@ -7,6 +7,7 @@
 #include "data/VarParam.h"
 #include "transfer/AcBc4000Records.h"
 #include "transfer/AstraXTRecords.h"
+#include "transfer/PluRows.h"
 #include "transfer/StagingFile.h"
 #include "ui/Messages.h"
 
@@ -158,7 +159,7 @@ int TTrnAcBc4000::WritePluFile() {
     x.producer = context_.Ac4000_Urt_fl;
     // Every taken row is written as its text line, whatever its length.
     return WritePluFileWith(
-        [&x](const DataSet& plu, enc::Fit* fit) {
+        [&x](const PluRow& plu, enc::Fit* fit) {
             auto get = [&plu](const char* c) {
                 return plu.hasField(QLatin1String(c)) ? plu.value(QLatin1String(c)) : QVariant();
             };
@@ -167,7 +168,7 @@ int TTrnAcBc4000::WritePluFile() {
             x.kasaMiktar = get("KASAMIKTAR");
             x.urunMiktar = get("URUNMIKTAR");
             x.araToplamKodu = get("ARATOPLAMKODU");
-            return acbc::PluLine(PluFields::fromDataSet(plu), x, fit);
+            return acbc::PluLine(plu.fields(), x, fit);
         },
         0);
 }

@@ -10,6 +10,7 @@
 #include "data/VarParam.h"
 #include "transfer/AstraXTRecords.h"
 #include "transfer/ScaleEncoding.h"
+#include "transfer/PluRows.h"
 #include "transfer/StagingFile.h"
 #include "transfer/TotalsReply.h"
 #include "transfer/TransferError.h"
@@ -94,8 +95,8 @@ int TTrnAstraXT::WritePluFile() {
     VarParam par(dm().IBTblParam);
     const QVariant fiat = par.isNull("FIATCHANGE") ? QVariant() : QVariant(par.asInt("FIATCHANGE"));
     return WritePluFileWith(
-        [&fiat](const DataSet& plu, enc::Fit* fit) {
-            return astraxt::PluRecord(PluFields::fromDataSet(plu), fiat, fit);
+        [&fiat](const PluRow& plu, enc::Fit* fit) {
+            return astraxt::PluRecord(plu.fields(), fiat, fit);
         },
         astraxt::kPluRecordSize);
 }

@@ -15,6 +15,7 @@
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
 #include "transfer/AstraXTRecords.h"
+#include "transfer/PluRows.h"
 #include "transfer/RecordGate.h"
 #include "transfer/ScaleEncoding.h"
 #include "transfer/StagingFile.h"
@@ -325,7 +326,7 @@ bool TTrnBase::sendAllBranches(const std::function<void(const QString&)>& branch
     return !failed;
 }
 
-int TTrnBase::WritePluFileWith(const std::function<QByteArray(const DataSet&, enc::Fit*)>& build,
+int TTrnBase::WritePluFileWith(const std::function<QByteArray(const PluRow&, enc::Fit*)>& build,
                                int recordSize) {
     leftOut_.clear();
     cutCounts_.clear();
@@ -342,46 +343,39 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const DataSet&, en
         fileFailed();
         return 0;
     }
-    // The branch's PLUs by a query of their own (SUBENO leads the table's key), in the order of
-    // the PLU list; the windows' cursor is neither walked nor moved.
-    DataSet plu(QStringLiteral("SendPLU"), QStringLiteral("PLUTABLE"), dm().transParamConnection(),
-                {"SUBENO", "DEPKODU", "PLUKODU"});
-    QString filter = QStringLiteral("SUBENO = %1").arg(CurrentBranch);
-    if (settings_.ChangedOnly) filter += QStringLiteral(" AND RECCHANGED = 1");
-    if (settings_.PluDepartment != -1)
-        filter += QStringLiteral(" AND DEPKODU = %1").arg(settings_.PluDepartment + 1);
-    plu.setFilter(filter);
-    plu.setFiltered(true);
-    plu.open();
+    if (!pluRows_) pluRows_ = std::make_unique<PluRows>(dm().transParamConnection());
+    PluRows& rows = *pluRows_;
+    rows.read(CurrentBranch, settings_.ChangedOnly,
+              settings_.PluDepartment != -1 ? settings_.PluDepartment + 1 : -1);
     // Screen updates of the PLU list stay off while the table is walked, also on a failure.
     struct UpdatesOff {
         TransferView& view;
         explicit UpdatesOff(TransferView& v) : view(v) { view.setPluUpdates(false); }
         ~UpdatesOff() { view.setPluUpdates(true); }
     } updatesOff(*view_);
-    const int max = plu.recordCount();
+    const int max = rows.count();
     view_->setGauge(max, TransferView::GaugeColor::Aqua);
     view_->setMessage(QStringLiteral("Plu bilgileri hazırlanıyor !"),
                       TransferView::MessageColor::Blue);
     int count = 0, position = 0;
     bool writeFailed = false;
-    for (plu.first(); !plu.eof(); plu.next()) {
-        if (plu.isNull("PLUKODU")) {
+    for (int i = 0; i < max; ++i) {
+        const PluRow plu = rows.row(i);
+        const QVariant number = plu.value(QLatin1String("PLUKODU"));
+        const QString numberText = number.isNull() ? QString() : number.toString();
+        if (number.isNull()) {
             ShowError(QStringLiteral(" PLU  kodu girilmemiş !"), false);
-        } else if (plu.asLargeInt("PLUKODU") == 0) {
+        } else if (number.toLongLong() == 0) {
             ShowError(QStringLiteral(" PLU  kodu 0 (sıfır) olamaz !"), false);
-        } else if (plu.isNull("ITEMKOD")) {
-            ShowError(plu.asString("PLUKODU") + QStringLiteral(" nolu PLU'nun barkodu yok !"),
-                      false);
+        } else if (plu.value(QLatin1String("ITEMKOD")).isNull()) {
+            ShowError(numberText + QStringLiteral(" nolu PLU'nun barkodu yok !"), false);
         } else {
             enc::Fit fit;
             const QByteArray rec = build(plu, &fit);
             if (!fit.ok()) {
-                leftOut_.push_back({plu.asString("PLUKODU"), fit.refused});
+                leftOut_.push_back({numberText, fit.refused});
             } else if (recordSize > 0 && rec.size() != recordSize) {
-                ShowError(
-                    plu.asString("PLUKODU") + QStringLiteral(" nolu PLU bilgisi gönderilemedi !"),
-                    false);
+                ShowError(numberText + QStringLiteral(" nolu PLU bilgisi gönderilemedi !"), false);
             } else if (!file.writeLine(rec)) {
                 writeFailed = true;
                 break;

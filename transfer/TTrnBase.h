@@ -22,6 +22,8 @@
 #include "transfer/TransferView.h"
 
 class DataSet;
+class PluRow;
+class PluRows;
 class RecordGate;
 class StagingFile;
 class QTcpSocket;
@@ -213,12 +215,12 @@ protected:
     const BranchData& branchData();
     QString scaleSummaryName() const;  // IP + " " + DESCRIPTION + TAB
     // Rewrites the branch's PLU file from the PLUs the run takes, one record line each, built by
-    // `build` from the PLUTABLE row under the cursor; recordSize > 0: a record of another length
+    // `build` from each PLUTABLE row of the branch; recordSize > 0: a record of another length
     // is not written. Returns the count of records written (0 after a write failure).
     // A record whose values do not all fit their fields (enc::Fit) is not written: it is
     // reported for every scale of the branch at the summary. A file that cannot be written whole
     // leaves the old one (or none) and marks every scale of the branch.
-    int WritePluFileWith(const std::function<QByteArray(const DataSet&, enc::Fit*)>& build,
+    int WritePluFileWith(const std::function<QByteArray(const PluRow&, enc::Fit*)>& build,
                          int recordSize);
     // The key layout of GroupCode / MachineCode: KEYCONT by KEYNUM from PRESETDEFS, for the key
     // numbers first..last.
@@ -272,6 +274,8 @@ protected:
     // Of the last PLU file written: PLUs left out (number, fields) and cuts per field.
     QVector<QPair<QString, QStringList>> leftOut_;
     QMap<QString, int> cutCounts_;
+    // The branch's PLUs the staging file is written from; its statement serves every branch.
+    std::unique_ptr<PluRows> pluRows_;
 
 private:
     BranchData readBranchData() const;
