@@ -13,8 +13,8 @@
 #include "data/VarParam.h"
 #include "transfer/AClasRecords.h"
 #include "transfer/AstraXTRecords.h"
-#include "transfer/ScaleEncoding.h"
 #include "transfer/PluRows.h"
+#include "transfer/ScaleEncoding.h"
 #include "transfer/StagingFile.h"
 #include "ui/Messages.h"
 
@@ -41,6 +41,12 @@ bool TTrnAClas::waitForAnswer() {
     return false;
 }
 
+bool TTrnAClas::takeAnswer() {
+    // The answer's bytes are not looked at: one read takes it.
+    char answer[16];
+    return udp_->readDatagram(answer, sizeof answer) >= 0;
+}
+
 bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int block) {
     if (stopRequested()) {
         // Nothing more goes out; what the scale did not confirm keeps it marked.
@@ -51,20 +57,25 @@ bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int blo
         return false;
     }
     showCurrentScale();
-    const QHostAddress target(enc::ScaleHost(current_.IP));
+    // A PLU file is hundreds of commands to one scale: its address is read once.
+    if (current_.IP != targetIp_) {
+        targetIp_ = current_.IP;
+        target_ = QHostAddress(enc::ScaleHost(current_.IP));
+    }
+    const QHostAddress& target = target_;
     if (!udp_) udp_ = std::make_unique<QUdpSocket>();
     const QByteArray data = dataIn.isEmpty() ? QByteArray(1, '\0') : dataIn;
     const bool needsReply = data != QByteArray(1, '\0');
-    const QByteArray datagram =
-        aclas::Datagram(aclas::Command(index, CodeA, CodeB, clock_->now(), block), data);
+    // Only the opening command carries the time.
+    const QByteArray datagram = aclas::Datagram(
+        aclas::Command(index, CodeA, CodeB, index == 0 ? clock_->now() : QDateTime(), block), data);
     bool ok = false, replied = false;
     bool socketError = false;
     while (udp_->state() == QAbstractSocket::BoundState && udp_->hasPendingDatagrams())
         udp_->receiveDatagram();  // late answers
     if (target.isNull() || udp_->writeDatagram(datagram, target, ScalePort) != datagram.size()) {
         socketError = true;
-    } else if (waitForAnswer() && udp_->hasPendingDatagrams()) {
-        udp_->receiveDatagram();
+    } else if (waitForAnswer() && takeAnswer()) {
         ok = replied = true;
     } else {
         socketError = udp_->error() != QAbstractSocket::SocketTimeoutError &&
@@ -156,9 +167,7 @@ std::unique_ptr<TTrnBase> TTrnAClas::makeWorker(TransferView* view) const {
 
 int TTrnAClas::WritePluFile() {
     return WritePluFileWith(
-        [](const PluRow& plu, enc::Fit* fit) {
-            return aclas::PluRecord(plu.fields(), fit);
-        },
+        [](const PluRow& plu, enc::Fit* fit) { return aclas::PluRecord(plu.fields(), fit); },
         aclas::kPluRecordSize);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QString>
 #include <memory>
 
 #include "transfer/TTrnBase.h"
@@ -44,7 +46,11 @@ private:
     void sendFontFile(const QString& name, int command);
     QString findFile(const QString& name) const;
 
+    // The answer waited for, taken off the socket; false when none came.
+    bool takeAnswer();
     std::unique_ptr<QUdpSocket> udp_;
+    QString targetIp_;  // the scale address target_ was read from
+    QHostAddress target_;
     // The answer to a datagram, within udpReplyMs; false on a stop request.
     bool waitForAnswer();
 };
