@@ -373,6 +373,37 @@ TEST_P(ParallelSend, RecordOrderParallelOneAndAtOnceSendTheSameBytes) {
     }
 }
 
+// Record by record, a scale that never answers holds the others at the first record; a stop
+// request (what SIGTERM and SIGINT make) ends every worker, those waiting for it too, and no
+// scale is reported served.
+TEST_P(ParallelSend, RecordOrderStopEndsWorkersHeldForASilentScale) {
+    for (int m = 1; m <= 4; ++m) scale(1, m);
+    plus(1, 200);
+    sql << "INSERT INTO VARPARAM (XTONEORALL) VALUES (1)";
+    open();
+    clock.readTimeoutMs = clock.probeConnectMs = clock.connectMs = 600000;
+    clock.udpReplyMs = 600000;
+    sim(1, Fault::Silent);
+    std::atomic<int> units{0};
+    for (int m = 2; m <= 4; ++m)
+        sim(m).observe([&units] {
+            if (++units == 3) stoprequest::request();
+        });
+    TransferSettings settings;
+    settings.Parallel = 16;
+    EXPECT_FALSE(run(settings));
+    const QString log = summaryLog();
+    for (int m = 1; m <= 4; ++m) {
+        EXPECT_EQ(notSend(m), 1) << m;
+        EXPECT_FALSE(log.contains(addr(m) + QStringLiteral(" Tartı %1\t teraziye (").arg(m))) << m;
+        // Held before their second record: an ACLAS scale that does not answer takes the
+        // opening command, and its first record is the one it never confirms.
+        if (m > 1) {
+            EXPECT_LE(plusReceived(*sims[m - 1]), 1) << m;
+        }
+    }
+}
+
 // A silent and a dropping scale among six healthy ones: the six get everything while the two
 // wait out their own time-outs, the two are marked, the run says so.
 TEST_P(ParallelSend, SilentAndDroppingScalesCostOnlyTheirOwnTime) {
