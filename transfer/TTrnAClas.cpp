@@ -13,6 +13,7 @@
 #include "data/VarParam.h"
 #include "transfer/AClasRecords.h"
 #include "transfer/AstraXTRecords.h"
+#include "transfer/PluRows.h"
 #include "transfer/ScaleEncoding.h"
 #include "transfer/StagingFile.h"
 #include "ui/Messages.h"
@@ -40,6 +41,12 @@ bool TTrnAClas::waitForAnswer() {
     return false;
 }
 
+bool TTrnAClas::takeAnswer() {
+    // The answer's bytes are not looked at: one read takes it.
+    char answer[16];
+    return udp_->readDatagram(answer, sizeof answer) >= 0;
+}
+
 bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int block) {
     if (stopRequested()) {
         // Nothing more goes out; what the scale did not confirm keeps it marked.
@@ -50,20 +57,25 @@ bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int blo
         return false;
     }
     showCurrentScale();
-    const QHostAddress target(enc::ScaleHost(current_.IP));
+    // A PLU file is hundreds of commands to one scale: its address is read once.
+    if (current_.IP != targetIp_) {
+        targetIp_ = current_.IP;
+        target_ = QHostAddress(enc::ScaleHost(current_.IP));
+    }
+    const QHostAddress& target = target_;
     if (!udp_) udp_ = std::make_unique<QUdpSocket>();
     const QByteArray data = dataIn.isEmpty() ? QByteArray(1, '\0') : dataIn;
     const bool needsReply = data != QByteArray(1, '\0');
-    const QByteArray datagram =
-        aclas::Datagram(aclas::Command(index, CodeA, CodeB, clock_->now(), block), data);
+    // Only the opening command carries the time.
+    const QByteArray datagram = aclas::Datagram(
+        aclas::Command(index, CodeA, CodeB, index == 0 ? clock_->now() : QDateTime(), block), data);
     bool ok = false, replied = false;
     bool socketError = false;
     while (udp_->state() == QAbstractSocket::BoundState && udp_->hasPendingDatagrams())
         udp_->receiveDatagram();  // late answers
     if (target.isNull() || udp_->writeDatagram(datagram, target, ScalePort) != datagram.size()) {
         socketError = true;
-    } else if (waitForAnswer() && udp_->hasPendingDatagrams()) {
-        udp_->receiveDatagram();
+    } else if (waitForAnswer() && takeAnswer()) {
         ok = replied = true;
     } else {
         socketError = udp_->error() != QAbstractSocket::SocketTimeoutError &&
@@ -93,27 +105,35 @@ bool TTrnAClas::RunSend() {
 
 void TTrnAClas::sendBranch(bool recordOrder, bool* failed) {
     const QVector<ScaleKey> scales = branchScales(true, false);
+    // Record by record with more than one connection: the scales are served at once.
+    const bool together = recordOrder && parallelLimit() > 1;
     int plus = 0;
-    if (recordOrder) {
+    if (recordOrder && !together) {
         bool anyOk = false;
         for (const ScaleKey& k : scales)
             if (gotoScale(k) && SendCmd(0, QByteArray(), false)) anyOk = true;
         plus = WritePluFile();
-        if (anyOk) {
-            if (plus > 0) SendPluFile(false);
-            for (const ScaleKey& k : branchScales(true, true))
-                if (gotoScale(k)) SendMessagesToScale();
-        }
+        if (anyOk) sendInRecordOrder(plus);
     } else {
         plus = WritePluFile();
     }
     const QString deleted = settings_.SendDeleted ? QStringLiteral("+ 0 silinen PLU") : QString();
     const auto log = [this](const QString& line) { LogSummary(line); };
-    if (recordOrder)
+    if (recordOrder && !together)
         summarizeScales(
             scales, plus, deleted, log, [this] { closeScale(); }, failed);
     else
-        serveEach(scales, plus, 0, deleted, log, failed);
+        serveEach(scales, plus, 0, deleted, log, failed, together);
+}
+
+void TTrnAClas::sendInRecordOrder(int plus) {
+    if (plus > 0) SendPluFile(false);
+    for (const ScaleKey& k : branchScales(true, true))
+        if (gotoScale(k)) SendMessagesToScale();
+}
+
+void TTrnAClas::serveInRecordOrder(const ScaleKey& k, int plus, int) {
+    if (gotoScale(k) && SendCmd(0, QByteArray(), false)) sendInRecordOrder(plus);
 }
 
 void TTrnAClas::serveScale(const ScaleKey& k, int plus, int) {
@@ -147,9 +167,7 @@ std::unique_ptr<TTrnBase> TTrnAClas::makeWorker(TransferView* view) const {
 
 int TTrnAClas::WritePluFile() {
     return WritePluFileWith(
-        [](const DataSet& plu, enc::Fit* fit) {
-            return aclas::PluRecord(PluFields::fromDataSet(plu), fit);
-        },
+        [](const PluRow& plu, enc::Fit* fit) { return aclas::PluRecord(plu.fields(), fit); },
         aclas::kPluRecordSize);
 }
 
@@ -178,9 +196,14 @@ bool TTrnAClas::SendPluFile(bool onlyCurrent) {
     QByteArray held[4];
     int count = 0, progress = 0, inDatagram = 0;
     bool ok = true, incomplete = false;
+    int turn = 0;
     while (!Closing && !file.atEnd()) {
         view_->processEvents();
         if (Closing) break;
+        if (recordOrder && !awaitRecord(1, ++turn)) {
+            Closing = true;
+            break;
+        }
         // Records are read as fixed 66-byte lines: a record may hold the bytes 0A and 0D (a shelf
         // life of 13 days is 0D 00), which a reader by line ends would split.
         QByteArray line = file.read(lineSize);
@@ -231,6 +254,7 @@ bool TTrnAClas::SendPluFile(bool onlyCurrent) {
         view_->setProgress(++progress);
         setWorkText(progress, max);
     }
+    if (recordOrder) leaveRecords(1);
     if (incomplete || count < max) {
         failAlive();
         ok = false;

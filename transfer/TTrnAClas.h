@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QString>
 #include <memory>
 
 #include "transfer/TTrnBase.h"
@@ -32,16 +34,23 @@ public:
 protected:
     bool isFamilyType(int makTipi) const override { return makTipi == 6; }
     void serveScale(const ScaleKey& key, int plus, int del) override;
+    void serveInRecordOrder(const ScaleKey& key, int plus, int del) override;
     void closeScale() override;
     std::unique_ptr<TTrnBase> makeWorker(TransferView* view) const override;
 
 private:
     void sendBranch(bool recordOrder, bool* failed) override;
+    // The record-by-record order after the probes: the PLU file, then the messages.
+    void sendInRecordOrder(int plus);
     void sendFonts();
     void sendFontFile(const QString& name, int command);
     QString findFile(const QString& name) const;
 
+    // The answer waited for, taken off the socket; false when none came.
+    bool takeAnswer();
     std::unique_ptr<QUdpSocket> udp_;
+    QString targetIp_;  // the scale address target_ was read from
+    QHostAddress target_;
     // The answer to a datagram, within udpReplyMs; false on a stop request.
     bool waitForAnswer();
 };

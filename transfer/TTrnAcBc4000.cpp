@@ -7,6 +7,7 @@
 #include "data/VarParam.h"
 #include "transfer/AcBc4000Records.h"
 #include "transfer/AstraXTRecords.h"
+#include "transfer/PluRows.h"
 #include "transfer/StagingFile.h"
 #include "ui/Messages.h"
 
@@ -95,30 +96,41 @@ bool TTrnAcBc4000::RunSend() {
 void TTrnAcBc4000::sendBranch(bool recordOrder, bool* failed) {
     const QVector<ScaleKey> scales = branchScales(true, false);
     buffers_.clear();
+    // Record by record with more than one connection: the scales are served at once.
+    const bool together = recordOrder && parallelLimit() > 1;
     int plus = 0;
-    if (recordOrder) {
+    if (recordOrder && !together) {
         bool anyOk = false;
         for (const ScaleKey& k : scales)
             if (gotoScale(k) && SendFrame(QByteArray(), FrameKind::Open)) anyOk = true;
         plus = WritePluFile();
-        if (settings_.SendDeleted) DeleteAllPlus(true);
-        if (anyOk) {
-            if (plus > 0) SendPluFile(false);
-            for (const ScaleKey& k : branchScales(true, true))
-                if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
-        }
-        if (settings_.SendStoreInfo) SendStoreInfoToScales(true);
+        sendInRecordOrder(anyOk, plus);
     } else {
         plus = WritePluFile();
     }
     const QString deleted =
         settings_.SendDeleted ? QStringLiteral("+ tüm PLUlar silindi ") : QString();
     const auto log = [this](const QString& line) { LogStatus(line, QString()); };
-    if (recordOrder)
+    if (recordOrder && !together)
         summarizeScales(
             scales, plus, deleted, log, [this] { closeScale(); }, failed);
     else
-        serveEach(scales, plus, 0, deleted, log, failed);
+        serveEach(scales, plus, 0, deleted, log, failed, together);
+}
+
+void TTrnAcBc4000::sendInRecordOrder(bool anyOk, int plus) {
+    if (settings_.SendDeleted) DeleteAllPlus(true);
+    if (anyOk) {
+        if (plus > 0) SendPluFile(false);
+        for (const ScaleKey& k : branchScales(true, true))
+            if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
+    }
+    if (settings_.SendStoreInfo) SendStoreInfoToScales(true);
+}
+
+void TTrnAcBc4000::serveInRecordOrder(const ScaleKey& k, int plus, int) {
+    if (!gotoScale(k)) return;
+    sendInRecordOrder(SendFrame(QByteArray(), FrameKind::Open), plus);
 }
 
 void TTrnAcBc4000::serveScale(const ScaleKey& k, int plus, int) {
@@ -147,7 +159,7 @@ int TTrnAcBc4000::WritePluFile() {
     x.producer = context_.Ac4000_Urt_fl;
     // Every taken row is written as its text line, whatever its length.
     return WritePluFileWith(
-        [&x](const DataSet& plu, enc::Fit* fit) {
+        [&x](const PluRow& plu, enc::Fit* fit) {
             auto get = [&plu](const char* c) {
                 return plu.hasField(QLatin1String(c)) ? plu.value(QLatin1String(c)) : QVariant();
             };
@@ -156,7 +168,7 @@ int TTrnAcBc4000::WritePluFile() {
             x.kasaMiktar = get("KASAMIKTAR");
             x.urunMiktar = get("URUNMIKTAR");
             x.araToplamKodu = get("ARATOPLAMKODU");
-            return acbc::PluLine(PluFields::fromDataSet(plu), x, fit);
+            return acbc::PluLine(plu.fields(), x, fit);
         },
         0);
 }
@@ -212,6 +224,10 @@ void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
     while (BatchCounter < max && !Closing) {
         view_->processEvents();
         if (Closing) break;
+        if (recordOrder && !awaitRecord(1, BatchCounter + 1)) {
+            Closing = true;
+            break;
+        }
         const QByteArray& rec = lines[BatchCounter];
         if (!acbc::IsPluLine(rec)) {
             // Not a line this family wrote: never sent, and the scale did not get its file.
@@ -240,6 +256,11 @@ void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
         gathered = true;
         ++BatchCounter;
         if (BatchCounter == max) {
+            // The last batch goes out once every scale has the one before it.
+            if (recordOrder && !awaitRecord(1, max + 1)) {
+                Closing = true;
+                break;
+            }
             gathered = false;
             if (!flushAll()) break;
         }
@@ -248,6 +269,7 @@ void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
     }
     // Records still gathered (the last lines were rejected) go out too.
     if (gathered && !Closing) flushAll();
+    if (recordOrder) leaveRecords(1);
     if (rejected || readFailed || BatchCounter < max) failAlive();
     backToCurrent();
 }

@@ -32,6 +32,7 @@ public:
 protected:
     bool isFamilyType(int makTipi) const override { return makTipi == 0 || makTipi == 1; }
     void serveScale(const ScaleKey& key, int plus, int del) override;
+    void serveInRecordOrder(const ScaleKey& key, int plus, int del) override;
     void closeScale() override;
     std::unique_ptr<TTrnBase> makeWorker(TransferView* view) const override;
     QByteArray openFrame() const override;
@@ -46,6 +47,8 @@ private:
     // Flush and wait; false when the flush went out and the wait failed.
     bool flushAndWait(const QByteArray& type);
     void sendBranch(bool recordOrder, bool* failed) override;
+    // The record-by-record order after the opening frames (anyOk: some scale answered).
+    void sendInRecordOrder(bool anyOk, int plus);
     QString currentAddress() const;
 
     QHash<QString, QByteArray> buffers_;

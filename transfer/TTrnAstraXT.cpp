@@ -10,6 +10,7 @@
 #include "data/VarParam.h"
 #include "transfer/AstraXTRecords.h"
 #include "transfer/ScaleEncoding.h"
+#include "transfer/PluRows.h"
 #include "transfer/StagingFile.h"
 #include "transfer/TotalsReply.h"
 #include "transfer/TransferError.h"
@@ -34,21 +35,16 @@ bool TTrnAstraXT::RunSend() {
 void TTrnAstraXT::sendBranch(bool recordOrder, bool* failed) {
     const QVector<ScaleKey> scales = branchScales(true, false);
     deletionsServed_.clear();
+    // Record by record with more than one connection: the scales are served at once.
+    const bool together = recordOrder && parallelLimit() > 1;
     int plus = 0, del = 0;
-    if (recordOrder) {
+    if (recordOrder && !together) {
         bool anyOk = false;
         for (const ScaleKey& k : scales)
             if (gotoScale(k) && probe()) anyOk = true;
         plus = WritePluFile();
         del = WriteDeleteFile();
-        if (anyOk) {
-            if (plus > 0) SendPluFile(false);
-            if (del > 0) SendDeleteFile();
-            // Every unmarked scale of the branch gets the messages.
-            if (settings_.SendMessages)
-                for (const ScaleKey& k : branchScales(true, true))
-                    if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
-        }
+        if (anyOk) sendFilesInRecordOrder(plus, del);
     } else {
         plus = WritePluFile();
         del = WriteDeleteFile();
@@ -58,11 +54,24 @@ void TTrnAstraXT::sendBranch(bool recordOrder, bool* failed) {
                                                         QStringLiteral(" silinen PLU")
                                                   : QString();
     const auto log = [this](const QString& line) { LogSummary(line); };
-    if (recordOrder)
+    if (recordOrder && !together)
         summarizeScales(
             scales, plus, deleted, log, [this] { closeScale(); }, failed);
     else
-        serveEach(scales, plus, del, deleted, log, failed);
+        serveEach(scales, plus, del, deleted, log, failed, together);
+}
+
+void TTrnAstraXT::sendFilesInRecordOrder(int plus, int del) {
+    if (plus > 0) SendPluFile(false);
+    if (del > 0) SendDeleteFile();
+    // Every unmarked scale of the branch gets the messages.
+    if (settings_.SendMessages)
+        for (const ScaleKey& k : branchScales(true, true))
+            if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
+}
+
+void TTrnAstraXT::serveInRecordOrder(const ScaleKey& k, int plus, int del) {
+    if (gotoScale(k) && probe()) sendFilesInRecordOrder(plus, del);
 }
 
 void TTrnAstraXT::serveScale(const ScaleKey& k, int plus, int del) {
@@ -86,8 +95,8 @@ int TTrnAstraXT::WritePluFile() {
     VarParam par(dm().IBTblParam);
     const QVariant fiat = par.isNull("FIATCHANGE") ? QVariant() : QVariant(par.asInt("FIATCHANGE"));
     return WritePluFileWith(
-        [&fiat](const DataSet& plu, enc::Fit* fit) {
-            return astraxt::PluRecord(PluFields::fromDataSet(plu), fiat, fit);
+        [&fiat](const PluRow& plu, enc::Fit* fit) {
+            return astraxt::PluRecord(plu.fields(), fiat, fit);
         },
         astraxt::kPluRecordSize);
 }
@@ -160,13 +169,17 @@ void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
         if (gotoScale(k)) clearPending();
     if (!recordOrder) gotoScale(current);
     const QString currentId = recordOrder ? QString() : scaleId();
-    int progress = 0;
+    int progress = 0, turn = 0;
     bool incomplete = false;
     while (!Closing) {
         view_->setMessage(QStringLiteral("Plu bilgileri gönderiliyor !"),
                           TransferView::MessageColor::Blue);
         view_->processEvents();
         if (Closing) break;
+        if (recordOrder && !awaitRecord(1, ++turn)) {
+            Closing = true;
+            break;
+        }
         QByteArray line;
         if (!file.readLine(&line)) {
             if (file.error()) {
@@ -192,6 +205,11 @@ void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
                     continue;
                 }
                 noteRecordSent();
+                // The last batch goes out once every scale has the one before it.
+                if (max == BatchCounter + 1 && !awaitRecord(1, ++turn)) {
+                    Closing = true;
+                    break;
+                }
                 if (max == BatchCounter + 1 && !endBatchWait()) continue;
                 any = true;
             }
@@ -212,6 +230,7 @@ void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
         setWorkText(progress, max);
     }
     file.close();
+    if (recordOrder) leaveRecords(1);
     // A scale still in the run that did not get the whole file stays marked.
     if (incomplete || BatchCounter < max) failAlive();
     if (!recordOrder) gotoScale(current);
@@ -239,13 +258,20 @@ void TTrnAstraXT::SendDeleteFile() {
     for (const ScaleKey& k : branchScales(true, true))
         if (!deletionsServed_.contains(k)) targets << k;
     deletionsServed_ += targets;
-    if (targets.isEmpty()) return;
+    if (targets.isEmpty()) {
+        leaveRecords(2);
+        return;
+    }
     const int pauseMs = branchData().deletionPauseMs;
     int position = 0;
     for (const QByteArray& rec : lines) {
         clock_->pause(pauseMs);
         view_->processEvents();
         if (Closing) break;
+        if (!awaitRecord(2, position + 1)) {
+            Closing = true;
+            break;
+        }
         for (const ScaleKey& k : targets) {
             if (!gotoScale(k) || notSend() == 1) continue;
             if (probe() && SendFrame(rec)) endBatchWait();
@@ -253,6 +279,7 @@ void TTrnAstraXT::SendDeleteFile() {
         view_->setProgress(++position);
         setWorkText(position, lines.size());
     }
+    leaveRecords(2);
     if (readFailed) msg::show(file.fileName() + QStringLiteral(" adlı dosya okunamıyor !"));
 }
 

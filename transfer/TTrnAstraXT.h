@@ -35,6 +35,7 @@ public:
 protected:
     bool isFamilyType(int makTipi) const override { return makTipi == 3; }
     void serveScale(const ScaleKey& key, int plus, int del) override;
+    void serveInRecordOrder(const ScaleKey& key, int plus, int del) override;
     void closeScale() override;
     std::unique_ptr<TTrnBase> makeWorker(TransferView* view) const override;
 
@@ -45,6 +46,8 @@ private:
     bool endBatchWait() { return SendFrame(QByteArray(), FrameKind::EndBatch); }
     bool startBatchIfDue(int max);
     void sendBranch(bool recordOrder, bool* failed) override;
+    // The record-by-record order after the probes: the files, then the messages.
+    void sendFilesInRecordOrder(int plus, int del);
 
     // GetReport's link: its own client, a new connection for every command.
     bool reportExchange(QTcpSocket& s, const QByteArray& command, bool first,

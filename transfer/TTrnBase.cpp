@@ -15,6 +15,8 @@
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
 #include "transfer/AstraXTRecords.h"
+#include "transfer/PluRows.h"
+#include "transfer/RecordGate.h"
 #include "transfer/ScaleEncoding.h"
 #include "transfer/StagingFile.h"
 #include "transfer/TransferError.h"
@@ -324,7 +326,7 @@ bool TTrnBase::sendAllBranches(const std::function<void(const QString&)>& branch
     return !failed;
 }
 
-int TTrnBase::WritePluFileWith(const std::function<QByteArray(const DataSet&, enc::Fit*)>& build,
+int TTrnBase::WritePluFileWith(const std::function<QByteArray(const PluRow&, enc::Fit*)>& build,
                                int recordSize) {
     leftOut_.clear();
     cutCounts_.clear();
@@ -341,46 +343,39 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const DataSet&, en
         fileFailed();
         return 0;
     }
-    // The branch's PLUs by a query of their own (SUBENO leads the table's key), in the order of
-    // the PLU list; the windows' cursor is neither walked nor moved.
-    DataSet plu(QStringLiteral("SendPLU"), QStringLiteral("PLUTABLE"), dm().transParamConnection(),
-                {"SUBENO", "DEPKODU", "PLUKODU"});
-    QString filter = QStringLiteral("SUBENO = %1").arg(CurrentBranch);
-    if (settings_.ChangedOnly) filter += QStringLiteral(" AND RECCHANGED = 1");
-    if (settings_.PluDepartment != -1)
-        filter += QStringLiteral(" AND DEPKODU = %1").arg(settings_.PluDepartment + 1);
-    plu.setFilter(filter);
-    plu.setFiltered(true);
-    plu.open();
+    if (!pluRows_) pluRows_ = std::make_unique<PluRows>(dm().transParamConnection());
+    PluRows& rows = *pluRows_;
+    rows.read(CurrentBranch, settings_.ChangedOnly,
+              settings_.PluDepartment != -1 ? settings_.PluDepartment + 1 : -1);
     // Screen updates of the PLU list stay off while the table is walked, also on a failure.
     struct UpdatesOff {
         TransferView& view;
         explicit UpdatesOff(TransferView& v) : view(v) { view.setPluUpdates(false); }
         ~UpdatesOff() { view.setPluUpdates(true); }
     } updatesOff(*view_);
-    const int max = plu.recordCount();
+    const int max = rows.count();
     view_->setGauge(max, TransferView::GaugeColor::Aqua);
     view_->setMessage(QStringLiteral("Plu bilgileri hazırlanıyor !"),
                       TransferView::MessageColor::Blue);
     int count = 0, position = 0;
     bool writeFailed = false;
-    for (plu.first(); !plu.eof(); plu.next()) {
-        if (plu.isNull("PLUKODU")) {
+    for (int i = 0; i < max; ++i) {
+        const PluRow plu = rows.row(i);
+        const QVariant number = plu.value(QLatin1String("PLUKODU"));
+        const QString numberText = number.isNull() ? QString() : number.toString();
+        if (number.isNull()) {
             ShowError(QStringLiteral(" PLU  kodu girilmemiş !"), false);
-        } else if (plu.asLargeInt("PLUKODU") == 0) {
+        } else if (number.toLongLong() == 0) {
             ShowError(QStringLiteral(" PLU  kodu 0 (sıfır) olamaz !"), false);
-        } else if (plu.isNull("ITEMKOD")) {
-            ShowError(plu.asString("PLUKODU") + QStringLiteral(" nolu PLU'nun barkodu yok !"),
-                      false);
+        } else if (plu.value(QLatin1String("ITEMKOD")).isNull()) {
+            ShowError(numberText + QStringLiteral(" nolu PLU'nun barkodu yok !"), false);
         } else {
             enc::Fit fit;
             const QByteArray rec = build(plu, &fit);
             if (!fit.ok()) {
-                leftOut_.push_back({plu.asString("PLUKODU"), fit.refused});
+                leftOut_.push_back({numberText, fit.refused});
             } else if (recordSize > 0 && rec.size() != recordSize) {
-                ShowError(
-                    plu.asString("PLUKODU") + QStringLiteral(" nolu PLU bilgisi gönderilemedi !"),
-                    false);
+                ShowError(numberText + QStringLiteral(" nolu PLU bilgisi gönderilemedi !"), false);
             } else if (!file.writeLine(rec)) {
                 writeFailed = true;
                 break;
@@ -674,7 +669,25 @@ const TTrnBase::BranchData& TTrnBase::branchData() {
     return data_;
 }
 
-void TTrnBase::runJob(ScaleJob& job, int branch, int plus, int del, const BranchData& data) const {
+bool TTrnBase::awaitRecord(int phase, int record) {
+    if (!gate_) return true;
+    return gate_->await(gateSlot_, phase, record, [this] { return stopRequested(); });
+}
+
+void TTrnBase::leaveRecords(int phase) {
+    if (gate_) gate_->leavePhase(gateSlot_, phase);
+}
+
+void TTrnBase::runJob(ScaleJob& job, int branch, int plus, int del, const BranchData& data,
+                      RecordGate* gate, int slot) const {
+    // However the worker ends, it holds the other scales back no longer.
+    struct Leave {
+        RecordGate* gate;
+        int slot;
+        ~Leave() {
+            if (gate) gate->leave(slot);
+        }
+    } leave{gate, slot};
     WorkerView view(job);
     const QString id = job.row.key.id();
     // Boxes of the worker are shown by the main thread, after the worker ended.
@@ -696,7 +709,16 @@ void TTrnBase::runJob(ScaleJob& job, int branch, int plus, int del, const Branch
         w->CurrentBranch = branch;
         w->ScalePort = ScalePort;
         if (job.failedBefore) w->results_.fail(id);
-        w->serveScale(job.row.key, plus, del);
+        if (gate) {
+            w->recordOrder_ = true;
+            w->gate_ = gate;
+            w->gateSlot_ = slot;
+            w->serveInRecordOrder(job.row.key, plus, del);
+            w->gate_ = nullptr;
+            gate->leave(slot);
+        } else {
+            w->serveScale(job.row.key, plus, del);
+        }
         // The closing of a scale that was not marked, as the summary pass does it.
         actions = w->actions_ = &job.closeActions;
         if (w->gotoScale(job.row.key) && w->notSend() != 1) w->closeScale();
@@ -775,8 +797,9 @@ TransferView::ScaleLine lineOf(const ScaleJob& job) {
 }  // namespace
 
 void TTrnBase::serveEach(const QVector<ScaleKey>& scales, int plus, int del, const QString& deleted,
-                         const std::function<void(const QString&)>& log, bool* failed) {
-    const int limit = parallelLimit();
+                         const std::function<void(const QString&)>& log, bool* failed,
+                         bool recordOrder) {
+    int limit = parallelLimit();
     if (limit <= 1) {
         for (const ScaleKey& k : scales) serveScale(k, plus, del);
         summarizeScales(
@@ -800,6 +823,13 @@ void TTrnBase::serveEach(const QVector<ScaleKey>& scales, int plus, int del, con
     view_->setScaleLines(lines);
     const int branch = CurrentBranch;
     const int n = static_cast<int>(jobs.size());
+    // A record goes to every scale of the branch before the next one: all of them at once.
+    std::unique_ptr<RecordGate> gate;
+    if (recordOrder) {
+        gate = std::make_unique<RecordGate>(n);
+        limit = n;
+    }
+    RecordGate* const g = gate.get();
     std::vector<QThread*> threads(jobs.size(), nullptr);
     int next = 0, running = 0, ended = 0;
     bool stopping = false;
@@ -819,8 +849,10 @@ void TTrnBase::serveEach(const QVector<ScaleKey>& scales, int plus, int del, con
         }
         while (!stopping && running < limit && next < n) {
             ScaleJob* job = jobs[next].get();
-            threads[next] = QThread::create(
-                [this, job, branch, plus, del, &data] { runJob(*job, branch, plus, del, data); });
+            const int slot = next;
+            threads[next] = QThread::create([this, job, branch, plus, del, &data, g, slot] {
+                runJob(*job, branch, plus, del, data, g, slot);
+            });
             threads[next]->start();
             ++running;
             ++next;

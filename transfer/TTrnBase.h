@@ -22,6 +22,9 @@
 #include "transfer/TransferView.h"
 
 class DataSet;
+class PluRow;
+class PluRows;
+class RecordGate;
 class StagingFile;
 class QTcpSocket;
 
@@ -170,10 +173,22 @@ protected:
     // time, each on a worker thread of its own; the main thread then writes what each worker
     // did (marks, logs, boxes) scale by scale in the order of `scales`, as one after another
     // would have written it.
+    // recordOrder: every scale of the branch is served at once (whatever the limit), each with
+    // its turn of the record-by-record order (serveInRecordOrder), and no scale gets a record of
+    // a file before every other scale got the one before it.
     void serveEach(const QVector<ScaleKey>& scales, int plus, int del, const QString& deleted,
-                   const std::function<void(const QString&)>& log, bool* failed);
+                   const std::function<void(const QString&)>& log, bool* failed,
+                   bool recordOrder = false);
     // One scale's turn of the scale-by-scale order: everything but the closing.
     virtual void serveScale(const ScaleKey& key, int plus, int del) = 0;
+    // One scale's turn of the record-by-record order, the staging files written: what that
+    // order sends a branch that has this scale alone, everything but the closing.
+    virtual void serveInRecordOrder(const ScaleKey& key, int plus, int del) = 0;
+    // Record-by-record order on a worker: waits until record `record` (1-based) of the file
+    // `phase` may go out to this worker's scale; false after a stop request. Elsewhere true.
+    bool awaitRecord(int phase, int record);
+    // The worker's scale gets nothing more of the file `phase`.
+    void leaveRecords(int phase);
     virtual void closeScale() = 0;
     // A transfer of the same family that serves one scale on a worker thread.
     virtual std::unique_ptr<TTrnBase> makeWorker(TransferView* view) const = 0;
@@ -200,12 +215,12 @@ protected:
     const BranchData& branchData();
     QString scaleSummaryName() const;  // IP + " " + DESCRIPTION + TAB
     // Rewrites the branch's PLU file from the PLUs the run takes, one record line each, built by
-    // `build` from the PLUTABLE row under the cursor; recordSize > 0: a record of another length
+    // `build` from each PLUTABLE row of the branch; recordSize > 0: a record of another length
     // is not written. Returns the count of records written (0 after a write failure).
     // A record whose values do not all fit their fields (enc::Fit) is not written: it is
     // reported for every scale of the branch at the summary. A file that cannot be written whole
     // leaves the old one (or none) and marks every scale of the branch.
-    int WritePluFileWith(const std::function<QByteArray(const DataSet&, enc::Fit*)>& build,
+    int WritePluFileWith(const std::function<QByteArray(const PluRow&, enc::Fit*)>& build,
                          int recordSize);
     // The key layout of GroupCode / MachineCode: KEYCONT by KEYNUM from PRESETDEFS, for the key
     // numbers first..last.
@@ -259,16 +274,23 @@ protected:
     // Of the last PLU file written: PLUs left out (number, fields) and cuts per field.
     QVector<QPair<QString, QStringList>> leftOut_;
     QMap<QString, int> cutCounts_;
+    // The branch's PLUs the staging file is written from; its statement serves every branch.
+    std::unique_ptr<PluRows> pluRows_;
 
 private:
     BranchData readBranchData() const;
     // On the worker thread: serves job's scale with a worker transfer and keeps what it did.
-    void runJob(ScaleJob& job, int branch, int plus, int del, const BranchData& data) const;
+    // recordOrder: the scale's turn of the record-by-record order, held in step with the other
+    // workers by gate (slot: this worker's place in it).
+    void runJob(ScaleJob& job, int branch, int plus, int del, const BranchData& data,
+                RecordGate* gate, int slot) const;
     // On the main thread: writes what a worker kept.
     void replay(const QVector<ScaleJob::Action>& actions);
 
     // Set on a worker transfer: the one scale it serves, and where what it does is kept.
     ScaleJob* job_ = nullptr;
     QVector<ScaleJob::Action>* actions_ = nullptr;
+    RecordGate* gate_ = nullptr;
+    int gateSlot_ = 0;
     BranchData data_;
 };

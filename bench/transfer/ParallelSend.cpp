@@ -1,11 +1,11 @@
 // Sends N PLUs to 1, 8 and 40 simulated network scales of each family (Astra XT, AC/BC 4000,
 // ACLAS) on loopback, with the protocol's pauses really slept, and prints the wall time of each
 // sending next to the one-scale time of the same run, with the peak memory and the threads.
-// bench_transfer_parallel [PLUS] [PARALLEL]   (defaults 2000, and 0: [Sending] Parallel= of
-// Tarvik.ini, 16 without one)
+// bench_transfer_parallel [PLUS] [PARALLEL] [FAMILY]   (defaults 2000, and 0: [Sending] Parallel=
+// of Tarvik.ini, 16 without one; FAMILY xt, acbc or aclas serves that family alone)
 // bench_transfer_parallel chain [BRANCHES] [PLUS]   (defaults 50 and 2000): the staging files of
 // every branch of a chain (each branch's PLUs read by its own query and written out) against one
-// plain SELECT that fetches as many rows.
+// plain SELECT that fetches as many rows, each the best of three rounds.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -154,34 +154,45 @@ int chain(int branches, int plus) {
     if (!dm.open(&error)) return 2;
     KoraContext ctx;
     ctx.KoraDM = &dm;
-    QElapsedTimer wall;
-    wall.start();
-    qint64 rows = 0;
-    {
-        QSqlQuery q(QSqlDatabase::database(dm.transParamConnection()));
-        q.setForwardOnly(true);
-        q.exec("SELECT * FROM PLUTABLE");
-        while (q.next()) ++rows;
-    }
-    const qint64 selectMs = wall.elapsed();
     TransferSettings settings;
     settings.AutoMode = true;
     TTrnAstraXT t(ctx, settings, nullptr, nullptr);
+    // Each round the plain SELECT, then the staging files; the best of the rounds is compared,
+    // as the machine's other work only ever adds to a time.
+    constexpr int kRounds = 3;
+    qint64 selectMs = -1, filesMs = -1, rows = 0;
     int written = 0;
-    wall.restart();
-    for (int b = 1; b <= branches; ++b) {
-        t.CurrentBranch = b;
-        written += t.WritePluFile();
-    }
-    const qint64 filesMs = wall.elapsed();
-    const double ratio = selectMs > 0 ? double(filesMs) / double(selectMs) : 0;
     std::printf("chain: %d branches x %d PLUs\n", branches, plus);
-    std::printf("  one plain SELECT of every row   %8lld ms  (%lld rows)\n",
-                static_cast<long long>(selectMs), static_cast<long long>(rows));
+    for (int round = 1; round <= kRounds; ++round) {
+        QElapsedTimer wall;
+        wall.start();
+        rows = 0;
+        {
+            QSqlQuery q(QSqlDatabase::database(dm.transParamConnection()));
+            q.setForwardOnly(true);
+            q.exec("SELECT * FROM PLUTABLE");
+            while (q.next()) ++rows;
+        }
+        const qint64 s = wall.elapsed();
+        written = 0;
+        wall.restart();
+        for (int b = 1; b <= branches; ++b) {
+            t.CurrentBranch = b;
+            written += t.WritePluFile();
+        }
+        const qint64 f = wall.elapsed();
+        std::printf("  round %d: SELECT %lld ms, staging files %lld ms\n", round,
+                    static_cast<long long>(s), static_cast<long long>(f));
+        if (selectMs < 0 || s < selectMs) selectMs = s;
+        if (filesMs < 0 || f < filesMs) filesMs = f;
+    }
+    const double ratio = selectMs > 0 ? double(filesMs) / double(selectMs) : 0;
+    std::printf("  one plain SELECT of every row   %8lld ms  (%lld rows, best of %d)\n",
+                static_cast<long long>(selectMs), static_cast<long long>(rows), kRounds);
     std::printf(
-        "  staging files, branch by branch %8lld ms  (%d records)  x%.2f (target <= 2.0: "
-        "%s)  peak RSS %ld KB\n",
-        static_cast<long long>(filesMs), written, ratio, ratio <= 2.0 ? "met" : "NOT met",
+        "  staging files, branch by branch %8lld ms  (%d records, best of %d)  x%.2f (target <= "
+        "2.0: %s)  peak RSS %ld KB\n",
+        static_cast<long long>(filesMs), written, kRounds, ratio, ratio <= 2.0 ? "met" : "NOT met",
         peakRssKb());
     return written == branches * plus ? 0 : 1;
 }
@@ -193,6 +204,8 @@ int main(int argc, char** argv) {
         return chain(argc > 2 ? atoi(argv[2]) : 50, argc > 3 ? atoi(argv[3]) : 2000);
     const int plus = argc > 1 ? atoi(argv[1]) : 2000;
     const int parallel = argc > 2 ? atoi(argv[2]) : 0;
+    // A third argument serves that family alone: xt, acbc or aclas.
+    const QByteArray only = argc > 3 ? QByteArray(argv[3]) : QByteArray();
 
     QTemporaryDir dir;
     qputenv("TARVIK_HOME", dir.path().toLocal8Bit());
@@ -247,7 +260,9 @@ int main(int argc, char** argv) {
     std::printf("%d PLUs a scale, %s connections at once, pauses slept\n", plus,
                 parallel > 0 ? qPrintable(QString::number(parallel)) : "default (16)");
     int failures = 0;
+    const char* keys[3] = {"xt", "acbc", "aclas"};
     for (int fam = 0; fam < 3; ++fam) {
+        if (!only.isEmpty() && only != keys[fam]) continue;
         std::printf("%s\n", names[fam]);
         qint64 oneMs = 0;
         for (int b = 1; b <= 3; ++b) {

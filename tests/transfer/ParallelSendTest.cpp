@@ -14,6 +14,7 @@
 #include <QtEndian>
 #include <atomic>
 #include <functional>
+#include <limits>
 
 #include "data/StopRequest.h"
 #include "tests/transfer/TransferRunFixture.h"
@@ -81,6 +82,25 @@ public:
                 o += 8 + static_cast<int>(qFromBigEndian<quint32>(f.bytes.constData() + o + 4));
         }
         return n;
+    }
+    // Whether a unit carries PLU records.
+    static bool isPluUnit(Kind kind, const QByteArray& unit) {
+        switch (kind) {
+            case Kind::AstraXT:
+                return unit.startsWith('\x30');
+            case Kind::AcBc4000:
+                return unit.startsWith(QByteArray::fromHex("1001"));
+            case Kind::AClas:
+                return unit.startsWith('\x0B');
+        }
+        return false;
+    }
+    // Called in the scale's thread for every unit received, with its bytes.
+    void observeUnits(const std::function<void(const QByteArray&)>& fn) {
+        if (udp_)
+            udp_->setObserver(fn);
+        else
+            tcp_->setObserver([fn](const scalesim::ReceivedFrame& f) { fn(f.bytes); });
     }
     // Called in the scale's thread for every unit received.
     void observe(const std::function<void()>& fn) {
@@ -256,6 +276,132 @@ TEST_P(ParallelSend, ParallelOneGivesTheSameBytesAndLogs) {
     }
     EXPECT_EQ(withoutTimes(statusLog()).toStdString(), withoutTimes(serialStatus).toStdString());
     EXPECT_EQ(withoutTimes(summaryLog()).toStdString(), withoutTimes(serialSummary).toStdString());
+}
+
+// Record by record (XTONEORALL 1) three scales of a branch are served at once: each gets the
+// very units a scale of another branch gets alone, and no scale receives a unit of PLU records
+// before every scale received the one before it (seen from the scales' side, in the order their
+// threads took the units in; each unit is answered before the transfer goes on, so the order
+// does not depend on timing). The first scale is slow, so a scale that ran ahead would show.
+TEST_P(ParallelSend, RecordOrderKeepsEachRecordAcrossTheBranchBeforeTheNext) {
+    for (int m = 1; m <= 3; ++m) scale(1, m);
+    scale(2, 4);
+    plus(1, 120);
+    plus(2, 120);
+    sql << "INSERT INTO VARPARAM (XTONEORALL) VALUES (1)"
+        << "INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES ('77', '1', 1)"
+        << "INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES ('78', '1', 1)"
+        << "INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES ('77', '1', 2)"
+        << "INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES ('78', '1', 2)";
+    open();
+    std::atomic<int> sequence{0};
+    QMutex mutex;
+    QList<QList<int>> arrivals(3);  // per scale of branch 1, when each PLU unit came
+    for (int m = 1; m <= 4; ++m) {
+        AnySim& s = sim(m);
+        if (m == 4) continue;
+        s.observeUnits([&, m](const QByteArray& unit) {
+            if (!AnySim::isPluUnit(GetParam(), unit)) return;
+            if (m == 1) QThread::msleep(3);
+            QMutexLocker lock(&mutex);
+            arrivals[m - 1] << ++sequence;
+        });
+    }
+    TransferSettings settings;
+    settings.SendDeleted = true;
+    settings.Parallel = 16;
+    EXPECT_TRUE(run(settings));
+    const QList<QByteArray> alone = sims[3]->units();
+    ASSERT_FALSE(alone.isEmpty());
+    for (int m = 1; m <= 3; ++m) {
+        const QList<QByteArray> got = sims[m - 1]->units();
+        ASSERT_EQ(got.size(), alone.size()) << "scale " << m;
+        for (int i = 0; i < got.size(); ++i)
+            EXPECT_EQ(hexOf(got[i]), hexOf(alone[i])) << "scale " << m << " unit " << i;
+        EXPECT_EQ(notSend(m), 0) << m;
+    }
+    ASSERT_GT(arrivals[0].size(), 1);
+    for (int m = 1; m < 3; ++m) ASSERT_EQ(arrivals[m].size(), arrivals[0].size()) << m;
+    for (int u = 1; u < arrivals[0].size(); ++u) {
+        int firstOfNext = std::numeric_limits<int>::max(), lastOfThis = 0;
+        for (int m = 0; m < 3; ++m) {
+            firstOfNext = std::min(firstOfNext, arrivals[m][u]);
+            lastOfThis = std::max(lastOfThis, arrivals[m][u - 1]);
+        }
+        EXPECT_GT(firstOfNext, lastOfThis) << "unit " << u;
+    }
+    // The summary still has one line per scale in the order of the scales.
+    const QString log = summaryLog();
+    int at = 0;
+    for (int m = 1; m <= 4; ++m) {
+        const int next = log.indexOf(addr(m) + QStringLiteral(" Tartı %1\t teraziye (").arg(m));
+        EXPECT_GT(next, at) << m;
+        at = next;
+    }
+}
+
+// Record by record, one connection at a time is the order of old; served at once, every scale
+// still gets the same bytes.
+TEST_P(ParallelSend, RecordOrderParallelOneAndAtOnceSendTheSameBytes) {
+    for (int m = 1; m <= 3; ++m) scale(1, m);
+    plus(1, 101);
+    sql << "INSERT INTO VARPARAM (XTONEORALL) VALUES (1)"
+        << "INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES ('77', '1', 1)";
+    open();
+    for (int m = 1; m <= 3; ++m) sim(m);
+    auto units = [this] {
+        QList<QList<QByteArray>> all;
+        for (auto& s : sims) all << s->units();
+        return all;
+    };
+    TransferSettings settings;
+    settings.SendDeleted = true;
+    settings.Parallel = 1;
+    EXPECT_TRUE(run(settings));
+    const QList<QList<QByteArray>> serial = units();
+    sims.clear();
+    for (int m = 1; m <= 3; ++m) sim(m);
+    settings.Parallel = 16;
+    EXPECT_TRUE(run(settings));
+    const QList<QList<QByteArray>> parallel = units();
+    for (int m = 0; m < 3; ++m) {
+        ASSERT_FALSE(serial[m].isEmpty()) << m;
+        ASSERT_EQ(parallel[m].size(), serial[m].size()) << m;
+        for (int i = 0; i < serial[m].size(); ++i)
+            EXPECT_EQ(hexOf(parallel[m][i]), hexOf(serial[m][i])) << m << " " << i;
+        EXPECT_EQ(notSend(m + 1), 0) << m;
+    }
+}
+
+// Record by record, a scale that never answers holds the others at the first record; a stop
+// request (what SIGTERM and SIGINT make) ends every worker, those waiting for it too, and no
+// scale is reported served.
+TEST_P(ParallelSend, RecordOrderStopEndsWorkersHeldForASilentScale) {
+    for (int m = 1; m <= 4; ++m) scale(1, m);
+    plus(1, 200);
+    sql << "INSERT INTO VARPARAM (XTONEORALL) VALUES (1)";
+    open();
+    clock.readTimeoutMs = clock.probeConnectMs = clock.connectMs = 600000;
+    clock.udpReplyMs = 600000;
+    sim(1, Fault::Silent);
+    std::atomic<int> units{0};
+    for (int m = 2; m <= 4; ++m)
+        sim(m).observe([&units] {
+            if (++units == 3) stoprequest::request();
+        });
+    TransferSettings settings;
+    settings.Parallel = 16;
+    EXPECT_FALSE(run(settings));
+    const QString log = summaryLog();
+    for (int m = 1; m <= 4; ++m) {
+        EXPECT_EQ(notSend(m), 1) << m;
+        EXPECT_FALSE(log.contains(addr(m) + QStringLiteral(" Tartı %1\t teraziye (").arg(m))) << m;
+        // Held before their second record: an ACLAS scale that does not answer takes the
+        // opening command, and its first record is the one it never confirms.
+        if (m > 1) {
+            EXPECT_LE(plusReceived(*sims[m - 1]), 1) << m;
+        }
+    }
 }
 
 // A silent and a dropping scale among six healthy ones: the six get everything while the two
