@@ -32,6 +32,13 @@ bool present(const QString& file) {
 
 template <class Transfer>
 void resend(const KoraContext& ctx, TransferShow& shown) {
+    // A store on a shared server resends to its own branches' scales only.
+    QVector<int> branches;
+    QString error;
+    if (!SendRun::storeBranches(&branches, &error)) {
+        msg::error(error);
+        return;
+    }
     try {
         TransferSettings settings;
         settings.AutoMode = true;
@@ -39,7 +46,7 @@ void resend(const KoraContext& ctx, TransferShow& shown) {
         Transfer t(ctx, settings, view.get());
         shown.show(*view, t);
         t.FormShow();
-        t.ResendUnsent();
+        t.ResendUnsent(branches);
         scaleattempts::record(*ctx.KoraDM,
                               scaleattempts::ofTransfer(t, status::kPlu, status::kByKora));
     } catch (const TransferError& e) {

@@ -348,8 +348,8 @@ void TTrnAcBc4000::SendKeys(bool typeZero) {
     Close();
 }
 
-void TTrnAcBc4000::ResendUnsent() {
-    for (const ScaleKey& k : unsentScales()) {
+void TTrnAcBc4000::ResendUnsent(const QVector<int>& branches) {
+    for (const ScaleKey& k : unsentScales(branches)) {
         if (Closing || !gotoScale(k)) continue;
         CurrentBranch = k.SUBENO.toInt();
         if (SendFrame(QByteArray(), FrameKind::QuietOpen)) SendPluFile(true);

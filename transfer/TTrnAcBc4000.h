@@ -16,7 +16,9 @@ public:
     void FormShow() override;
     bool RunSend();
     void SendKeys(bool typeZero);
-    void ResendUnsent();
+    // `branches`: only the scales of these branches (a store's own on a shared server); empty:
+    // every branch.
+    void ResendUnsent(const QVector<int>& branches = {});
     bool ReadReply() override;
 
     // Steps of RunSend, public for the tests.

@@ -325,8 +325,8 @@ void TTrnAstraXT::SendDate() {
     Close();
 }
 
-void TTrnAstraXT::ResendUnsent() {
-    for (const ScaleKey& k : unsentScales()) {
+void TTrnAstraXT::ResendUnsent(const QVector<int>& branches) {
+    for (const ScaleKey& k : unsentScales(branches)) {
         if (Closing || !gotoScale(k)) continue;
         CurrentBranch = k.SUBENO.toInt();
         if (probe(true)) SendPluFile(true);

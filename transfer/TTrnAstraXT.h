@@ -19,7 +19,9 @@ public:
     bool RunSend();
     void SendKeys();
     void SendDate();
-    void ResendUnsent();
+    // `branches`: only the scales of these branches (a store's own on a shared server); empty:
+    // every branch.
+    void ResendUnsent(const QVector<int>& branches = {});
     // Reads the totals of the served scale into TRANSTABLE and commits.
     // False when a read failed or a reply was malformed (shown as an error box).
     bool GetReport(int machineType);

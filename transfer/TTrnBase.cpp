@@ -166,12 +166,13 @@ bool TTrnBase::hasScalesIn(int branch) {
     return false;
 }
 
-QVector<ScaleKey> TTrnBase::unsentScales() {
+QVector<ScaleKey> TTrnBase::unsentScales(const QVector<int>& branches) {
     QVector<ScaleKey> out;
     for (const ScaleRow& r : scales_.reload()) {
         if (r.key.MAKKODU.toInt() <= 0 || !r.hasMakTipi || !isFamilyType(r.MAKTIPI)) continue;
         if (r.NOTWORK == 1 || r.NOTSEND != 1) continue;
         if (r.IP.trimmed().isEmpty()) continue;
+        if (!branches.isEmpty() && !branches.contains(r.key.SUBENO.toInt())) continue;
         out << r.key;
     }
     return out;

@@ -122,7 +122,7 @@ protected:
     void failInRun(const QVector<ScaleKey>& targets);
     // The machine rows of the family's types over all branches that an earlier run marked
     // (NOTSEND = 1), NOTWORK <> 1 and a non-empty IP: what ResendUnsent serves.
-    QVector<ScaleKey> unsentScales();
+    QVector<ScaleKey> unsentScales(const QVector<int>& branches = {});
     // A scale that failed during this run stays marked NOTSEND until the run ends: a later frame
     // that happens to get through must not report it as served.
     void failScale();

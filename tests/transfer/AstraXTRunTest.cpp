@@ -253,6 +253,33 @@ TEST_F(AstraXTRun, QuietProbeOfResendShowsTheReachedAgainLine) {
     EXPECT_TRUE(msg::shown().isEmpty());  // the last open was quiet
 }
 
+// A store on a shared server resends to its own branches only: another store's marked scale is
+// left to that store's program.
+TEST_F(AstraXTRun, ResendServesOnlyTheGivenBranches) {
+    branch(1, "Merkez");
+    branch(2, "Çarşı");
+    scale(1, 0, 1, addr(1), "Tartı 1", 1);
+    scale(2, 1, 2, addr(2), "Tartı 2", 1);
+    plus(1, 1, 3);
+    plus(2, 1, 2);
+    open();
+    for (int b : {1, 2}) {
+        TTrnAstraXT writer(context(), {}, nullptr, &clock);
+        writer.CurrentBranch = b;
+        ASSERT_GT(writer.WritePluFile(), 0);
+    }
+    SimAstraXT& own = sim(1);
+    SimAstraXT& other = sim(2);
+    TransferSettings settings;
+    settings.AutoMode = true;
+    make(settings).ResendUnsent({1});
+    EXPECT_EQ(notSend(0, 1), 0);
+    EXPECT_EQ(notSend(1, 2), 1);
+    ASSERT_EQ(own.connections().size(), 2);
+    EXPECT_EQ(own.connections()[1], batch(1, 3));
+    EXPECT_TRUE(other.connections().isEmpty());
+}
+
 TEST_F(AstraXTRun, DeletionsArePacedByXtPluPerSec) {
     branch(1, "Merkez");
     scale(1, 0, 1, addr(1), "A");
