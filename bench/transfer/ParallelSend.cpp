@@ -1,8 +1,11 @@
 // Sends N PLUs to 1, 8 and 40 simulated network scales of each family (Astra XT, AC/BC 4000,
 // ACLAS) on loopback, with the protocol's pauses really slept, and prints the wall time of each
 // sending next to the one-scale time of the same run, with the peak memory and the threads.
-// bench_transfer_parallel [PLUS] [PARALLEL] [FAMILY]   (defaults 2000, and 0: [Sending] Parallel=
-// of Tarvik.ini, 16 without one; FAMILY xt, acbc or aclas serves that family alone)
+// bench_transfer_parallel [PLUS] [PARALLEL] [FAMILY] [ACLAS_ANSWER_MS]   (defaults 2000, and 0:
+// [Sending] Parallel= of Tarvik.ini, 16 without one; FAMILY xt, acbc or aclas serves that family
+// alone, "all" every family; the simulated ACLAS scales answer ACLAS_ANSWER_MS after each
+// datagram, default 0: over loopback a lone ACLAS scale then waits for nothing and the run is
+// bound by the processor, which the simulated scales share)
 // bench_transfer_parallel chain [BRANCHES] [PLUS]   (defaults 50 and 2000): the staging files of
 // every branch of a chain (each branch's PLUs read by its own query and written out) against one
 // plain SELECT that fetches as many rows, each the best of three rounds.
@@ -205,7 +208,9 @@ int main(int argc, char** argv) {
     const int plus = argc > 1 ? atoi(argv[1]) : 2000;
     const int parallel = argc > 2 ? atoi(argv[2]) : 0;
     // A third argument serves that family alone: xt, acbc or aclas.
-    const QByteArray only = argc > 3 ? QByteArray(argv[3]) : QByteArray();
+    QByteArray only = argc > 3 ? QByteArray(argv[3]) : QByteArray();
+    if (only == "all") only.clear();
+    const int aclasAnswerMs = argc > 4 ? atoi(argv[4]) : 0;
 
     QTemporaryDir dir;
     qputenv("TARVIK_HOME", dir.path().toLocal8Bit());
@@ -229,6 +234,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot listen on the loopback addresses 127.0.60-62.x\n");
             return 2;
         }
+        aclas.back()->setAnswerDelay(aclasAnswerMs);
     }
     TKoraDM dm(path, app::DbSettings());
     QString error;
@@ -255,7 +261,11 @@ int main(int argc, char** argv) {
         [&](int b) { return runBranch<TTrnAstraXT>(ctx, b, parallel, kPorts[0]); },
         [&](int b) { return runBranch<TTrnAcBc4000>(ctx, b, parallel, kPorts[1]); },
         [&](int b) { return runBranch<TTrnAClas>(ctx, b, parallel, kPorts[2]); }};
-    const char* names[3] = {"Astra XT", "AC/BC 4000", "ACLAS"};
+    const QByteArray aclasName = aclasAnswerMs > 0
+                                     ? QByteArray("ACLAS (answers after ") +
+                                           QByteArray::number(aclasAnswerMs) + " ms)"
+                                     : QByteArray("ACLAS");
+    const char* names[3] = {"Astra XT", "AC/BC 4000", aclasName.constData()};
 
     std::printf("%d PLUs a scale, %s connections at once, pauses slept\n", plus,
                 parallel > 0 ? qPrintable(QString::number(parallel)) : "default (16)");

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
+#include <QThread>
 #include <QUdpSocket>
 
 namespace scalesim {
@@ -37,9 +38,11 @@ void SimAClas::readPending() {
     while (socket_ && socket_->hasPendingDatagrams()) {
         const QNetworkDatagram d = socket_->receiveDatagram();
         bool answer = true;
+        int delayMs = 0;
         std::function<void(const QByteArray&)> observer;
         {
             QMutexLocker lock(&mutex_);
+            delayMs = answerDelayMs_;
             observer = observer_;
             datagrams_ << d.data();
             if (!d.data().isEmpty() && static_cast<unsigned char>(d.data()[0]) == 0x0B)
@@ -48,6 +51,8 @@ void SimAClas::readPending() {
             if (fault_ == Fault::DropMidBatch && pluDatagrams_ > faultParam_) answer = false;
         }
         if (observer) observer(d.data());
+        // The scale's thread is its own: sleeping here holds back this scale alone.
+        if (answer && delayMs > 0) QThread::msleep(static_cast<unsigned long>(delayMs));
         if (answer)
             socket_->writeDatagram(QByteArray(1, '\x06'), d.senderAddress(), d.senderPort());
     }
@@ -55,6 +60,11 @@ void SimAClas::readPending() {
 
 void SimAClas::stop() {
     thread_.stop([this] { socket_ = nullptr; });
+}
+
+void SimAClas::setAnswerDelay(int ms) {
+    QMutexLocker lock(&mutex_);
+    answerDelayMs_ = ms;
 }
 
 void SimAClas::setFault(Fault fault, int param) {

@@ -29,6 +29,9 @@ public:
     QString address() const { return address_; }
     quint16 port() const { return port_; }
     void setFault(Fault fault, int param = 0);
+    // Each answer goes `ms` after its datagram came, as a scale that stores the records before it
+    // answers (0: at once).
+    void setAnswerDelay(int ms);
     // Called in the server thread for every datagram received.
     void setObserver(std::function<void(const QByteArray&)> observer);
 
@@ -52,6 +55,7 @@ private:
     Fault fault_ = Fault::None;
     int faultParam_ = 0;
     int pluDatagrams_ = 0;
+    int answerDelayMs_ = 0;
     QList<QByteArray> datagrams_;
     std::function<void(const QByteArray&)> observer_;
 };
