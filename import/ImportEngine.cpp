@@ -99,7 +99,7 @@ bool writeMarker(const QDir& dir) {
     return f.write("OK\r\n", 4) == 4 && f.flush();
 }
 
-// F1's checks: a name, not "@", a file that opens.
+// A host file can be read at all: a name, not "@", a file that opens.
 bool fileUsable(const QString& fileName, QString* message) {
     if (fileName.isEmpty()) {
         *message = ImportEngine::kNoFileName;
@@ -123,11 +123,12 @@ int countPlus(TKoraDM& dm) {
     return q.value(0).toInt();
 }
 
-// One file's lines into the store (F3-F4).
+// One file's lines into the store: the removals the mode asks for, then line by line.
 class FileRun {
 public:
-    // The removals of S1 (a branch in multi-file mode) and F3 (a rebuild) happen here, in the
-    // run's own transaction, so that a run that does not complete leaves every PLU in place.
+    // The removals (a branch's PLUs in multi-file mode, the whole table for a rebuild) happen
+    // here, in the run's own transaction, so that a run that does not complete leaves every PLU in
+    // place.
     FileRun(TKoraDM& dm, const ImportSettings& s, int sube, quint32 impNo, bool multiFile,
             bool batch)
         : dm_(dm), s_(s), sube_(sube), impNo_(int(impNo)), store_(dm.transParamConnection()) {
@@ -208,7 +209,7 @@ private:
         if (fitsSmall(dept)) store_.deletePlu({sube_, dept, n});
     }
 
-    // False when U1 skips the line.
+    // False when the line's sale type is not taken.
     bool article(ImportLine& line, int dept, const QString& saleType) {
         if (!line.accepted(saleType)) return false;
         line.convert();
@@ -243,7 +244,8 @@ private:
         return true;
     }
 
-    // U4-U8 on a new row (ex null) or an existing one.
+    // The line's values (counted or weighed, price, texts, dates) on a new row (ex null) or an
+    // existing one.
     void write(const ImportArticle& a, const PluImportStore::Key& key,
                const PluImportStore::Existing* ex) {
         const PluImportStore::Row r = rowFor(a, key, ex);
@@ -338,7 +340,7 @@ QString ImportEngine::resolveFile(const QString& path) {
 ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
     Result r;
     try {
-        // S1
+        // Multi-file mode needs a branch and that branch's own file.
         VarParam param(dm_.IBTblParam);
         const bool multiFile = param.flag(QStringLiteral("MULTIFILEMODE"));
         if (multiFile) {
@@ -349,15 +351,15 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
             // A branch whose file is missing is not touched at all.
             if (!fileUsable(fileName, &r.message)) return r;
         }
-        // S2
+        // The run's import number, which marks the rows it wrote.
         r.impNo = drawImpNo ? drawImpNo() : QRandomGenerator::system()->bounded(30000u);
-        // S3: what other windows posted is saved along only when the user agrees; else the run
+        // What other windows posted is saved along only when the user agrees; else the run
         // does not begin.
         if (!dm_.commitPoint(QStringLiteral("Dosyadan Import"))) return r;
         r.began = true;
         r.status = Status::Stopped;
 
-        // F1
+        // The file itself.
         if (fileName.isEmpty()) {
             r.message = kNoFileName;
             return r;
@@ -369,8 +371,8 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
             r.message = kCannotOpen;
             return r;
         }
-        // F2: the marker goes while the file is read; a run that does not complete puts the old
-        // one back, so the host sees what it saw before.
+        // The host's marker file goes while the file is read; a run that does not complete puts the
+        // old one back, so the host sees what it saw before.
         const QDir folder = QFileInfo(path).absoluteDir();
         const OldMarker oldMarker = takeMarkers(folder);
         const ImportSettings settings = ImportSettings::read(VarParam(dm_.IBTblParam));
@@ -432,7 +434,7 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
             r.status = Status::Failed;
             r.message = e.message();
         }
-        // F5
+        // The file is read: a run that did not complete changes nothing.
         file.close();
         if (r.status != Status::Completed) {
             fileRun.reset();
@@ -445,7 +447,7 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
             r.firstShortLine = fileRun->firstShortLine();
             logShortLines(path, r.shortLines, r.firstShortLine);
         }
-        // F6
+        // A new marker tells the host the file was taken.
         if (!writeMarker(folder)) {
             r.status = Status::Failed;
             r.message = QStringLiteral("%1 yazılamadı !").arg(folder.filePath(markerName()));
@@ -466,7 +468,7 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
             }
         }
     } catch (const DbError& e) {
-        // S1 or the commit of S3.
+        // Reading the parameters, or the commit before the run.
         r.status = r.began ? Status::Failed : Status::Refused;
         r.message = e.message();
     }

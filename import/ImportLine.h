@@ -59,10 +59,11 @@ public:
         const qint32 d = whole(4);
         return s_.depKullan == 2 ? translate(d) : d;
     }
-    // Field 5 against the flags: accepted (U1) and counted (U4).
+    // Field 5 (sale type) against the flags: whether the line is taken, and whether its PLU is
+    // counted.
     bool accepted(const QString& saleType) const;
     bool counted(const QString& saleType) const;
-    // Everything U4-U7 take from the line, in their order.
+    // Everything the row takes from the line: weighing mode, price, texts, dates.
     ImportArticle article(int dept, const QString& saleType) const;
 
     // Field cutting: start 1-based (0 or less counts as 1), length 0 or less gives an empty

@@ -56,9 +56,9 @@ public:
     bool find(const Key& k, Existing* out);
     // True when the row is known to be missing without asking the database (see assumeEmpty).
     bool knownMissing(const Key& k) const { return known(k) && !present_.contains(packed(k)); }
-    // U4-U8 on an existing row in one statement: what depends on the row (counted or not, a
-    // null sales message) is decided from its stored values. False when there is no such row.
-    // The line's field 16 must have been read.
+    // The line's values on an existing row in one statement: what depends on the row (counted or
+    // not, a null sales message) is decided from its stored values. False when there is no such
+    // row. The line's field 16 must have been read.
     bool updateInPlace(const Key& k, const ImportArticle& a, const ImportSettings& s, int selected);
     // In a table known to be empty for the branch, new rows are collected and written a few
     // at a time; every other statement writes them first. A row that fails is reported with the

@@ -243,8 +243,9 @@ void TFormImport::BtnAktarClick() {
         runBegan_ = kept;
     }
     STRecCnt->setText(QString::number(result_.lines));
-    if (result_.began) bindGrid();                                          // S5
-    BtnKaydet->setEnabled(kept && STRecCnt->text() != QLatin1String("0"));  // S6
+    // The grid shows what the run left; saving needs lines that were kept.
+    if (result_.began) bindGrid();
+    BtnKaydet->setEnabled(kept && STRecCnt->text() != QLatin1String("0"));
     if (!result_.message.isEmpty() && after_ != After::Cancel) {
         const bool failure = result_.status == ImportEngine::Result::Status::Failed;
         msg::show(result_.message, failure ? msg::Kind::Error : msg::Kind::Information);

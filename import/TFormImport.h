@@ -70,9 +70,9 @@ protected:
     void reject() override;  // Esc and the window's close button cancel, as BtnExit does
 
 private:
-    void prepare();   // W1
+    void prepare();  // the file name and, in multi-file mode, the branch list, as it opens
     void showBranchInForce();
-    void bindGrid();  // S5
+    void bindGrid();  // the grid over the PLUs as the run left them
     void releaseGrid();
     void finish(int code);
     void lineDone(int lines);

@@ -34,14 +34,14 @@ public:
         bool storeInfo = false;      // CheckMag
     };
 
-    // Which options the database allows (FormCreate, step 3).
+    // Which options the database allows (what the send window offers when it opens).
     struct Availability {
         bool checkDel = false;
         bool checkMes = false;
         bool checkMag = false;
     };
     Availability availability() const;
-    // The dialog's default for RadChange from PLUGONTIPI (FormCreate, step 4).
+    // The dialog's default for RadChange from PLUGONTIPI, as the window opens with it.
     bool changedOnlyDefault() const;
     // What an unattended sending chooses: the send window's defaults (every branch and
     // department, the first item of each list, changed records only when the store says so).

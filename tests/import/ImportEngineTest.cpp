@@ -211,7 +211,7 @@ TEST_F(ImportEngineTest, CodePageConversionOfTheTwelveLetters) {
     EXPECT_EQ(env.plu(6, "PLUISMI"), cp1254::decode(kept));
 }
 
-// U1 and U4: which sale types are taken and which make the PLU counted.
+// Which sale types are taken and which make the PLU counted.
 TEST_F(ImportEngineTest, AcceptanceAndWeightMode) {
     const struct {
         const char* name;
