@@ -2,8 +2,9 @@
 // hourly attempts each: 1,000 x 90 = 2.16 million rows by default), the cost of writing a run's
 // attempts into it, and what writing the history adds to a run of 8 simulated Astra XT scales
 // (PLUS PLUs each, with the protocol's real pauses) and what the program's end waits for it.
+// The status view ("Terazi durumu") is opened over the same history on the offscreen platform.
 // bench_status [SCALES] [DAYS] [PLUS]   (defaults 1000, 90, 1000)
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -18,6 +19,7 @@
 #include "data/DatabaseFile.h"
 #include "data/TKoraDM.h"
 #include "scale/ScaleAttempts.h"
+#include "scale/TScaleStatusView.h"
 #include "status/ScaleHistory.h"
 #include "status/ScaleStatus.h"
 #include "status/StatusConnection.h"
@@ -85,7 +87,8 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     qputenv("TARVIK_UNATTENDED", "1");
     const int scales = argc > 1 ? atoi(argv[1]) : 1000;
     const int days = argc > 2 ? atoi(argv[2]) : 90;
@@ -173,6 +176,33 @@ int main(int argc, char** argv) {
     std::printf("status list alone                               median %8.1f ms\n", median(list));
     std::printf("one scale's history, newest %d                  median %8.1f ms\n", attempts,
                 median(hist));
+
+    // The view as the window opens it: a fresh connection, the list, the first scale's history,
+    // shown and painted.
+    std::vector<double> shown;
+    int viewRows = 0;
+    for (int round = 0; round < 5; ++round) {
+        t.restart();
+        {
+            QSqlDatabase d = status::openConnection("bench-view", path, app::DbSettings(), &error);
+            if (!d.isOpen()) {
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+                return 2;
+            }
+            TScaleStatusView view;
+            view.resize(1200, 800);
+            view.reload("bench-view");
+            view.show();
+            QApplication::processEvents();
+            shown.push_back(t.nsecsElapsed() / 1e6);
+            viewRows = int(view.scales().size());
+        }
+        status::closeConnection("bench-view");
+    }
+    std::printf(
+        "status view of %d scales opened and painted     first %8.1f ms, median %8.1f ms "
+        "(target < 1000 ms: %s)\n",
+        viewRows, shown.front(), median(shown), median(shown) < 1000 ? "met" : "NOT met");
     // Where the list's time goes: its three statements alone.
     {
         QSqlDatabase d = status::openConnection("bench-parts", path, app::DbSettings(), &error);
