@@ -78,6 +78,19 @@ const status::ScaleStatus* DatabasePages::find(const Snapshot& snap, int group, 
     return nullptr;
 }
 
+bool DatabasePages::lookUp(int group, int machine, Snapshot** snap, status::ScaleStatus* out,
+                           Page* failure) {
+    *snap = current(failure);
+    if (!*snap) return false;
+    const status::ScaleStatus* found = find(**snap, group, machine);
+    if (!found) {
+        failure->outcome = Outcome::NotFound;
+        return false;
+    }
+    *out = *found;  // a copy: the kept read may be replaced while the history is read
+    return true;
+}
+
 StatusPages::Page DatabasePages::dashboard() {
     Page p;
     Snapshot* snap = current(&p);
@@ -101,14 +114,9 @@ StatusPages::Page DatabasePages::statusJson() {
 
 StatusPages::Page DatabasePages::scale(int group, int machine) {
     Page p;
-    Snapshot* snap = current(&p);
-    if (!snap) return p;
-    const status::ScaleStatus* found = find(*snap, group, machine);
-    if (!found) {
-        p.outcome = Outcome::NotFound;
-        return p;
-    }
-    const status::ScaleStatus s = *found;
+    Snapshot* snap = nullptr;
+    status::ScaleStatus s;
+    if (!lookUp(group, machine, &snap, &s, &p)) return p;
     const QString branchName = snap->branchNames.value(s.id.branch);
     QVector<status::Attempt> attempts;
     if (!readHistory(s, &attempts, &p)) return p;
@@ -120,14 +128,9 @@ StatusPages::Page DatabasePages::scale(int group, int machine) {
 
 StatusPages::Page DatabasePages::historyJson(int group, int machine) {
     Page p;
-    Snapshot* snap = current(&p);
-    if (!snap) return p;
-    const status::ScaleStatus* found = find(*snap, group, machine);
-    if (!found) {
-        p.outcome = Outcome::NotFound;
-        return p;
-    }
-    const status::ScaleStatus s = *found;
+    Snapshot* snap = nullptr;
+    status::ScaleStatus s;
+    if (!lookUp(group, machine, &snap, &s, &p)) return p;
     QVector<status::Attempt> attempts;
     if (!readHistory(s, &attempts, &p)) return p;
     p.body = webpages::historyJson(s, attempts);

@@ -41,6 +41,9 @@ private:
     Snapshot* current(Page* failure);
     bool readHistory(const status::ScaleStatus& s, QVector<status::Attempt>* out, Page* failure);
     const status::ScaleStatus* find(const Snapshot& snap, int group, int machine) const;
+    // The kept read and a copy of its scale; false with the page to answer (503, 404) when
+    // there is none.
+    bool lookUp(int group, int machine, Snapshot** snap, status::ScaleStatus* out, Page* failure);
     Page unavailable(const QString& why);
 
     WebDatabase* db_;

@@ -46,6 +46,25 @@ int branchOf(int m) {
     return m == 1 ? 1 : m <= 9 ? 2 : 3;
 }
 
+// PLUS changed PLUs in each of branches 1 .. BRANCHES, department 1, through the query `q`.
+bool addPlus(QSqlQuery& q, int branches, int plus) {
+    q.prepare(
+        "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, FIXWEIGHT, "
+        "TARE, SHELF_LIFE, WEIGHT_MODE, RECCHANGED, SELECTED, BARTYPE, POSCODE, ARTICLEFNT1, "
+        "POSBARKOD) VALUES (?, 1, ?, ?, ?, ?, 0, 0, 5, 0, 1, 0, 1, 7, 3, ?)");
+    for (int b = 1; b <= branches; ++b)
+        for (int i = 1; i <= plus; ++i) {
+            q.bindValue(0, b);
+            q.bindValue(1, i);
+            q.bindValue(2, QStringLiteral("Ürün adı %1 şeftali").arg(i));
+            q.bindValue(3, QString::number(2000000 + i));
+            q.bindValue(4, 12.5 + i % 100);
+            q.bindValue(5, qint64(1000000 + i));
+            if (!q.exec()) return false;
+        }
+    return true;
+}
+
 bool fill(const QString& path, int plus) {
     QSqlDatabase d = openBenchDatabase(path, "fill");
     if (!d.isOpen()) return false;
@@ -65,20 +84,7 @@ bool fill(const QString& path, int plus) {
                        .arg(types[fam])
                        .arg(scaleAddress(fam, m))
                        .arg(kPorts[fam]));
-    q.prepare(
-        "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, FIXWEIGHT, "
-        "TARE, SHELF_LIFE, WEIGHT_MODE, RECCHANGED, SELECTED, BARTYPE, POSCODE, ARTICLEFNT1, "
-        "POSBARKOD) VALUES (?, 1, ?, ?, ?, ?, 0, 0, 5, 0, 1, 0, 1, 7, 3, ?)");
-    for (int b = 1; b <= 3; ++b)
-        for (int i = 1; i <= plus; ++i) {
-            q.bindValue(0, b);
-            q.bindValue(1, i);
-            q.bindValue(2, QStringLiteral("Ürün adı %1 şeftali").arg(i));
-            q.bindValue(3, QString::number(2000000 + i));
-            q.bindValue(4, 12.5 + i % 100);
-            q.bindValue(5, qint64(1000000 + i));
-            if (!q.exec()) return false;
-        }
+    if (!addPlus(q, 3, plus)) return false;
     d.commit();
     d.close();
     return true;
@@ -134,20 +140,7 @@ int chain(int branches, int plus) {
             q.bindValue(0, b);
             q.exec();
         }
-        q.prepare(
-            "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, FIXWEIGHT, "
-            "TARE, SHELF_LIFE, WEIGHT_MODE, RECCHANGED, SELECTED, BARTYPE, POSCODE, ARTICLEFNT1, "
-            "POSBARKOD) VALUES (?, 1, ?, ?, ?, ?, 0, 0, 5, 0, 1, 0, 1, 7, 3, ?)");
-        for (int b = 1; b <= branches; ++b)
-            for (int i = 1; i <= plus; ++i) {
-                q.bindValue(0, b);
-                q.bindValue(1, i);
-                q.bindValue(2, QStringLiteral("Ürün adı %1 şeftali").arg(i));
-                q.bindValue(3, QString::number(2000000 + i));
-                q.bindValue(4, 12.5 + i % 100);
-                q.bindValue(5, qint64(1000000 + i));
-                if (!q.exec()) return 2;
-            }
+        if (!addPlus(q, branches, plus)) return 2;
         d.commit();
         d.close();
     }
@@ -261,10 +254,9 @@ int main(int argc, char** argv) {
         [&](int b) { return runBranch<TTrnAstraXT>(ctx, b, parallel, kPorts[0]); },
         [&](int b) { return runBranch<TTrnAcBc4000>(ctx, b, parallel, kPorts[1]); },
         [&](int b) { return runBranch<TTrnAClas>(ctx, b, parallel, kPorts[2]); }};
-    const QByteArray aclasName = aclasAnswerMs > 0
-                                     ? QByteArray("ACLAS (answers after ") +
-                                           QByteArray::number(aclasAnswerMs) + " ms)"
-                                     : QByteArray("ACLAS");
+    const QByteArray aclasName = aclasAnswerMs > 0 ? QByteArray("ACLAS (answers after ") +
+                                                         QByteArray::number(aclasAnswerMs) + " ms)"
+                                                   : QByteArray("ACLAS");
     const char* names[3] = {"Astra XT", "AC/BC 4000", aclasName.constData()};
 
     std::printf("%d PLUs a scale, %s connections at once, pauses slept\n", plus,
