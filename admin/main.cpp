@@ -1,11 +1,11 @@
 #include <QApplication>
 
 #include "admin/QuitOnSignal.h"
-#include "admin/TMainForm.h"
-#include "ui/MessageBoxes.h"
+#include "admin/windows/TMainForm.h"
+#include "ui/windows/MessageBoxes.h"
 #include "ui/Messages.h"
 #include "ui/ProgramArguments.h"
-#include "ui/QtTranslations.h"
+#include "ui/windows/QtTranslations.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include "scale/ScaleAttempts.h"
 #include "scale/StatusCommand.h"
 #include "scale/StopSignals.h"
-#include "scale/TFrmScaleMain.h"
+#include "scale/windows/TFrmScaleMain.h"
 #include "scale/UnattendedStart.h"
-#include "ui/MessageBoxes.h"
+#include "ui/windows/MessageBoxes.h"
 #include "ui/Messages.h"
 #include "ui/PlatformChoice.h"
 #include "ui/ProgramArguments.h"
-#include "ui/QtTranslations.h"
+#include "ui/windows/QtTranslations.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #endif
 
 #include "seriallink/Clock.h"
-#include "seriallink/FormTorvel1.h"
+#include "seriallink/windows/FormTorvel1.h"
 #include "seriallink/QtSerialLine.h"
 #include "seriallink/Timings.h"
-#include "ui/MessageBoxes.h"
+#include "ui/windows/MessageBoxes.h"
 #include "ui/Messages.h"
 #include "ui/PlatformChoice.h"
 #include "ui/ProgramArguments.h"
-#include "ui/QtTranslations.h"
+#include "ui/windows/QtTranslations.h"
 
 namespace {
 

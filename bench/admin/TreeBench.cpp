@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "admin/AdminTree.h"
-#include "admin/TMainForm.h"
+#include "admin/windows/TMainForm.h"
 #include "bench/common/BenchSupport.h"
 #include "data/DatabaseFile.h"
 #include "data/TKoraDM.h"

@@ -15,7 +15,7 @@
 #include "data/DatabaseFile.h"
 #include "data/TKoraDM.h"
 #include "scale/PluListModel.h"
-#include "scale/TPluListView.h"
+#include "scale/windows/TPluListView.h"
 
 namespace {
 

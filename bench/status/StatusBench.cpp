@@ -19,7 +19,7 @@
 #include "data/DatabaseFile.h"
 #include "data/TKoraDM.h"
 #include "scale/ScaleAttempts.h"
-#include "scale/TScaleStatusView.h"
+#include "scale/windows/TScaleStatusView.h"
 #include "status/ScaleHistory.h"
 #include "status/ScaleStatus.h"
 #include "status/StatusConnection.h"

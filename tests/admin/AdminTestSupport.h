@@ -22,11 +22,11 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "admin/NetworkMachineDialog.h"
-#include "admin/TFormGrupTan.h"
-#include "admin/TMainForm.h"
+#include "admin/windows/NetworkMachineDialog.h"
+#include "admin/windows/TFormGrupTan.h"
+#include "admin/windows/TMainForm.h"
 #include "tests/support/TempDatabase.h"
-#include "ui/FileDialogs.h"
+#include "ui/windows/FileDialogs.h"
 #include "ui/Messages.h"
 
 // Readable failures.

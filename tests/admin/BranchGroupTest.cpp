@@ -4,7 +4,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
-#include "admin/TFormSube.h"
+#include "admin/windows/TFormSube.h"
 #include "tests/admin/AdminTestSupport.h"
 
 namespace {

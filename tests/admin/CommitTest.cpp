@@ -1,8 +1,8 @@
 // Every accepting action commits what it posted at once; leaving a window rolls back only what
 // that window began.
 #include "admin/AdminWork.h"
-#include "admin/TFormACBCTan.h"
-#include "admin/TFormAveryTan.h"
+#include "admin/windows/TFormACBCTan.h"
+#include "admin/windows/TFormAveryTan.h"
 #include "data/DataSet.h"
 #include "data/TKoraDM.h"
 #include "tests/admin/AdminTestSupport.h"

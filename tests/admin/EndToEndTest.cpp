@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QProcess>
 
-#include "admin/TFormAstraTan.h"
-#include "admin/TFormSube.h"
+#include "admin/windows/TFormAstraTan.h"
+#include "admin/windows/TFormSube.h"
 #include "data/TKoraDM.h"
 #include "tests/admin/AdminTestSupport.h"
 #include "tests/support/HostFile.h"

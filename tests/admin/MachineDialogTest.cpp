@@ -4,10 +4,10 @@
 #include <QRadioButton>
 #include <QSet>
 
-#include "admin/TFormACBCTan.h"
-#include "admin/TFormAClasTan.h"
-#include "admin/TFormAstraTan.h"
-#include "admin/TFormAveryTan.h"
+#include "admin/windows/TFormACBCTan.h"
+#include "admin/windows/TFormAClasTan.h"
+#include "admin/windows/TFormAstraTan.h"
+#include "admin/windows/TFormAveryTan.h"
 #include "tests/admin/AdminTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "admin/TFormAbout.h"
+#include "admin/windows/TFormAbout.h"
 #include "comfiles/KoraComFiles.h"
 #include "data/AppSettings.h"
 #include "tests/admin/AdminTestSupport.h"

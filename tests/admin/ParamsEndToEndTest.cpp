@@ -7,8 +7,8 @@
 #include <QProcess>
 #include <QTableWidget>
 
-#include "admin/TFormImportPar.h"
-#include "admin/TFormSisPar.h"
+#include "admin/windows/TFormImportPar.h"
+#include "admin/windows/TFormSisPar.h"
 #include "tests/admin/AdminTestSupport.h"
 #include "tests/support/ScaleProgram.h"
 #include "tools/scalesim/SimAstraXT.h"

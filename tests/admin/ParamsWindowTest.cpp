@@ -13,17 +13,17 @@
 #include <QTextBlock>
 #include <QToolBar>
 
-#include "admin/TFormDelete.h"
-#include "admin/TFormExportPar.h"
-#include "admin/TFormImportPar.h"
-#include "admin/TFormSatisRapPar.h"
-#include "admin/TFormSisPar.h"
-#include "admin/TFormUpdVersion.h"
+#include "admin/windows/TFormDelete.h"
+#include "admin/windows/TFormExportPar.h"
+#include "admin/windows/TFormImportPar.h"
+#include "admin/windows/TFormSatisRapPar.h"
+#include "admin/windows/TFormSisPar.h"
+#include "admin/windows/TFormUpdVersion.h"
 #include "admin/VersionUpdate.h"
 #include "data/Schema.h"
-#include "import/TFormImport.h"
+#include "import/windows/TFormImport.h"
 #include "tests/admin/AdminTestSupport.h"
-#include "ui/DesktopOpen.h"
+#include "ui/windows/DesktopOpen.h"
 
 namespace {
 

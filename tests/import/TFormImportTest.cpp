@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "import/TFormImport.h"
+#include "import/windows/TFormImport.h"
 #include "tests/import/ImportTestUtil.h"
 #include "ui/Messages.h"
 

@@ -10,7 +10,7 @@
 #include "comfiles/KoraComFiles.h"
 #include "data/AppSettings.h"
 #include "data/TKoraDM.h"
-#include "scale/TFrmScaleMain.h"
+#include "scale/windows/TFrmScaleMain.h"
 #include "tests/scale/FakeTargets.h"
 #include "tests/support/TempDatabase.h"
 #include "ui/Messages.h"

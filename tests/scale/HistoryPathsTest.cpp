@@ -14,7 +14,7 @@
 #include "scale/ScaleAttempts.h"
 #include "scale/SendRun.h"
 #include "scale/SendTargets.h"
-#include "scale/TreeButtons.h"
+#include "scale/windows/TreeButtons.h"
 #include "seriallink/sim/AcBc3000Sim.h"
 #include "status/ScaleHistory.h"
 #include "status/StatusConnection.h"

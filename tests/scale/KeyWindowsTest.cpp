@@ -25,10 +25,10 @@
 #include "comfiles/KoraComFiles.h"
 #include "data/TKoraDM.h"
 #include "import/Workbook.h"
-#include "scale/TFormTusEditor.h"
-#include "scale/TFrmScaleMain.h"
-#include "scale/TSatRaporFrm.h"
-#include "scale/TreeButtons.h"
+#include "scale/windows/TFormTusEditor.h"
+#include "scale/windows/TFrmScaleMain.h"
+#include "scale/windows/TSatRaporFrm.h"
+#include "scale/windows/TreeButtons.h"
 #include "tests/support/TempDatabase.h"
 #include "tools/scalesim/SimAClas.h"
 #include "tools/scalesim/SimAcBc4000.h"
@@ -36,9 +36,9 @@
 #include "transfer/AClasRecords.h"
 #include "transfer/AcBc4000Records.h"
 #include "transfer/TransferClock.h"
-#include "ui/DesktopOpen.h"
+#include "ui/windows/DesktopOpen.h"
 #include "ui/Messages.h"
-#include "ui/Printing.h"
+#include "ui/windows/Printing.h"
 
 using keys::Family;
 

@@ -7,7 +7,7 @@
 
 #include "comfiles/KoraComFiles.h"
 #include "data/AppSettings.h"
-#include "scale/TFrmScaleMain.h"
+#include "scale/windows/TFrmScaleMain.h"
 #include "tests/support/TempDatabase.h"
 
 namespace {

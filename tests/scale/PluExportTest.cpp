@@ -17,14 +17,14 @@
 #include "import/Workbook.h"
 #include "scale/PluListExport.h"
 #include "scale/PluListModel.h"
-#include "scale/TFrmDosyaExport.h"
-#include "scale/TFrmScaleMain.h"
-#include "scale/TPluListView.h"
+#include "scale/windows/TFrmDosyaExport.h"
+#include "scale/windows/TFrmScaleMain.h"
+#include "scale/windows/TPluListView.h"
 #include "tests/support/TempDatabase.h"
-#include "ui/DesktopOpen.h"
-#include "ui/FileDialogs.h"
+#include "ui/windows/DesktopOpen.h"
+#include "ui/windows/FileDialogs.h"
 #include "ui/Messages.h"
-#include "ui/Printing.h"
+#include "ui/windows/Printing.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <QTest>
 
 #include "data/TKoraDM.h"
-#include "scale/TFrmScaleMain.h"
-#include "scale/TPluEditView.h"
-#include "scale/TPluListView.h"
+#include "scale/windows/TFrmScaleMain.h"
+#include "scale/windows/TPluEditView.h"
+#include "scale/windows/TPluListView.h"
 #include "tests/support/TempDatabase.h"
 #include "tests/transfer/TransferTestSupport.h"
 #include "tools/scalesim/SimAClas.h"

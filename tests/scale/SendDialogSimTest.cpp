@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include "data/TKoraDM.h"
-#include "scale/TFormSendTerazi.h"
+#include "scale/windows/TFormSendTerazi.h"
 #include "tests/support/TempDatabase.h"
 #include "tools/scalesim/SimAClas.h"
 #include "tools/scalesim/SimAcBc4000.h"

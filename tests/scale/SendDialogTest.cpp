@@ -12,7 +12,7 @@
 #include "data/Cp1254.h"
 #include "data/TKoraDM.h"
 #include "scale/SendRun.h"
-#include "scale/TFormSendTerazi.h"
+#include "scale/windows/TFormSendTerazi.h"
 #include "tests/scale/FakeTargets.h"
 #include "tests/support/TempDatabase.h"
 #include "ui/Messages.h"

@@ -8,8 +8,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#include "scale/TFrmScaleMain.h"
-#include "scale/TScaleStatusView.h"
+#include "scale/windows/TFrmScaleMain.h"
+#include "scale/windows/TScaleStatusView.h"
 #include "status/ScaleHistory.h"
 #include "status/StatusConnection.h"
 #include "tests/support/TempDatabase.h"

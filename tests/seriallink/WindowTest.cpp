@@ -8,7 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "seriallink/FormTorvel1.h"
+#include "seriallink/windows/FormTorvel1.h"
 #include "seriallink/QtSerialLine.h"
 #include "seriallink/sim/AcBc3000Sim.h"
 #include "seriallink/sim/AstraSim.h"

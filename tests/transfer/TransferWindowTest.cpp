@@ -10,7 +10,7 @@
 
 #include "tests/transfer/TransferTestSupport.h"
 #include "transfer/TTrnAstraXT.h"
-#include "transfer/TransferWindow.h"
+#include "transfer/windows/TransferWindow.h"
 #include "ui/Messages.h"
 
 TEST(TransferWindowTest, ErrorBoxGaugeAndCaption) {

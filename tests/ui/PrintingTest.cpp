@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "ui/Messages.h"
-#include "ui/Printing.h"
+#include "ui/windows/Printing.h"
 #include "ui/ReportLayout.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTranslator>
 
-#include "ui/MessageBoxes.h"
-#include "ui/QtTranslations.h"
+#include "ui/windows/MessageBoxes.h"
+#include "ui/windows/QtTranslations.h"
 
 namespace {
 

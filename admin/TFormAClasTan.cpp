@@ -1,5 +1,0 @@
-#include "admin/TFormAClasTan.h"
-
-TFormAClasTan::TFormAClasTan(QWidget* parent)
-    : NetworkMachineDialog(QStringLiteral("FormAClasTan"), QStringLiteral("AClas tanıtımı"), false,
-                           parent) {}

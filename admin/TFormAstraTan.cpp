@@ -1,5 +1,0 @@
-#include "admin/TFormAstraTan.h"
-
-TFormAstraTan::TFormAstraTan(QWidget* parent)
-    : NetworkMachineDialog(QStringLiteral("FormAstraTan"),
-                           QStringLiteral("Ac/Bc 4000 ve AstraXT tanımı"), true, parent) {}

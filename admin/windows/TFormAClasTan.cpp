@@ -1,0 +1,5 @@
+#include "admin/windows/TFormAClasTan.h"
+
+TFormAClasTan::TFormAClasTan(QWidget* parent)
+    : NetworkMachineDialog(QStringLiteral("FormAClasTan"), QStringLiteral("AClas tanıtımı"), false,
+                           parent) {}

@@ -1,0 +1,3 @@
+#include <QString>
+#include <QtWidgets/QWidget>
+#include "engine/windows/Window.h"
