@@ -43,10 +43,10 @@ bool scaleOf(const QString& id, status::ScaleId* out) {
 
 }  // namespace
 
-status::Attempt ofServedScale(const TTrnBase& t, const QString& operation, const QString& by,
-                              bool ok) {
+status::Attempt ofServedScale(const TTrnBase& t, const ScaleKey& scale, const QString& operation,
+                              const QString& by, bool ok) {
     const ScaleResults& r = t.results();
-    const QString id = t.servedScale().key.id();
+    const QString id = scale.id();
     status::Attempt a;
     scaleOf(id, &a.scale);
     a.at = QDateTime::currentDateTimeUtc();

@@ -9,6 +9,7 @@
 
 class TKoraDM;
 class TTrnBase;
+struct ScaleKey;
 struct SendChoices;
 
 // The runs' side of the scales' history: what a transfer did to each scale, as attempts, and
@@ -25,9 +26,9 @@ QString sendingOperation(const SendChoices& choices);
 QVector<status::Attempt> ofTransfer(const TTrnBase& t, const QString& operation, const QString& by);
 
 // The one attempt of a one-scale operation whose outcome the operation itself tells (the totals
-// read): on the scale the transfer served.
-status::Attempt ofServedScale(const TTrnBase& t, const QString& operation, const QString& by,
-                              bool ok);
+// read): on `scale`, the scale the transfer served.
+status::Attempt ofServedScale(const TTrnBase& t, const ScaleKey& scale, const QString& operation,
+                              const QString& by, bool ok);
 
 // The attempts of one run of the serial link program over `scales` (NETWORK.DEF's order), from
 // its Olvado.Results in the comms folder. A scale the file has no line for failed: the program

@@ -8,9 +8,14 @@ ScaleClientPool::~ScaleClientPool() {
     FreeClients();
 }
 
-int ScaleClientPool::FindOrCreateClient(const QString& address, quint16 port) {
+int ScaleClientPool::find(const QString& address) const {
     for (int i = 1; i < kSlots; ++i)
         if (slots_[i].socket && !slots_[i].freePending && slots_[i].host == address) return i;
+    return 0;
+}
+
+int ScaleClientPool::FindOrCreateClient(const QString& address, quint16 port) {
+    if (const int slot = find(address)) return slot;
     for (int i = 1; i < kSlots; ++i) {
         if (!slots_[i].socket) {
             slots_[i].socket = std::make_unique<QTcpSocket>();

@@ -21,6 +21,8 @@ public:
     // The slot of the client for address (exact comparison), a new client in the first empty
     // slot, or 40 when slots 1 to 39 hold other addresses.
     int FindOrCreateClient(const QString& address, quint16 port);
+    // The slot of the client for address, 0 when there is none.
+    int find(const QString& address) const;
     QTcpSocket* client(int slot) const;  // null for an empty slot and for slot 40
     QString host(int slot) const;
     quint16 port(int slot) const;

@@ -47,20 +47,22 @@ bool TTrnAClas::takeAnswer() {
     return udp_->readDatagram(answer, sizeof answer) >= 0;
 }
 
-bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int block) {
+bool TTrnAClas::SendCmd(const ScaleKey& key, int index, const QByteArray& dataIn, bool close,
+                        int block) {
+    const ScaleRow scale = scaleRow(key);
     if (stopRequested()) {
         // Nothing more goes out; what the scale did not confirm keeps it marked.
         Closing = true;
-        results_.noteError(scaleId(), QStringLiteral("gönderim durduruldu"));
-        failScale();
+        results_.noteError(scale.key.id(), QStringLiteral("gönderim durduruldu"));
+        failScale(key);
         udp_.reset();
         return false;
     }
-    showCurrentScale();
+    showScale(scale);
     // A PLU file is hundreds of commands to one scale: its address is read once.
-    if (current_.IP != targetIp_) {
-        targetIp_ = current_.IP;
-        target_ = QHostAddress(enc::ScaleHost(current_.IP));
+    if (scale.IP != targetIp_) {
+        targetIp_ = scale.IP;
+        target_ = QHostAddress(enc::ScaleHost(scale.IP));
     }
     const QHostAddress& target = target_;
     if (!udp_) udp_ = std::make_unique<QUdpSocket>();
@@ -83,15 +85,15 @@ bool TTrnAClas::SendCmd(int index, const QByteArray& dataIn, bool close, int blo
         ok = !needsReply && !socketError;
     }
     if (!ok) {
-        failScale();
+        failScale(key);
         ErrorFlag = true;
         if (!socketError)
-            ShowError(current_.IP + QStringLiteral(" IP nolu teraziye ulaşılamıyor !"), true);
-    } else if (replied && notSend() == 1 && !failedInRun()) {
+            ShowError(scale.IP + QStringLiteral(" IP nolu teraziye ulaşılamıyor !"), true, key);
+    } else if (replied && notSend(key) == 1 && !failedInRun(scale.key.id())) {
         // Only an answer shows the scale is back: a command without data succeeds unanswered
         // also when nothing listens, and must not clear the mark of a failed command before it.
-        setNotSend(0);
-        ShowError(scaleLinePrefix() + QStringLiteral(" teraziye ulaşıldı !"), true);
+        setNotSend(key, 0);
+        ShowError(scaleLinePrefix(scale) + QStringLiteral(" teraziye ulaşıldı !"), true, key);
     }
     if (close || !ok) udp_.reset();
     return ok;
@@ -111,7 +113,7 @@ void TTrnAClas::sendBranch(bool recordOrder, bool* failed) {
     if (recordOrder && !together) {
         bool anyOk = false;
         for (const ScaleKey& k : scales)
-            if (gotoScale(k) && SendCmd(0, QByteArray(), false)) anyOk = true;
+            if (findScale(k) && SendCmd(k, 0, QByteArray(), false)) anyOk = true;
         plus = WritePluFile();
         if (anyOk) sendInRecordOrder(plus);
     } else {
@@ -121,41 +123,43 @@ void TTrnAClas::sendBranch(bool recordOrder, bool* failed) {
     const auto log = [this](const QString& line) { LogSummary(line); };
     if (recordOrder && !together)
         summarizeScales(
-            scales, plus, deleted, log, [this] { closeScale(); }, failed);
+            scales, plus, deleted, log, [this](const ScaleKey& k) { closeScale(k); }, failed);
     else
         serveEach(scales, plus, 0, deleted, log, failed, together);
 }
 
 void TTrnAClas::sendInRecordOrder(int plus) {
-    if (plus > 0) SendPluFile(false);
+    // Record by record the PLU file goes to every unmarked scale of the branch.
+    if (plus > 0) SendPluFile(ScaleKey(), false);
     for (const ScaleKey& k : branchScales(true, true))
-        if (gotoScale(k)) SendMessagesToScale();
+        if (findScale(k)) SendMessagesToScale(k);
 }
 
 void TTrnAClas::serveInRecordOrder(const ScaleKey& k, int plus, int) {
-    if (gotoScale(k) && SendCmd(0, QByteArray(), false)) sendInRecordOrder(plus);
+    if (findScale(k) && SendCmd(k, 0, QByteArray(), false)) sendInRecordOrder(plus);
 }
 
 void TTrnAClas::serveScale(const ScaleKey& k, int plus, int) {
-    if (!gotoScale(k)) return;
-    if (!SendCmd(0, QByteArray(), false) || !SendCmd(1, QByteArray(), false)) return;
-    if (settings_.SendDeleted) SendCmd(2, QByteArray(), false);
-    SendCmd(3, QByteArray(), false);
-    SendCmd(4, QByteArray(), false);
-    SendMessagesToScale();
-    for (int c = 5; c <= 10; ++c) SendCmd(c, QByteArray(), false);
+    if (!findScale(k)) return;
+    if (!SendCmd(k, 0, QByteArray(), false) || !SendCmd(k, 1, QByteArray(), false)) return;
+    if (settings_.SendDeleted) SendCmd(k, 2, QByteArray(), false);
+    SendCmd(k, 3, QByteArray(), false);
+    SendCmd(k, 4, QByteArray(), false);
+    SendMessagesToScale(k);
+    for (int c = 5; c <= 10; ++c) SendCmd(k, c, QByteArray(), false);
     if (settings_.SendStoreInfo) {
         const QString address = branchData().magAdres;
         const QString name = branchData().magAdi;
-        if (!address.isEmpty()) SendCmd(11, QByteArray(7, '\0') + cp1254::encode(address), false);
-        if (!name.isEmpty()) SendCmd(23, QByteArray(7, '\0') + cp1254::encode(name), false);
+        if (!address.isEmpty())
+            SendCmd(k, 11, QByteArray(7, '\0') + cp1254::encode(address), false);
+        if (!name.isEmpty()) SendCmd(k, 23, QByteArray(7, '\0') + cp1254::encode(name), false);
     }
-    if (plus > 0) SendPluFile(true);
-    SendCmd(13, QByteArray(), true);
+    if (plus > 0) SendPluFile(k, true);
+    SendCmd(k, 13, QByteArray(), true);
 }
 
-void TTrnAClas::closeScale() {
-    SendCmd(13, QByteArray(), true);
+void TTrnAClas::closeScale(const ScaleKey& k) {
+    SendCmd(k, 13, QByteArray(), true);
 }
 
 std::unique_ptr<TTrnBase> TTrnAClas::makeWorker(TransferView* view) const {
@@ -171,20 +175,18 @@ int TTrnAClas::WritePluFile() {
         aclas::kPluRecordSize);
 }
 
-bool TTrnAClas::SendPluFile(bool onlyCurrent) {
+bool TTrnAClas::SendPluFile(const ScaleKey& scale, bool onlyThis) {
     view_->setGauge(0, TransferView::GaugeColor::Blue);
     view_->setMessage(QStringLiteral("Plu bilgileri gönderiliyor !"),
                       TransferView::MessageColor::Blue);
-    const bool recordOrder = recordOrder_ && !onlyCurrent;
-    const ScaleKey current = currentScale();
-    const QVector<ScaleKey> targets = recordOrder ? pluTargets(true) : QVector<ScaleKey>{current};
+    const bool recordOrder = recordOrder_ && !onlyThis;
+    const QVector<ScaleKey> targets = pluTargets(recordOrder, scale);
     auto alive = [&](const ScaleKey& k) { return inRun(k); };
     auto failAlive = [&]() { failInRun(targets); };
     QFile file(PluFileName());
     if (!file.open(QIODevice::ReadOnly)) {
         msg::show(file.fileName() + QStringLiteral(" adlı dosyaya ulaşılamıyor !"));
         failAlive();
-        if (!recordOrder) gotoScale(current);
         return false;
     }
     const int lineSize = aclas::kPluRecordSize + 2;
@@ -192,7 +194,7 @@ bool TTrnAClas::SendPluFile(bool onlyCurrent) {
     view_->setGaugeMax(max);
     noteToSend(targets, max);
     for (const ScaleKey& k : targets)
-        if (gotoScale(k)) clearPending();
+        if (findScale(k)) clearPending(k);
     QByteArray held[4];
     int count = 0, progress = 0, inDatagram = 0;
     bool ok = true, incomplete = false;
@@ -228,12 +230,13 @@ bool TTrnAClas::SendPluFile(bool onlyCurrent) {
             bool someAlive = false;
             for (const ScaleKey& k : targets) {
                 if (!alive(k)) continue;
-                if ((count % 4 == 0 || max - count == max % 4) && !SendCmd(0, QByteArray(), false))
+                if ((count % 4 == 0 || max - count == max % 4) &&
+                    !SendCmd(k, 0, QByteArray(), false))
                     continue;
-                if (!SendCmd(15, joined, false)) continue;
-                noteRecordSent();
-                noteBatchAcknowledged();
-                if (count == max - 1 && !SendCmd(0, QByteArray(), false)) continue;
+                if (!SendCmd(k, 15, joined, false)) continue;
+                noteRecordSent(k.id());
+                noteBatchAcknowledged(k);
+                if (count == max - 1 && !SendCmd(k, 0, QByteArray(), false)) continue;
                 someAlive = true;
             }
             if (!someAlive) {
@@ -241,13 +244,12 @@ bool TTrnAClas::SendPluFile(bool onlyCurrent) {
                 break;
             }
         } else if (count % 4 == 0 || count == max) {
-            gotoScale(current);
-            if (!SendCmd(15, joined, false)) {
+            if (!SendCmd(scale, 15, joined, false)) {
                 ok = false;
                 break;
             }
-            noteRecordSent(inDatagram);
-            noteBatchAcknowledged();
+            noteRecordSent(scale.id(), inDatagram);
+            noteBatchAcknowledged(scale);
             inDatagram = 0;
             for (QByteArray& s : held) s.clear();
         }
@@ -259,13 +261,11 @@ bool TTrnAClas::SendPluFile(bool onlyCurrent) {
         failAlive();
         ok = false;
     }
-    if (!recordOrder) gotoScale(current);
     return ok;
 }
 
-void TTrnAClas::SendMessagesToScale() {
+void TTrnAClas::SendMessagesToScale(const ScaleKey& scale) {
     if (!settings_.SendMessages) return;
-    const ScaleKey scale = currentScale();
     const BranchData& d = branchData();
     auto text = [&d](int tip, int number) {
         QString t;
@@ -274,20 +274,15 @@ void TTrnAClas::SendMessagesToScale() {
         return t;
     };
     const QByteArray first = aclas::MessageData(1, text(1, 1));
-    if (!first.isEmpty()) {
-        gotoScale(scale);
-        if (!SendCmd(16, first, false)) return;
-    }
+    if (!first.isEmpty() && !SendCmd(scale, 16, first, false)) return;
     for (int n = 1; n <= 99; ++n) {
         const QByteArray data = aclas::MessageData(n, text(2, n));
         if (data.isEmpty()) continue;
-        gotoScale(scale);
-        SendCmd(14, data, false);
+        SendCmd(scale, 14, data, false);
     }
-    gotoScale(scale);
 }
 
-void TTrnAClas::SendKeys() {
+void TTrnAClas::SendKeys(const ScaleKey& scale) {
     if (settings_.GroupCode == 0 && settings_.MachineCode == 0) {
         Close();
         return;
@@ -301,17 +296,15 @@ void TTrnAClas::SendKeys() {
         blocks[j - 1] = aclas::KeyBlock(keys, j);
         view_->setProgress(84);
     }
-    const ScaleKey scale = currentScale();
-    if (SendCmd(0, QByteArray(), false) && SendCmd(1, QByteArray(), false)) {
-        SendCmd(3, QByteArray(), false);
-        SendCmd(4, QByteArray(), false);
-        SendMessagesToScale();
-        gotoScale(scale);
-        for (int c : {5, 6, 7, 8, 9, 10, 12}) SendCmd(c, QByteArray(), false);
-        SendCmd(17, blocks[0], false);
-        SendCmd(18, blocks[1], false);
-        SendCmd(19, blocks[2], false);
-        SendCmd(13, QByteArray(), true);
+    if (SendCmd(scale, 0, QByteArray(), false) && SendCmd(scale, 1, QByteArray(), false)) {
+        SendCmd(scale, 3, QByteArray(), false);
+        SendCmd(scale, 4, QByteArray(), false);
+        SendMessagesToScale(scale);
+        for (int c : {5, 6, 7, 8, 9, 10, 12}) SendCmd(scale, c, QByteArray(), false);
+        SendCmd(scale, 17, blocks[0], false);
+        SendCmd(scale, 18, blocks[1], false);
+        SendCmd(scale, 19, blocks[2], false);
+        SendCmd(scale, 13, QByteArray(), true);
     }
     Close();
 }
@@ -324,7 +317,7 @@ QString TTrnAClas::findFile(const QString& name) const {
     return QString();
 }
 
-void TTrnAClas::sendFontFile(const QString& name, int command) {
+void TTrnAClas::sendFontFile(const ScaleKey& scale, const QString& name, int command) {
     const QString path = findFile(name);
     if (path.isEmpty()) {
         msg::show(name + QStringLiteral(" adlı dosya bulunamıyor !"));
@@ -341,17 +334,17 @@ void TTrnAClas::sendFontFile(const QString& name, int command) {
     while (!f.atEnd()) {
         const QByteArray chunk = f.read(256);
         if (chunk.isEmpty()) break;
-        SendCmd(command, chunk, false, block);
+        SendCmd(scale, command, chunk, false, block);
         ++block;
     }
 }
 
-void TTrnAClas::SendFonts() {
-    sendFonts();
+void TTrnAClas::SendFonts(const ScaleKey& scale) {
+    sendFonts(scale);
     publishScales();
 }
 
-void TTrnAClas::sendFonts() {
+void TTrnAClas::sendFonts(const ScaleKey& scale) {
     if (findFile(QStringLiteral("8x16.fnt")).isEmpty()) {
         msg::show(QStringLiteral("8x16.fnt adlı dosya bulunamıyor !"));
         return;
@@ -359,8 +352,9 @@ void TTrnAClas::sendFonts() {
     view_->setGauge(100, TransferView::GaugeColor::Aqua);
     view_->setMessage(QStringLiteral("Font bilgileri gönderiliyor !"),
                       TransferView::MessageColor::Blue);
-    if (!SendCmd(30, QByteArray(), false) || !SendCmd(31, QByteArray(), false)) return;
-    SendCmd(32, QByteArray(), false);
+    if (!SendCmd(scale, 30, QByteArray(), false) || !SendCmd(scale, 31, QByteArray(), false))
+        return;
+    SendCmd(scale, 32, QByteArray(), false);
     const struct {
         const char* name;
         int command, gauge;
@@ -371,7 +365,7 @@ void TTrnAClas::sendFonts() {
                  {"8h16.fnt", 37, 90}};
     for (const auto& f : files) {
         view_->setProgress(f.gauge);
-        sendFontFile(QLatin1String(f.name), f.command);
+        sendFontFile(scale, QLatin1String(f.name), f.command);
     }
-    SendCmd(38, QByteArray(), true);
+    SendCmd(scale, 38, QByteArray(), true);
 }

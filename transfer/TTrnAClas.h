@@ -17,17 +17,21 @@ public:
               TransferView* view = nullptr, TransferClock* clock = nullptr);
     ~TTrnAClas() override;
 
-    // One exchange with the current scale; close (or a failure) frees the UDP client. block: the
-    // block number of a font command.
-    bool SendCmd(int index, const QByteArray& data, bool close, int block = 0);
+    // One exchange with `scale`; close (or a failure) frees the UDP client. block: the block
+    // number of a font command.
+    bool SendCmd(const ScaleKey& scale, int index, const QByteArray& data, bool close,
+                 int block = 0);
     bool RunSend();
-    void SendKeys();
-    void SendFonts();
+    // The one-scale operations on `scale`.
+    void SendKeys(const ScaleKey& scale);
+    void SendFonts(const ScaleKey& scale);
 
     // Steps of RunSend, public for the tests.
     int WritePluFile();
-    bool SendPluFile(bool onlyCurrent);
-    void SendMessagesToScale();
+    // Record by record (the run's order, unless onlyThis) to every unmarked scale of the branch,
+    // else to `scale` alone.
+    bool SendPluFile(const ScaleKey& scale, bool onlyThis);
+    void SendMessagesToScale(const ScaleKey& scale);
 
     QByteArray CodeA, CodeB;  // access codes, from Tarvik.ini
 
@@ -35,15 +39,15 @@ protected:
     bool isFamilyType(int makTipi) const override { return makTipi == 6; }
     void serveScale(const ScaleKey& key, int plus, int del) override;
     void serveInRecordOrder(const ScaleKey& key, int plus, int del) override;
-    void closeScale() override;
+    void closeScale(const ScaleKey& key) override;
     std::unique_ptr<TTrnBase> makeWorker(TransferView* view) const override;
 
 private:
     void sendBranch(bool recordOrder, bool* failed) override;
     // The record-by-record order after the probes: the PLU file, then the messages.
     void sendInRecordOrder(int plus);
-    void sendFonts();
-    void sendFontFile(const QString& name, int command);
+    void sendFonts(const ScaleKey& scale);
+    void sendFontFile(const ScaleKey& scale, const QString& name, int command);
     QString findFile(const QString& name) const;
 
     // The answer waited for, taken off the socket; false when none came.

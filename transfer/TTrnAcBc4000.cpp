@@ -28,10 +28,6 @@ QByteArray TTrnAcBc4000::closeFrame() const {
     return acbc::OpenFrame();
 }
 
-QString TTrnAcBc4000::currentAddress() const {
-    return link_.pool().host(CurrentClient);
-}
-
 void TTrnAcBc4000::FormShow() {
     if (settings_.AutoMode) return;
     LogStatus(QString(), QStringLiteral(" "));
@@ -41,50 +37,51 @@ void TTrnAcBc4000::FormShow() {
 
 // --- the link ---------------------------------------------------------------------------------
 
-bool TTrnAcBc4000::writePlain(QTcpSocket*, const QByteArray& data) {
-    QByteArray& buf = buffers_[currentAddress()];
+bool TTrnAcBc4000::writePlain(int client, QTcpSocket*, const QByteArray& data) {
+    QByteArray& buf = buffers_[link_.pool().host(client)];
     if (buf.isEmpty()) buf = QByteArray(8, '\0');  // room for the frame header
     buf += data;
     return true;
 }
 
-bool TTrnAcBc4000::writeFlush(QTcpSocket* s, const QByteArray& frameType) {
-    QByteArray frame = buffers_.take(currentAddress());
+bool TTrnAcBc4000::writeFlush(int client, QTcpSocket* s, const QByteArray& frameType) {
+    QByteArray frame = buffers_.take(link_.pool().host(client));
     if (frame.isEmpty()) frame = QByteArray(8, '\0');
     frame.replace(0, 8, frameType.left(4) + acbc::Be32(frame.size()));
     // The frame is gone with a failed write too: a later frame must not carry its records again.
     return writeAll(s, frame);
 }
 
-bool TTrnAcBc4000::ReadReply() {
-    QTcpSocket* s = link_.pool().client(CurrentClient);
+bool TTrnAcBc4000::ReadReply(const ScaleKey& key, int client) {
+    QTcpSocket* s = link_.pool().client(client);
     QByteArray reply;
     if (!s || !readExact(s, acbc::kReplySize, &reply)) {
-        linkFailure();
+        linkFailure(key);
         return false;
     }
     const acbc::ReplyCounts c = acbc::ParseReply(reply);
     if (c.present && c.sent > 0) {
-        const QString desc = current_.DESCRIPTION;
+        const ScaleRow scale = scaleRow(key);
+        const QString desc = scale.DESCRIPTION;
         const QString d2 = desc.isEmpty() ? QString()
                                           : QStringLiteral(" \"") + desc + QStringLiteral("\"") +
                                                 kTab + QStringLiteral(" tanımlı teraziye ");
-        ShowError(current_.SUBENO + QStringLiteral(".şube ") + current_.IP + kTab + d2 +
+        ShowError(scale.SUBENO + QStringLiteral(".şube ") + scale.IP + kTab + d2 +
                       QString::number(BatchCounter) + QStringLiteral(" - ") +
                       QString::number(c.sent) + QStringLiteral("  gönderildi , ") +
                       QString::number(c.received) + QStringLiteral(" alındı ! "),
-                  c.sent != c.received);
+                  c.sent != c.received, key);
         // A scale that took fewer records than it got stays marked for the resend.
-        if (c.sent != c.received && !frameQuiet_) failScale();
+        if (c.sent != c.received && !frameQuiet_) failScale(key);
     }
-    if (endBatchWaiting_ && !failedInRun()) noteBatchAcknowledged();
+    if (endBatchWaiting_ && !failedInRun(key)) noteBatchAcknowledged(key);
     link_.pauseAfterReply();
     return true;
 }
 
-bool TTrnAcBc4000::flushAndWait(const QByteArray& type) {
+bool TTrnAcBc4000::flushAndWait(const ScaleKey& scale, const QByteArray& type) {
     // A frame that did not go out lost its records: the scale did not take them.
-    return flush(type) && endBatchWait();
+    return flush(scale, type) && endBatchWait(scale);
 }
 
 // --- RunSend ----------------------------------------------------------------------------------
@@ -102,7 +99,7 @@ void TTrnAcBc4000::sendBranch(bool recordOrder, bool* failed) {
     if (recordOrder && !together) {
         bool anyOk = false;
         for (const ScaleKey& k : scales)
-            if (gotoScale(k) && SendFrame(QByteArray(), FrameKind::Open)) anyOk = true;
+            if (findScale(k) && SendFrame(k, QByteArray(), FrameKind::Open)) anyOk = true;
         plus = WritePluFile();
         sendInRecordOrder(anyOk, plus);
     } else {
@@ -113,38 +110,39 @@ void TTrnAcBc4000::sendBranch(bool recordOrder, bool* failed) {
     const auto log = [this](const QString& line) { LogStatus(line, QString()); };
     if (recordOrder && !together)
         summarizeScales(
-            scales, plus, deleted, log, [this] { closeScale(); }, failed);
+            scales, plus, deleted, log, [this](const ScaleKey& k) { closeScale(k); }, failed);
     else
         serveEach(scales, plus, 0, deleted, log, failed, together);
 }
 
 void TTrnAcBc4000::sendInRecordOrder(bool anyOk, int plus) {
-    if (settings_.SendDeleted) DeleteAllPlus(true);
+    // Each step goes to every unmarked scale of the branch.
+    if (settings_.SendDeleted) DeleteAllPlus(branchScales(true, true));
     if (anyOk) {
-        if (plus > 0) SendPluFile(false);
+        if (plus > 0) SendPluFile(ScaleKey(), false);
         for (const ScaleKey& k : branchScales(true, true))
-            if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
+            if (findScale(k) && !failedInRun(k)) SendMessagesToScale(k);
     }
-    if (settings_.SendStoreInfo) SendStoreInfoToScales(true);
+    if (settings_.SendStoreInfo) SendStoreInfoToScales(branchScales(true, true));
 }
 
 void TTrnAcBc4000::serveInRecordOrder(const ScaleKey& k, int plus, int) {
-    if (!gotoScale(k)) return;
-    sendInRecordOrder(SendFrame(QByteArray(), FrameKind::Open), plus);
+    if (!findScale(k)) return;
+    sendInRecordOrder(SendFrame(k, QByteArray(), FrameKind::Open), plus);
 }
 
 void TTrnAcBc4000::serveScale(const ScaleKey& k, int plus, int) {
     // Each scale in its own turn: delete-all first, then its PLUs, messages, store texts.
     // A scale that failed a step is marked and gets nothing more in this run.
-    if (!gotoScale(k) || failedInRun()) return;
-    if (settings_.SendDeleted) DeleteAllPlus(false);
-    if (plus > 0 && gotoScale(k) && !failedInRun()) SendPluFile(false);
-    if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
-    if (settings_.SendStoreInfo && gotoScale(k) && !failedInRun()) SendStoreInfoToScales(false);
+    if (!findScale(k) || failedInRun(k)) return;
+    if (settings_.SendDeleted) DeleteAllPlus({k});
+    if (plus > 0 && findScale(k) && !failedInRun(k)) SendPluFile(k, false);
+    if (findScale(k) && !failedInRun(k)) SendMessagesToScale(k);
+    if (settings_.SendStoreInfo && findScale(k) && !failedInRun(k)) SendStoreInfoToScales({k});
 }
 
-void TTrnAcBc4000::closeScale() {
-    SendFrame(QByteArray(), FrameKind::Close);
+void TTrnAcBc4000::closeScale(const ScaleKey& k) {
+    SendFrame(k, QByteArray(), FrameKind::Close);
 }
 
 std::unique_ptr<TTrnBase> TTrnAcBc4000::makeWorker(TransferView* view) const {
@@ -173,30 +171,26 @@ int TTrnAcBc4000::WritePluFile() {
         0);
 }
 
-void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
+void TTrnAcBc4000::SendPluFile(const ScaleKey& scale, bool onlyThis) {
     // Record by record: every unmarked scale of the branch gathers the same records in its own
     // buffer, and every scale's frame goes out at the batch boundaries. A scale that fails drops
     // out (marked) and the others go on.
-    const bool recordOrder = recordOrder_ && !onlyCurrent;
-    const QVector<ScaleKey> targets = pluTargets(recordOrder);
+    const bool recordOrder = recordOrder_ && !onlyThis;
+    const QVector<ScaleKey> targets = pluTargets(recordOrder, scale);
     // Ids of the targets, read once: the loops below ask for every record.
     QVector<QString> ids;
-    for (const ScaleKey& k : targets) ids << (gotoScale(k) ? scaleId() : QString());
+    for (const ScaleKey& k : targets) ids << (findScale(k) ? k.id() : QString());
     auto alive = [&](const ScaleKey& k) {
-        return gotoScale(k) && !failedInRun() && (!recordOrder || notSend() != 1);
+        return findScale(k) && !failedInRun(k) && (!recordOrder || notSend(k) != 1);
     };
     // What the scales still in the run did not get keeps them marked.
     auto failAlive = [&]() {
         for (const ScaleKey& k : targets)
-            if (alive(k)) failScale();
-    };
-    auto backToCurrent = [&]() {
-        if (!recordOrder && !targets.isEmpty()) gotoScale(targets.first());
+            if (alive(k)) failScale(k);
     };
     StagingFile file(PluFileName());
     if (!beginPluFile(file)) {
         failAlive();
-        backToCurrent();
         return;
     }
     QList<QByteArray> lines;
@@ -210,12 +204,12 @@ void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
     noteToSend(targets, max);
     BatchCounter = 0;
     for (const ScaleKey& k : targets)
-        if (gotoScale(k)) clearPending();
+        if (findScale(k)) clearPending(k);
     auto flushAll = [&]() {
         bool anyAlive = false;
         for (const ScaleKey& k : targets) {
             if (!alive(k)) continue;
-            if (flushAndWait(acbc::PluType())) anyAlive = true;
+            if (flushAndWait(k, acbc::PluType())) anyAlive = true;
         }
         return anyAlive;
     };
@@ -245,9 +239,8 @@ void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
         const QByteArray record = acbc::PluRecordFromLine(rec);
         for (int i = 0; i < targets.size(); ++i) {
             if (failedInRun(ids[i])) continue;
-            // Scale by scale the one scale is served throughout; record by record each in turn.
             if (recordOrder && !alive(targets[i])) continue;
-            if (append(record)) {
+            if (append(targets[i], record)) {
                 noteRecordSent(ids[i]);
                 appended = true;
             }
@@ -271,56 +264,44 @@ void TTrnAcBc4000::SendPluFile(bool onlyCurrent) {
     if (gathered && !Closing) flushAll();
     if (recordOrder) leaveRecords(1);
     if (rejected || readFailed || BatchCounter < max) failAlive();
-    backToCurrent();
 }
 
-void TTrnAcBc4000::DeleteAllPlus(bool allUnmarked) {
+void TTrnAcBc4000::DeleteAllPlus(const QVector<ScaleKey>& targets) {
     view_->setGauge(1, TransferView::GaugeColor::Purple);
     view_->setMessage(QStringLiteral("Bütün Plu lar siliniyor !"),
                       TransferView::MessageColor::Blue);
-    const QVector<ScaleKey> targets =
-        allUnmarked ? branchScales(true, true) : QVector<ScaleKey>{currentScale()};
-    // A scale that fails is marked; the others still get theirs.
     for (const ScaleKey& k : targets) {
-        if (!gotoScale(k) || failedInRun()) continue;
-        if (append(acbc::DeleteAllRecord())) flushAndWait(acbc::DeleteAllType());
+        if (!findScale(k) || failedInRun(k)) continue;
+        if (append(k, acbc::DeleteAllRecord())) flushAndWait(k, acbc::DeleteAllType());
     }
 }
 
-void TTrnAcBc4000::SendMessagesToScale() {
+void TTrnAcBc4000::SendMessagesToScale(const ScaleKey& scale) {
     if (!settings_.SendMessages) return;
     const BranchData& d = branchData();
-    const ScaleKey scale = currentScale();
     for (int tip = 1; tip <= 3; ++tip) {
         const QVariant font = d.extraFont[tip - 1];
         bool any = false, last = false;
         for (const BranchData::Message& m : d.messages) {
             if (m.MESAJTIP != tip) continue;
             const QByteArray data = acbc::MessageRecord(m.KODU, font, m.MESAJ);
-            gotoScale(scale);
-            last = append(acbc::Record(acbc::MessageType(tip), data));
+            last = append(scale, acbc::Record(acbc::MessageType(tip), data));
             any = true;
         }
-        if (any && last) {
-            gotoScale(scale);
-            flush(acbc::MessageType(tip));
-        }
+        if (any && last) flush(scale, acbc::MessageType(tip));
     }
-    gotoScale(scale);
 }
 
-void TTrnAcBc4000::SendStoreInfoToScales(bool allUnmarked) {
+void TTrnAcBc4000::SendStoreInfoToScales(const QVector<ScaleKey>& targets) {
     const BranchData& d = branchData();
     const QByteArray data = acbc::StoreRecord(d.magazaFont, d.magAdi, d.magAdres);
-    const QVector<ScaleKey> targets =
-        allUnmarked ? branchScales(true, true) : QVector<ScaleKey>{currentScale()};
     for (const ScaleKey& k : targets) {
-        if (!gotoScale(k) || failedInRun()) continue;
-        if (append(acbc::Record(acbc::StoreType(), data))) flushAndWait(acbc::StoreType());
+        if (!findScale(k) || failedInRun(k)) continue;
+        if (append(k, acbc::Record(acbc::StoreType(), data))) flushAndWait(k, acbc::StoreType());
     }
 }
 
-void TTrnAcBc4000::SendKeys(bool typeZero) {
+void TTrnAcBc4000::SendKeys(const ScaleKey& scale, bool typeZero) {
     if (settings_.GroupCode == 0 && settings_.MachineCode == 0) {
         Close();
         return;
@@ -330,19 +311,17 @@ void TTrnAcBc4000::SendKeys(bool typeZero) {
                       TransferView::MessageColor::Blue);
     const QMap<int, qint64> keys = machineKeys();
     const int n = typeZero ? 88 : 80;
-    const ScaleKey scale = currentScale();
     bool ok = true;
     for (int i = 1; i <= n && ok; ++i) {
         const QByteArray data = QByteArray::number(acbc::KeyCode(i, typeZero)) +
                                 (typeZero ? ",1," : ",1,1,") +
                                 QByteArray::number(keys.value(i, 0)) + ",";
-        gotoScale(scale);
-        ok = append(acbc::Record(acbc::KeyType(), data));
+        ok = append(scale, acbc::Record(acbc::KeyType(), data));
         view_->setProgress(qMin(i, 43));
     }
     if (!ok) {
         msg::show(QStringLiteral("Tuş bilgileri gönderilemedi !"));
-    } else if (flush(acbc::KeyType()) && !endBatchWait()) {
+    } else if (flush(scale, acbc::KeyType()) && !endBatchWait(scale)) {
         msg::show(QStringLiteral("Tuş bilgileri gönderilemedi !"));
     }
     Close();
@@ -350,9 +329,9 @@ void TTrnAcBc4000::SendKeys(bool typeZero) {
 
 void TTrnAcBc4000::ResendUnsent(const QVector<int>& branches) {
     for (const ScaleKey& k : unsentScales(branches)) {
-        if (Closing || !gotoScale(k)) continue;
+        if (Closing || !findScale(k)) continue;
         CurrentBranch = k.SUBENO.toInt();
-        if (SendFrame(QByteArray(), FrameKind::QuietOpen)) SendPluFile(true);
+        if (SendFrame(k, QByteArray(), FrameKind::QuietOpen)) SendPluFile(k, true);
     }
     Close();
 }

@@ -41,7 +41,7 @@ void TTrnAstraXT::sendBranch(bool recordOrder, bool* failed) {
     if (recordOrder && !together) {
         bool anyOk = false;
         for (const ScaleKey& k : scales)
-            if (gotoScale(k) && probe()) anyOk = true;
+            if (findScale(k) && probe(k)) anyOk = true;
         plus = WritePluFile();
         del = WriteDeleteFile();
         if (anyOk) sendFilesInRecordOrder(plus, del);
@@ -56,33 +56,34 @@ void TTrnAstraXT::sendBranch(bool recordOrder, bool* failed) {
     const auto log = [this](const QString& line) { LogSummary(line); };
     if (recordOrder && !together)
         summarizeScales(
-            scales, plus, deleted, log, [this] { closeScale(); }, failed);
+            scales, plus, deleted, log, [this](const ScaleKey& k) { closeScale(k); }, failed);
     else
         serveEach(scales, plus, del, deleted, log, failed, together);
 }
 
 void TTrnAstraXT::sendFilesInRecordOrder(int plus, int del) {
-    if (plus > 0) SendPluFile(false);
+    // Record by record the PLU file goes to every unmarked scale of the branch.
+    if (plus > 0) SendPluFile(ScaleKey(), false);
     if (del > 0) SendDeleteFile();
     // Every unmarked scale of the branch gets the messages.
     if (settings_.SendMessages)
         for (const ScaleKey& k : branchScales(true, true))
-            if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
+            if (findScale(k) && !failedInRun(k)) SendMessagesToScale(k);
 }
 
 void TTrnAstraXT::serveInRecordOrder(const ScaleKey& k, int plus, int del) {
-    if (gotoScale(k) && probe()) sendFilesInRecordOrder(plus, del);
+    if (findScale(k) && probe(k)) sendFilesInRecordOrder(plus, del);
 }
 
 void TTrnAstraXT::serveScale(const ScaleKey& k, int plus, int del) {
-    if (!gotoScale(k) || !probe()) return;
-    if (plus > 0) SendPluFile(false);
-    if (del > 0 && gotoScale(k) && !failedInRun()) SendDeleteFile();
-    if (gotoScale(k) && !failedInRun()) SendMessagesToScale();
+    if (!findScale(k) || !probe(k)) return;
+    if (plus > 0) SendPluFile(k, false);
+    if (del > 0 && findScale(k) && !failedInRun(k)) SendDeleteFile();
+    if (findScale(k) && !failedInRun(k)) SendMessagesToScale(k);
 }
 
-void TTrnAstraXT::closeScale() {
-    SendFrame(QByteArray(), FrameKind::Close);
+void TTrnAstraXT::closeScale(const ScaleKey& k) {
+    SendFrame(k, QByteArray(), FrameKind::Close);
 }
 
 std::unique_ptr<TTrnBase> TTrnAstraXT::makeWorker(TransferView* view) const {
@@ -138,27 +139,24 @@ int TTrnAstraXT::WriteDeleteFile() {
 
 // --- sending files ------------------------------------------------------------------------------
 
-bool TTrnAstraXT::startBatchIfDue(int max) {
+bool TTrnAstraXT::startBatchIfDue(const ScaleKey& scale, int max) {
     const int left = max - BatchCounter;
     if (BatchCounter % astraxt::kBatchSize != 0 && left != max % astraxt::kBatchSize) return true;
     const int size = left == max % astraxt::kBatchSize ? left : astraxt::kBatchSize;
-    if (BatchCounter != 0 && !endBatchWait()) return false;
-    return SendFrame(astraxt::BatchHeader(size));
+    if (BatchCounter != 0 && !endBatchWait(scale)) return false;
+    return SendFrame(scale, astraxt::BatchHeader(size));
 }
 
-void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
-    const bool recordOrder = recordOrder_ && !onlyCurrent;
-    // Scale by scale, the served scale is the only target.
-    const ScaleKey current = recordOrder ? ScaleKey() : currentScale();
+void TTrnAstraXT::SendPluFile(const ScaleKey& scale, bool onlyThis) {
+    const bool recordOrder = recordOrder_ && !onlyThis;
     // Record by record: the scales that are still in the run; a scale that fails drops out
-    // (marked NOTSEND) and the others keep receiving.
-    const QVector<ScaleKey> targets = recordOrder ? pluTargets(true) : QVector<ScaleKey>{current};
+    // (marked NOTSEND) and the others keep receiving. Scale by scale: `scale` alone.
+    const QVector<ScaleKey> targets = pluTargets(recordOrder, scale);
     auto alive = [&](const ScaleKey& k) { return inRun(k); };
     auto failAlive = [&]() { failInRun(targets); };
     StagingFile file(PluFileName());
     if (!beginPluFile(file)) {
         failAlive();
-        if (!recordOrder) gotoScale(current);
         return;
     }
     const int max = static_cast<int>(file.size() / (astraxt::kPluRecordSize + 2));
@@ -166,9 +164,8 @@ void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
     noteToSend(targets, max);
     BatchCounter = 0;
     for (const ScaleKey& k : targets)
-        if (gotoScale(k)) clearPending();
-    if (!recordOrder) gotoScale(current);
-    const QString currentId = recordOrder ? QString() : scaleId();
+        if (findScale(k)) clearPending(k);
+    const QString scaleId = recordOrder ? QString() : scale.id();
     int progress = 0, turn = 0;
     bool incomplete = false;
     while (!Closing) {
@@ -199,18 +196,18 @@ void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
             bool any = false;
             for (const ScaleKey& k : targets) {
                 if (!alive(k)) continue;
-                if (!startBatchIfDue(max) || !SendFrame(wire)) {
+                if (!startBatchIfDue(k, max) || !SendFrame(k, wire)) {
                     // A write that failed without a link failure still cost the scale a record.
-                    if (gotoScale(k) && !failedInRun()) failScale();
+                    if (findScale(k) && !failedInRun(k)) failScale(k);
                     continue;
                 }
-                noteRecordSent();
+                noteRecordSent(k.id());
                 // The last batch goes out once every scale has the one before it.
                 if (max == BatchCounter + 1 && !awaitRecord(1, ++turn)) {
                     Closing = true;
                     break;
                 }
-                if (max == BatchCounter + 1 && !endBatchWait()) continue;
+                if (max == BatchCounter + 1 && !endBatchWait(k)) continue;
                 any = true;
             }
             ++BatchCounter;
@@ -220,11 +217,11 @@ void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
                 if (!someAlive) break;
             }
         } else {
-            if (!startBatchIfDue(max)) break;
+            if (!startBatchIfDue(scale, max)) break;
             ++BatchCounter;
-            if (!SendFrame(wire)) break;
-            noteRecordSent(currentId);
-            if (max == BatchCounter && !endBatchWait()) break;
+            if (!SendFrame(scale, wire)) break;
+            noteRecordSent(scaleId);
+            if (max == BatchCounter && !endBatchWait(scale)) break;
         }
         view_->setProgress(++progress);
         setWorkText(progress, max);
@@ -233,7 +230,6 @@ void TTrnAstraXT::SendPluFile(bool onlyCurrent) {
     if (recordOrder) leaveRecords(1);
     // A scale still in the run that did not get the whole file stays marked.
     if (incomplete || BatchCounter < max) failAlive();
-    if (!recordOrder) gotoScale(current);
 }
 
 void TTrnAstraXT::SendDeleteFile() {
@@ -273,8 +269,8 @@ void TTrnAstraXT::SendDeleteFile() {
             break;
         }
         for (const ScaleKey& k : targets) {
-            if (!gotoScale(k) || notSend() == 1) continue;
-            if (probe() && SendFrame(rec)) endBatchWait();
+            if (!findScale(k) || notSend(k) == 1) continue;
+            if (probe(k) && SendFrame(k, rec)) endBatchWait(k);
         }
         view_->setProgress(++position);
         setWorkText(position, lines.size());
@@ -283,25 +279,25 @@ void TTrnAstraXT::SendDeleteFile() {
     if (readFailed) msg::show(file.fileName() + QStringLiteral(" adlı dosya okunamıyor !"));
 }
 
-bool TTrnAstraXT::SendMessagesToScale() {
+bool TTrnAstraXT::SendMessagesToScale(const ScaleKey& scale) {
     if (!settings_.SendMessages) return true;
     bool result = true;
-    const ScaleKey scale = currentScale();
+    const QString ip = scaleRow(scale).IP;
     for (const BranchData::Message& m : branchData().messages) {
         const int tip = m.MESAJTIP;
         if (tip != 2 && tip != 3) continue;
         const QByteArray frame = astraxt::MessageFrame(tip, m.KODU, m.MSGFONT, m.MESAJ);
-        gotoScale(scale);
-        result = SendFrame(frame);
-        disconnectClient(link_.pool().client(CurrentClient));
+        result = SendFrame(scale, frame);
+        // Each message on a connection of its own.
+        disconnectClient(link_.pool().client(link_.pool().find(ip)));
     }
     return result;
 }
 
 // --- keys, date, resend -----------------------------------------------------------------------
 
-void TTrnAstraXT::SendKeys() {
-    if ((settings_.GroupCode == 0 && settings_.MachineCode == 0) || !probe()) {
+void TTrnAstraXT::SendKeys(const ScaleKey& scale) {
+    if ((settings_.GroupCode == 0 && settings_.MachineCode == 0) || !probe(scale)) {
         Close();
         return;
     }
@@ -311,25 +307,25 @@ void TTrnAstraXT::SendKeys() {
     const QMap<int, qint64> keys = machineKeys(1, 64);
     for (int k = 1; k <= 44; ++k) view_->setProgress(k);
     const QByteArray frame = astraxt::KeyLayoutFrame(keys);
-    if (!SendFrame(frame) || !endBatchWait())
+    if (!SendFrame(scale, frame) || !endBatchWait(scale))
         msg::show(QStringLiteral("Tuş bilgileri gönderilemedi !"));
     else
-        SendFrame(QByteArray(), FrameKind::Close);
+        SendFrame(scale, QByteArray(), FrameKind::Close);
     Close();
 }
 
-void TTrnAstraXT::SendDate() {
-    if ((settings_.GroupCode != 0 || settings_.MachineCode != 0) && probe()) {
-        if (SendFrame(astraxt::DateFrame(settings_.DateToSend))) endBatchWait();
+void TTrnAstraXT::SendDate(const ScaleKey& scale) {
+    if ((settings_.GroupCode != 0 || settings_.MachineCode != 0) && probe(scale)) {
+        if (SendFrame(scale, astraxt::DateFrame(settings_.DateToSend))) endBatchWait(scale);
     }
     Close();
 }
 
 void TTrnAstraXT::ResendUnsent(const QVector<int>& branches) {
     for (const ScaleKey& k : unsentScales(branches)) {
-        if (Closing || !gotoScale(k)) continue;
+        if (Closing || !findScale(k)) continue;
         CurrentBranch = k.SUBENO.toInt();
-        if (probe(true)) SendPluFile(true);
+        if (probe(k, true)) SendPluFile(k, true);
     }
     Close();
 }
@@ -345,17 +341,17 @@ QByteArray xtCommand(char type, int length) {
 }
 }  // namespace
 
-bool TTrnAstraXT::reportExchange(QTcpSocket& s, const QByteArray& command, bool first,
-                                 const std::function<void()>& readReply) {
+bool TTrnAstraXT::reportExchange(const ScaleRow& scale, QTcpSocket& s, const QByteArray& command,
+                                 bool first, const std::function<void()>& readReply) {
     if (s.state() != QAbstractSocket::ConnectedState) {
         s.abort();
-        if (!link_.connectSocket(&s, enc::ScaleHost(current_.IP),
-                                 static_cast<quint16>(current_.portNumber),
+        if (!link_.connectSocket(&s, enc::ScaleHost(scale.IP),
+                                 static_cast<quint16>(scale.portNumber),
                                  first ? clock_->probeConnectMs : clock_->connectMs)) {
             s.abort();
-            ShowError(current_.IP + kTab + descriptionPart() +
+            ShowError(scale.IP + kTab + descriptionPart(scale) +
                           QStringLiteral(" terazisinden rapor alınamıyor !"),
-                      true);
+                      true, scale.key);
             return false;
         }
         s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -373,8 +369,9 @@ bool TTrnAstraXT::reportExchange(QTcpSocket& s, const QByteArray& command, bool 
     return true;
 }
 
-bool TTrnAstraXT::GetReport(int machineType) {
+bool TTrnAstraXT::GetReport(const ScaleKey& key, int machineType) {
     TKoraDM* const KoraDM = context_.KoraDM;
+    const ScaleRow scale = scaleRow(key);
     // The commits reopen the tables: the caller's NETPARAM row is found again after each.
     const ScaleKey callerRow = ScaleKey::of(KoraDM->IBTblDefs);
     // Only the totals of this read may be pending when it ends: a read that fails takes back
@@ -384,7 +381,7 @@ bool TTrnAstraXT::GetReport(int machineType) {
         if (!KoraDM->commitPoint(QStringLiteral("Satis toplamlari"))) return false;
         backTo(callerRow);
     }
-    showCurrentScale();
+    showScale(scale);
     view_->setPluUpdates(false);
     QString failure;
     {
@@ -392,39 +389,39 @@ bool TTrnAstraXT::GetReport(int machineType) {
         const totals::ReadExact read = [this, &s](int n, QByteArray* out) {
             return n >= 0 && readExact(&s, n, out);
         };
-        const totals::OnRecord onRecord = [this](const totals::TotalsRecord& r) {
+        const totals::OnRecord onRecord = [this, &key](const totals::TotalsRecord& r) {
             if (r.plu > 0)
                 AddTotals(r.plu, r.amount / 100.0, r.weight / 1000.0,
                           static_cast<double>(r.quantity));
-            ShowError(totals::TotalsLine(r), true);
+            ShowError(totals::TotalsLine(r), true, key);
         };
         try {
             if (machineType == 3) {
-                if (reportExchange(s, xtCommand(static_cast<char>(0x80), 0), true, {})) {
+                if (reportExchange(scale, s, xtCommand(static_cast<char>(0x80), 0), true, {})) {
                     bool positive = false;
-                    const bool requested = reportExchange(s, xtCommand(0x61, 4), false, [&] {
+                    const bool requested = reportExchange(scale, s, xtCommand(0x61, 4), false, [&] {
                         clock_->pause(clock_->reportReadMs);
                         positive = totals::ReadAstraXTTotals(read, onRecord);
                     });
                     bool cleared = false;
                     if (requested && positive) {
-                        reportExchange(s, xtCommand(static_cast<char>(0x81), 0), false, {});
+                        reportExchange(scale, s, xtCommand(static_cast<char>(0x81), 0), false, {});
                         clock_->pause(clock_->reportGapMs);
-                        if (reportExchange(s, xtCommand(static_cast<char>(0x80), 0), false, {}))
-                            cleared = reportExchange(s, xtCommand(0x11, 4), false, {});
+                        if (reportExchange(scale, s, xtCommand(static_cast<char>(0x80), 0), false,
+                                           {}))
+                            cleared = reportExchange(scale, s, xtCommand(0x11, 4), false, {});
                     }
-                    reportExchange(s, xtCommand(static_cast<char>(0x81), 0), false, {});
+                    reportExchange(scale, s, xtCommand(static_cast<char>(0x81), 0), false, {});
                     // Totals kept on the scale are read again next time: not counted now.
                     if (requested && positive && !cleared)
-                        failure =
-                            current_.IP + QStringLiteral(" terazisinin toplamları silinemedi !");
+                        failure = scale.IP + QStringLiteral(" terazisinin toplamları silinemedi !");
                 }
             } else if (machineType == 0 || machineType == 1) {
                 static const QByteArray request(
                     "\x20\x31\x00\x00\x00\x00\x00\x12\x20\x31\x00\x00\x00\x00\x00\x02\x30\x2C", 18);
                 static const QByteArray ack(
                     "\x00\x31\x00\x00\x00\x00\x00\x12\x00\x31\x00\x00\x00\x00\x00\x02\x30\x2C", 18);
-                reportExchange(s, request, true, [&] {
+                reportExchange(scale, s, request, true, [&] {
                     clock_->pause(clock_->reportReadMs);
                     if (totals::ReadAcBc4000Totals(read, onRecord)) {
                         clock_->pause(clock_->reportGapMs);

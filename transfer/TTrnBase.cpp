@@ -117,24 +117,18 @@ void TTrnBase::FreeClients() {
     link_.pool().FreeClients();
 }
 
-// --- the scale being served -------------------------------------------------------------------
+// --- the scales ------------------------------------------------------------------------------
 
-bool TTrnBase::gotoScale(const ScaleKey& key) {
-    if (job_) {
-        // A worker serves its one scale and knows no other.
-        if (key.id() != job_->row.key.id()) return false;
-        current_ = job_->row;
-        return true;
-    }
-    const ScaleRow* row = scales_.find(key);
-    if (!row) return false;
-    current_ = *row;
-    return true;
+const ScaleRow* TTrnBase::findScale(const ScaleKey& key) {
+    if (key.MAKKODU.isNull()) return nullptr;
+    // A worker serves its one scale and knows no other.
+    if (job_) return key.id() == job_->row.key.id() ? &job_->row : nullptr;
+    return scales_.find(key);
 }
 
-bool TTrnBase::ServeScale(const ScaleKey& key) {
-    scales_.reload();
-    return gotoScale(key);
+ScaleRow TTrnBase::scaleRow(const ScaleKey& key) {
+    const ScaleRow* row = findScale(key);
+    return row ? *row : ScaleRow();
 }
 
 QVector<ScaleKey> TTrnBase::branchScales(bool useDepartment, bool unmarkedOnly) {
@@ -178,18 +172,11 @@ QVector<ScaleKey> TTrnBase::unsentScales(const QVector<int>& branches) {
     return out;
 }
 
-void TTrnBase::failScale() {
-    if (current_.key.MAKKODU.isNull()) return;
-    results_.fail(scaleId());
-    if (notSend() != 1) setNotSend(1);
-}
-
-bool TTrnBase::failedInRun() const {
-    return results_.failed(scaleId());
-}
-
-void TTrnBase::noteRecordSent(int n) {
-    noteRecordSent(scaleId(), n);
+void TTrnBase::failScale(const ScaleKey& key) {
+    const ScaleRow* row = findScale(key);
+    if (!row) return;
+    results_.fail(key.id());
+    if (row->NOTSEND != 1) setNotSend(key, 1);
 }
 
 void TTrnBase::noteRecordSent(const QString& id, int n) {
@@ -225,52 +212,56 @@ bool TTrnBase::LogSummary(const QString& line) {
     return logs_.LogSummary(line);
 }
 
-bool TTrnBase::reportFit() {
-    const QString scale = current_.IP + QStringLiteral(" ") + current_.DESCRIPTION;
+bool TTrnBase::reportFit(const ScaleRow& scale) {
+    const QString name = scale.IP + QStringLiteral(" ") + scale.DESCRIPTION;
     for (const auto& [plu, fields] : leftOut_)
-        ShowError(plu + QStringLiteral(" nolu PLU ") + scale + kTab +
+        ShowError(plu + QStringLiteral(" nolu PLU ") + name + kTab +
                       QStringLiteral(" teraziye gönderilmedi: ") +
                       fields.join(QStringLiteral(", ")) + QStringLiteral(" alana sığmıyor !"),
-                  true);
+                  true, scale.key);
     for (auto it = cutCounts_.constBegin(); it != cutCounts_.constEnd(); ++it)
-        LogStatus(scaleLinePrefix() + QStringLiteral(" ") + it.key() +
+        LogStatus(scaleLinePrefix(scale) + QStringLiteral(" ") + it.key() +
                       QStringLiteral(" alanı kesildi ( ") + QString::number(it.value()) +
                       QStringLiteral(" PLU )"),
                   QString());
     return !leftOut_.isEmpty();
 }
 
-void TTrnBase::logTaken(const std::function<void(const QString&)>& log, int plus) {
-    log(scaleSummaryName() + QStringLiteral(" teraziye ") + QString::number(plus) +
-        QStringLiteral(" PLU'nun ") + QString::number(recordsTaken()) +
+void TTrnBase::logTaken(const ScaleRow& scale, const std::function<void(const QString&)>& log,
+                        int plus) {
+    log(scaleSummaryName(scale) + QStringLiteral(" teraziye ") + QString::number(plus) +
+        QStringLiteral(" PLU'nun ") + QString::number(recordsTaken(scale.key)) +
         QStringLiteral(" tanesi ulaştı !"));
 }
 
 void TTrnBase::summarizeScales(const QVector<ScaleKey>& scales, int plus, const QString& deleted,
                                const std::function<void(const QString&)>& log,
-                               const std::function<void()>& closeScale, bool* failed) {
+                               const std::function<void(const ScaleKey&)>& closeScale,
+                               bool* failed) {
     for (const ScaleKey& k : scales) {
-        if (!gotoScale(k)) continue;
-        results_.serve(scaleId());
-        results_.setToSend(scaleId(), plus);
-        const bool leftOut = reportFit();
-        if (gotoScale(k) && notSend() == 1) {
+        const ScaleRow* row = findScale(k);
+        if (!row) continue;
+        const ScaleRow scale = *row;
+        results_.serve(k.id());
+        results_.setToSend(k.id(), plus);
+        const bool leftOut = reportFit(scale);
+        if (notSend(k) == 1) {
             *failed = true;
-            log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
-            if (plus > 0) logTaken(log, plus);
+            log(scaleSummaryName(scale) + QStringLiteral(" teraziye bilgi gönderilemedi !"));
+            if (plus > 0) logTaken(scale, log, plus);
             continue;
         }
-        closeScale();
-        if (gotoScale(k) && notSend() == 1) {
+        closeScale(k);
+        if (notSend(k) == 1) {
             *failed = true;
-            log(scaleSummaryName() + QStringLiteral(" teraziye bilgi gönderilemedi !"));
+            log(scaleSummaryName(scale) + QStringLiteral(" teraziye bilgi gönderilemedi !"));
             continue;
         }
-        log(scaleSummaryName() + QStringLiteral(" teraziye ( ") + QString::number(plus) +
+        log(scaleSummaryName(scale) + QStringLiteral(" teraziye ( ") + QString::number(plus) +
             QStringLiteral(" PLU ") + deleted + QStringLiteral(") bilgisi gönderildi !"));
         // PLUs of the branch that could not go keep the scale marked, so the shortfall shows.
         if (leftOut) {
-            failScale();
+            failScale(k);
             *failed = true;
         }
     }
@@ -336,8 +327,7 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const PluRow&, enc
     // count the branch's scales as served.
     auto fileFailed = [this, &file] {
         QFile::remove(file.fileName());
-        for (const ScaleKey& k : branchScales(true, false))
-            if (gotoScale(k)) failScale();
+        for (const ScaleKey& k : branchScales(true, false)) failScale(k);
     };
     if (!file.openRewrite()) {
         msg::show(file.fileName() + QStringLiteral(" adlı dosya yaratılamıyor !"));
@@ -421,27 +411,25 @@ bool TTrnBase::beginPluFile(StagingFile& file) {
     return false;
 }
 
-QString TTrnBase::scaleSummaryName() const {
-    return current_.IP + QStringLiteral(" ") + current_.DESCRIPTION + kTab;
+QString TTrnBase::scaleSummaryName(const ScaleRow& scale) {
+    return scale.IP + QStringLiteral(" ") + scale.DESCRIPTION + kTab;
 }
 
-void TTrnBase::setNotSend(int value) {
-    if (current_.key.MAKKODU.isNull()) return;
+void TTrnBase::setNotSend(const ScaleKey& key, int value) {
+    if (!findScale(key)) return;
     if (job_) {
         job_->row.NOTSEND = value;
-        current_.NOTSEND = value;
         ScaleJob::Action a;
         a.kind = ScaleJob::Action::Kind::NotSend;
         a.value = value;
         actions_->push_back(a);
         return;
     }
-    scales_.setNotSend(current_.key, value);
-    current_.NOTSEND = value;
+    scales_.setNotSend(key, value);
 }
 
-QString TTrnBase::descriptionPart() const {
-    const QString desc = current_.DESCRIPTION;
+QString TTrnBase::descriptionPart(const ScaleRow& scale) const {
+    const QString desc = scale.DESCRIPTION;
     if (desc.isEmpty()) return QString();
     if (family_ == Family::AcBc4000)
         return QStringLiteral(" \"") + desc + QStringLiteral("\"") + kTab +
@@ -449,12 +437,12 @@ QString TTrnBase::descriptionPart() const {
     return QStringLiteral(" ") + desc + kTab + QStringLiteral(" tanımlı ");
 }
 
-QString TTrnBase::scaleLinePrefix() const {
-    return current_.SUBENO + QStringLiteral(".şube ") + current_.IP + kTab + descriptionPart();
+QString TTrnBase::scaleLinePrefix(const ScaleRow& scale) const {
+    return scale.SUBENO + QStringLiteral(".şube ") + scale.IP + kTab + descriptionPart(scale);
 }
 
-void TTrnBase::showCurrentScale() {
-    view_->showScale(current_.SUBENO, current_.IP, current_.PORT, current_.DESCRIPTION);
+void TTrnBase::showScale(const ScaleRow& scale) {
+    view_->showScale(scale.SUBENO, scale.IP, scale.PORT, scale.DESCRIPTION);
 }
 
 void TTrnBase::setWorkText(int position, int max) {
@@ -470,24 +458,24 @@ QByteArray TTrnBase::closeFrame() const {
     return astraxt::CloseFrame();
 }
 
-bool TTrnBase::writePlain(QTcpSocket* s, const QByteArray& data) {
+bool TTrnBase::writePlain(int, QTcpSocket* s, const QByteArray& data) {
     return link_.writeBatched(s, data);
 }
 
-bool TTrnBase::writeFlush(QTcpSocket* s, const QByteArray&) {
+bool TTrnBase::writeFlush(int, QTcpSocket* s, const QByteArray&) {
     return link_.flushOut(s);
 }
 
-void TTrnBase::linkFailure() {
+void TTrnBase::linkFailure(const ScaleKey& scale) {
     link_.pauseAfterFailure();
     if (!frameQuiet_)
-        failScale();
-    else if (!current_.key.MAKKODU.isNull())
-        results_.miss(scaleId());
+        failScale(scale);
+    else if (findScale(scale))
+        results_.miss(scale.id());
     frameResult_ = false;
 }
 
-bool TTrnBase::SendFrame(const QByteArray& data, FrameKind kind) {
+bool TTrnBase::SendFrame(const ScaleKey& key, const QByteArray& data, FrameKind kind) {
     const bool open = kind == FrameKind::Open || kind == FrameKind::QuietOpen;
     const bool quiet = kind == FrameKind::QuietOpen;
     const bool close = kind == FrameKind::Close;
@@ -498,88 +486,95 @@ bool TTrnBase::SendFrame(const QByteArray& data, FrameKind kind) {
     frameResult_ = true;
     frameQuiet_ = quiet;
     if (open) QuietRun = quiet;
-    if (!current_.key.MAKKODU.isNull()) results_.serve(scaleId());
+    const ScaleRow scale = scaleRow(key);
+    const QString id = scale.key.id();
+    const bool known = !scale.key.MAKKODU.isNull();
+    if (known) results_.serve(id);
     if (stopRequested()) {
         // Nothing more goes out; what the scale did not confirm keeps it marked.
         Closing = true;
         if (!quiet) {
-            results_.noteError(scaleId(), QStringLiteral("gönderim durduruldu"));
-            failScale();
+            results_.noteError(id, QStringLiteral("gönderim durduruldu"));
+            failScale(key);
         }
         return false;
     }
-    showCurrentScale();
+    showScale(scale);
     ScaleClientPool& pool = link_.pool();
-    const quint16 port = ScalePort != 0 ? ScalePort : static_cast<quint16>(current_.portNumber);
-    CurrentClient = pool.FindOrCreateClient(current_.IP, port);
-    pool.beginUse(CurrentClient);
-    QTcpSocket* s = link_.connect(CurrentClient, open);
+    const quint16 port = ScalePort != 0 ? ScalePort : static_cast<quint16>(scale.portNumber);
+    const int client = pool.FindOrCreateClient(scale.IP, port);
+    pool.beginUse(client);
+    QTcpSocket* s = link_.connect(client, open);
     if (!s) {
         if (!quiet) {
-            failScale();
-            ShowError(scaleLinePrefix() + QStringLiteral(" teraziye ulaşılamıyor !"), true);
-        } else if (!current_.key.MAKKODU.isNull()) {
-            results_.noteError(scaleId(),
-                               scaleLinePrefix() + QStringLiteral(" teraziye ulaşılamıyor !"));
-            results_.miss(scaleId());
+            failScale(key);
+            ShowError(scaleLinePrefix(scale) + QStringLiteral(" teraziye ulaşılamıyor !"), true,
+                      key);
+        } else if (known) {
+            results_.noteError(id,
+                               scaleLinePrefix(scale) + QStringLiteral(" teraziye ulaşılamıyor !"));
+            results_.miss(id);
         }
         frameResult_ = false;
     } else {
         if (open) {
             if (writeAll(s, openFrame()))
-                ReadReply();
+                ReadReply(key, client);
             else
-                linkFailure();
+                linkFailure(key);
         } else if (close) {
             if (writeAll(s, closeFrame()))
-                ReadReply();
+                ReadReply(key, client);
             else
-                linkFailure();
+                linkFailure(key);
         } else if (endBatch) {
             view_->setMessage(QStringLiteral("Terazi PLU bilgilerini alıyor !"),
                               TransferView::MessageColor::Red);
             endBatchWaiting_ = true;
             if (link_.flushOut(s))
-                ReadReply();
+                ReadReply(key, client);
             else
-                linkFailure();
+                linkFailure(key);
             endBatchWaiting_ = false;
         } else if (flush) {
-            if (!writeFlush(s, data)) linkFailure();
-        } else if (!writePlain(s, data)) {
-            linkFailure();
+            if (!writeFlush(client, s, data)) linkFailure(key);
+        } else if (!writePlain(client, s, data)) {
+            linkFailure(key);
         }
-        if (frameResult_ && notSend() == 1 && !failedInRun()) {
-            setNotSend(0);
-            if (quiet) ShowError(scaleLinePrefix() + QStringLiteral(" teraziye ulaşıldı !"), true);
+        if (frameResult_ && notSend(key) == 1 && !failedInRun(id)) {
+            setNotSend(key, 0);
+            if (quiet)
+                ShowError(scaleLinePrefix(scale) + QStringLiteral(" teraziye ulaşıldı !"), true,
+                          key);
         }
         if (endBatch && family_ != Family::AcBc4000) disconnectClient(s);
     }
     pool.endUse();
-    if (close) pool.FreeClient(CurrentClient);
+    if (close) pool.FreeClient(client);
     return frameResult_;
 }
 
-bool TTrnBase::ReadReply() {
+bool TTrnBase::ReadReply(const ScaleKey& key, int client) {
     int sent = 0, received = 0;
-    if (!link_.readCountedReply(link_.pool().client(CurrentClient), &sent, &received)) {
-        linkFailure();
+    if (!link_.readCountedReply(link_.pool().client(client), &sent, &received)) {
+        linkFailure(key);
         return false;
     }
     if (sent != received) {
-        const QString desc = current_.DESCRIPTION;
+        const ScaleRow scale = scaleRow(key);
+        const QString desc = scale.DESCRIPTION;
         const QString d2 = desc.isEmpty() ? QString()
                                           : QStringLiteral(" ") + desc + kTab +
                                                 QStringLiteral(" tanımlı teraziye ");
-        ShowError(current_.SUBENO + QStringLiteral(".şube ") + current_.IP + kTab + d2 +
+        ShowError(scale.SUBENO + QStringLiteral(".şube ") + scale.IP + kTab + d2 +
                       QString::number(BatchCounter) + QStringLiteral(" - ") +
                       QString::number(sent) + QStringLiteral("  gönderildi , ") +
                       QString::number(received) + QStringLiteral(" alındı ! "),
-                  true);
+                  true, key);
         // The scale did not take everything: it stays marked for the resend.
-        if (!frameQuiet_) failScale();
+        if (!frameQuiet_) failScale(key);
     } else if (endBatchWaiting_) {
-        noteBatchAcknowledged();
+        noteBatchAcknowledged(key);
     }
     link_.pauseAfterReply();
     return true;
@@ -587,8 +582,8 @@ bool TTrnBase::ReadReply() {
 
 // --- error box ---------------------------------------------------------------------
 
-bool TTrnBase::ShowError(const QString& message, bool isError) {
-    if (isError && !current_.key.MAKKODU.isNull()) results_.noteError(scaleId(), message);
+bool TTrnBase::ShowError(const QString& message, bool isError, const ScaleKey& scale) {
+    if (isError && findScale(scale)) results_.noteError(scale.id(), message);
     if (actions_) {
         if (isError) ErrorFlag = true;
         ScaleJob::Action a;
@@ -615,18 +610,18 @@ bool TTrnBase::ShowError(const QString& message, bool isError) {
     return LogStatus(message, header);
 }
 
-QVector<ScaleKey> TTrnBase::pluTargets(bool recordOrder) {
+QVector<ScaleKey> TTrnBase::pluTargets(bool recordOrder, const ScaleKey& scale) {
     if (recordOrder) return branchScales(true, true);
-    return {currentScale()};
+    return {scale};
 }
 
 bool TTrnBase::inRun(const ScaleKey& key) {
-    return gotoScale(key) && !failedInRun();
+    return findScale(key) && !failedInRun(key);
 }
 
 void TTrnBase::failInRun(const QVector<ScaleKey>& targets) {
     for (const ScaleKey& k : targets)
-        if (inRun(k)) failScale();
+        if (inRun(k)) failScale(k);
 }
 
 // --- serving the scales of a branch at the same time -------------------------------------------
@@ -722,7 +717,7 @@ void TTrnBase::runJob(ScaleJob& job, int branch, int plus, int del, const Branch
         }
         // The closing of a scale that was not marked, as the summary pass does it.
         actions = w->actions_ = &job.closeActions;
-        if (w->gotoScale(job.row.key) && w->notSend() != 1) w->closeScale();
+        if (w->findScale(job.row.key) && w->notSend(job.row.key) != 1) w->closeScale(job.row.key);
         w->FreeClients();
         job.result = w->results_.scale(id);
         job.errorFlag = w->ErrorFlag;
@@ -745,11 +740,11 @@ void TTrnBase::runJob(ScaleJob& job, int branch, int plus, int del, const Branch
     job.ended = true;
 }
 
-void TTrnBase::replay(const QVector<ScaleJob::Action>& actions) {
+void TTrnBase::replay(const ScaleKey& scale, const QVector<ScaleJob::Action>& actions) {
     for (const ScaleJob::Action& a : actions) {
         switch (a.kind) {
             case ScaleJob::Action::Kind::Error:
-                ShowError(a.text, a.isError);
+                ShowError(a.text, a.isError, scale);
                 break;
             case ScaleJob::Action::Kind::Status:
                 LogStatus(a.text, a.header);
@@ -761,7 +756,7 @@ void TTrnBase::replay(const QVector<ScaleJob::Action>& actions) {
                 msg::show(a.text, a.boxKind);
                 break;
             case ScaleJob::Action::Kind::NotSend:
-                setNotSend(a.value);
+                setNotSend(scale, a.value);
                 break;
         }
     }
@@ -804,7 +799,7 @@ void TTrnBase::serveEach(const QVector<ScaleKey>& scales, int plus, int del, con
     if (limit <= 1) {
         for (const ScaleKey& k : scales) serveScale(k, plus, del);
         summarizeScales(
-            scales, plus, deleted, log, [this] { closeScale(); }, failed);
+            scales, plus, deleted, log, [this](const ScaleKey& k) { closeScale(k); }, failed);
         return;
     }
     const BranchData data = readBranchData();
@@ -812,10 +807,11 @@ void TTrnBase::serveEach(const QVector<ScaleKey>& scales, int plus, int del, con
     QHash<QString, ScaleJob*> byId;
     QVector<TransferView::ScaleLine> lines;
     for (const ScaleKey& k : scales) {
-        if (!gotoScale(k) || byId.contains(k.id())) continue;
+        const ScaleRow* row = findScale(k);
+        if (!row || byId.contains(k.id())) continue;
         auto job = std::make_unique<ScaleJob>();
-        job->row = current_;
-        job->failedBefore = failedInRun();
+        job->row = *row;
+        job->failedBefore = failedInRun(k);
         job->toSend = plus;
         lines << lineOf(*job);
         byId.insert(k.id(), job.get());
@@ -892,15 +888,15 @@ void TTrnBase::serveEach(const QVector<ScaleKey>& scales, int plus, int del, con
     }
     // What the workers did is written scale by scale in the branch's order.
     for (auto& j : jobs) {
-        if (!gotoScale(j->row.key)) continue;
-        replay(j->sendActions);
+        if (!findScale(j->row.key)) continue;
+        replay(j->row.key, j->sendActions);
         results_.take(j->row.key.id(), j->result);
         if (j->errorFlag) ErrorFlag = true;
     }
     summarizeScales(
         scales, plus, deleted, log,
-        [this, &byId] {
-            if (ScaleJob* j = byId.value(scaleId())) replay(j->closeActions);
+        [this, &byId](const ScaleKey& k) {
+            if (ScaleJob* j = byId.value(k.id())) replay(k, j->closeActions);
         },
         failed);
 }

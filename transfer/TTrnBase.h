@@ -30,7 +30,8 @@ class QTcpSocket;
 
 // The run every network scale transfer is built on: the branch loop, the staging files, the
 // frame routine and its reply check, the error box. It composes the framed link, the scale list,
-// the two logs and the view of its window; the scale being served is a row read from NETPARAM.
+// the two logs and the view of its window. Every operation on a scale is handed the scale's key;
+// its NETPARAM row is read by that key.
 class TTrnBase {
 public:
     enum class Family { AstraXT, AcBc4000, AClas };
@@ -46,17 +47,14 @@ public:
     const TransferSettings& settings() const { return settings_; }
     const KoraContext& context() const { return context_; }
 
-    // The scale the one-scale operations (keys, date, totals, fonts) serve, read from NETPARAM;
-    // false when it has no such row.
-    bool ServeScale(const ScaleKey& key);
-    const ScaleRow& servedScale() const { return current_; }
+    // The row of key: on a worker its one scale, else NETPARAM's row; null when there is none.
+    const ScaleRow* findScale(const ScaleKey& key);
 
     // Internal state.
     int CurrentBranch = 0;
     bool ErrorFlag = false;
     bool Closing = false;
     bool QuietRun = false;
-    int CurrentClient = 0;
     int BatchCounter = 0;
 
     // The TCP port of new clients: the family's fixed port, or 0 to take NETPARAM.PORT.
@@ -68,7 +66,7 @@ public:
     // record, frees the clients and shows the closing box after a failure. Runs once.
     void Close();
 
-    // What one call of the frame routine does on the current scale's connection.
+    // What one call of the frame routine does on the connection of its scale.
     enum class FrameKind {
         Data,       // the family's plain data
         Flush,      // AC/BC 4000: data is a frame type; the records gathered go out as one frame
@@ -77,9 +75,11 @@ public:
         QuietOpen,  // the same, but a scale that does not answer is neither marked nor reported
         Close,      // the family's closing frame, its reply; the client is freed
     };
-    bool SendFrame(const QByteArray& data, FrameKind kind = FrameKind::Data);
-    virtual bool ReadReply();
-    bool ShowError(const QString& message, bool isError);
+    bool SendFrame(const ScaleKey& scale, const QByteArray& data, FrameKind kind = FrameKind::Data);
+    // The reply to a frame of `scale` on the client of pool slot `client`.
+    virtual bool ReadReply(const ScaleKey& scale, int client);
+    // An error line of `scale` is also kept as what went wrong with it.
+    bool ShowError(const QString& message, bool isError, const ScaleKey& scale = {});
     bool LogStatus(const QString& message, const QString& header);
     bool LogSummary(const QString& line);
     void FreeClients();
@@ -105,18 +105,16 @@ public:
 
 protected:
     TKoraDM& dm() const { return *context_.KoraDM; }
-    // Makes the scale of key the one being served; false (and the served scale unchanged) when
-    // NETPARAM has no such row.
-    bool gotoScale(const ScaleKey& key);
-    const ScaleKey& currentScale() const { return current_.key; }
+    // A copy of the row of key; an empty row (no key) when there is none.
+    ScaleRow scaleRow(const ScaleKey& key);
     // The NETPARAM machine rows of CurrentBranch of the family's types, NOTWORK <> 1 and a
     // non-empty IP; useDepartment adds DEPKODU = ScaleDepartment (unless -1); unmarkedOnly
     // leaves out the rows with NOTSEND = 1.
     QVector<ScaleKey> branchScales(bool useDepartment, bool unmarkedOnly);
     // The scales a PLU file goes to: record by record every unmarked scale of the branch (a scale
-    // that fails drops out and the others keep receiving), else the current scale alone.
-    QVector<ScaleKey> pluTargets(bool recordOrder);
-    // Whether `key` is still in this run (found, and not failed in it); it becomes the one served.
+    // that fails drops out and the others keep receiving), else `scale` alone.
+    QVector<ScaleKey> pluTargets(bool recordOrder, const ScaleKey& scale);
+    // Whether `key` is still in this run (found, and not failed in it).
     bool inRun(const ScaleKey& key);
     // Marks every scale of `targets` still in the run: what they did not get keeps them marked.
     void failInRun(const QVector<ScaleKey>& targets);
@@ -125,33 +123,30 @@ protected:
     QVector<ScaleKey> unsentScales(const QVector<int>& branches = {});
     // A scale that failed during this run stays marked NOTSEND until the run ends: a later frame
     // that happens to get through must not report it as served.
-    void failScale();
-    bool failedInRun() const;
-    QString scaleId() const { return current_.key.id(); }
-    // Records handed to the current scale and not yet acknowledged, and the records it
-    // acknowledged in this run (what the summary of a scale that missed some reports).
-    void noteRecordSent(int n = 1);
-    // The same for a scale known by its id (scaleId()).
+    void failScale(const ScaleKey& key);
+    bool failedInRun(const ScaleKey& key) const { return results_.failed(key.id()); }
+    bool failedInRun(const QString& id) const { return results_.failed(id); }
+    // Records handed to the scale of `id` (ScaleKey::id()) and not yet acknowledged, and the
+    // records it acknowledged in this run (what the summary of a scale that missed some reports).
     void noteRecordSent(const QString& id, int n = 1);
     // The records of the PLU file the scales of `targets` are to get.
     void noteToSend(const QVector<ScaleKey>& targets, int n);
-    bool failedInRun(const QString& id) const { return results_.failed(id); }
-    void noteBatchAcknowledged() { results_.acknowledge(scaleId()); }
-    void clearPending() { results_.clearPending(scaleId()); }
-    int recordsTaken() const { return results_.taken(scaleId()); }
-    // For the summary of the current scale: the PLUs of the branch's file that could not be
-    // sent (a line each, the scale marked) and the fields cut to their width (a line per
-    // field with its count). True when some PLU was left out for this scale.
-    bool reportFit();
+    void noteBatchAcknowledged(const ScaleKey& key) { results_.acknowledge(key.id()); }
+    void clearPending(const ScaleKey& key) { results_.clearPending(key.id()); }
+    int recordsTaken(const ScaleKey& key) const { return results_.taken(key.id()); }
+    // For the summary of `scale`: the PLUs of the branch's file that could not be sent (a line
+    // each, the scale marked) and the fields cut to their width (a line per field with its
+    // count). True when some PLU was left out for this scale.
+    bool reportFit(const ScaleRow& scale);
     // The summary line of a scale that missed something: what it took of the file.
-    void logTaken(const std::function<void(const QString&)>& log, int plus);
+    void logTaken(const ScaleRow& scale, const std::function<void(const QString&)>& log, int plus);
     // The summary pass at the end of a branch, scale by scale: what did not fit, the family's
     // closing of the scale (closeScale), and the line of a scale served or missed; a scale that
     // missed something, or left PLUs out, stays marked and sets *failed. deleted: the part of the
     // served line that tells about deletions.
     void summarizeScales(const QVector<ScaleKey>& scales, int plus, const QString& deleted,
                          const std::function<void(const QString&)>& log,
-                         const std::function<void()>& closeScale, bool* failed);
+                         const std::function<void(const ScaleKey&)>& closeScale, bool* failed);
     virtual bool isFamilyType(int makTipi) const = 0;
     // Whether the family has a scale in `branch` that a sending serves (NOTWORK <> 1, an IP).
     bool hasScalesIn(int branch);
@@ -189,7 +184,7 @@ protected:
     bool awaitRecord(int phase, int record);
     // The worker's scale gets nothing more of the file `phase`.
     void leaveRecords(int phase);
-    virtual void closeScale() = 0;
+    virtual void closeScale(const ScaleKey& key) = 0;
     // A transfer of the same family that serves one scale on a worker thread.
     virtual std::unique_ptr<TTrnBase> makeWorker(TransferView* view) const = 0;
     int parallelLimit() const;
@@ -213,7 +208,7 @@ protected:
     };
     // Read now on the main thread; a worker's copy on a worker thread.
     const BranchData& branchData();
-    QString scaleSummaryName() const;  // IP + " " + DESCRIPTION + TAB
+    static QString scaleSummaryName(const ScaleRow& scale);  // IP + " " + DESCRIPTION + TAB
     // Rewrites the branch's PLU file from the PLUs the run takes, one record line each, built by
     // `build` from each PLUTABLE row of the branch; recordSize > 0: a record of another length
     // is not written. Returns the count of records written (0 after a write failure).
@@ -230,19 +225,21 @@ protected:
     // false, after a box that names the file, when it cannot be opened.
     bool beginPluFile(StagingFile& file);
 
-    void setNotSend(int value);
-    int notSend() const { return current_.NOTSEND; }
+    void setNotSend(const ScaleKey& key, int value);
+    // NOTSEND of the row of key as this run left it; 0 when there is no such row.
+    int notSend(const ScaleKey& key) { return scaleRow(key).NOTSEND; }
     // D: " " + DESCRIPTION + TAB + " tanımlı " (AC/BC 4000 quotes the description), or "".
-    QString descriptionPart() const;
-    QString scaleLinePrefix() const;  // SUBENO + ".şube " + IP + TAB + D
-    void showCurrentScale();
+    QString descriptionPart(const ScaleRow& scale) const;
+    QString scaleLinePrefix(const ScaleRow& scale) const;  // SUBENO + ".şube " + IP + TAB + D
+    void showScale(const ScaleRow& scale);
     void setWorkText(int position, int max);
 
     virtual QByteArray openFrame() const;
     virtual QByteArray closeFrame() const;
-    // Plain data of the frame routine: Astra XT writes it at once.
-    virtual bool writePlain(QTcpSocket* socket, const QByteArray& data);
-    virtual bool writeFlush(QTcpSocket* socket, const QByteArray& frameType);
+    // Plain data of the frame routine on the client of pool slot `client`: Astra XT writes it at
+    // once.
+    virtual bool writePlain(int client, QTcpSocket* socket, const QByteArray& data);
+    virtual bool writeFlush(int client, QTcpSocket* socket, const QByteArray& frameType);
     bool writeAll(QTcpSocket* socket, const QByteArray& data) {
         return link_.writeAll(socket, data);
     }
@@ -251,7 +248,7 @@ protected:
         return link_.readExact(socket, n, out);
     }
     // After a reply failure or a write failure: pause, mark unless quiet, fail the frame.
-    void linkFailure();
+    void linkFailure(const ScaleKey& scale);
     // The end of an operation: what it wrote to NETPARAM shows in the windows.
     void publishScales() { scales_.publish(); }
 
@@ -265,7 +262,6 @@ protected:
     ScaleList scales_;
     TransferLogs logs_;
     ScaleResults results_;
-    ScaleRow current_;
     bool frameQuiet_ = false;
     bool frameResult_ = true;
     bool closed_ = false;
@@ -284,8 +280,8 @@ private:
     // workers by gate (slot: this worker's place in it).
     void runJob(ScaleJob& job, int branch, int plus, int del, const BranchData& data,
                 RecordGate* gate, int slot) const;
-    // On the main thread: writes what a worker kept.
-    void replay(const QVector<ScaleJob::Action>& actions);
+    // On the main thread: writes what the worker of `scale` kept.
+    void replay(const ScaleKey& scale, const QVector<ScaleJob::Action>& actions);
 
     // Set on a worker transfer: the one scale it serves, and where what it does is kept.
     ScaleJob* job_ = nullptr;

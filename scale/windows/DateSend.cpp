@@ -36,11 +36,11 @@ Outcome BtnDateSendClick(const KoraContext& ctx, int nodeNumber, const QDateTime
             settings.DateToSend = when;
             TransferWindow window;
             TTrnAstraXT t(ctx, settings, &window);
-            t.ServeScale(ScaleKey::of(netparam));
+            const ScaleKey scale = ScaleKey::of(netparam);
             window.attach(&t);
             window.show();
             t.FormShow();
-            t.SendDate();
+            t.SendDate(scale);
             scaleattempts::record(*ctx.KoraDM,
                                   scaleattempts::ofTransfer(t, status::kDate, status::kByWindow));
             return t.ErrorFlag ? Outcome::Failed : Outcome::Sent;
@@ -52,11 +52,11 @@ Outcome BtnDateSendClick(const KoraContext& ctx, int nodeNumber, const QDateTime
                 return Outcome::Declined;
             TransferWindow window;
             TTrnAClas t(ctx, {}, &window);
-            t.ServeScale(ScaleKey::of(netparam));
+            const ScaleKey scale = ScaleKey::of(netparam);
             window.attach(&t);
             window.show();
             t.FormShow();
-            t.SendFonts();
+            t.SendFonts(scale);
             scaleattempts::record(*ctx.KoraDM,
                                   scaleattempts::ofTransfer(t, status::kFonts, status::kByWindow));
             return t.ErrorFlag ? Outcome::Failed : Outcome::Sent;

@@ -38,8 +38,9 @@ void rollback(TKoraDM& dm) {
     }
 }
 
-// operation: what the history calls it; run returns the outcome when the operation tells it
-// itself (the totals read, which reads without the frame routine), nothing to go by the frames.
+// operation: what the history calls it; run serves the machine's scale and returns the outcome
+// when the operation tells it itself (the totals read, which reads without the frame routine),
+// nothing to go by the frames.
 template <class Transfer, class Run>
 void runTransfer(const KoraContext& ctx, int nodeNumber, TransferClock* clock,
                  const QDateTime& date, const char* operation, Run run) {
@@ -52,14 +53,14 @@ void runTransfer(const KoraContext& ctx, int nodeNumber, TransferClock* clock,
         settings.DateToSend = date;
         TransferWindow window;
         Transfer t(ctx, settings, &window, clock);
-        t.ServeScale(ScaleKey::of(dm.IBTblDefs));
+        const ScaleKey scale = ScaleKey::of(dm.IBTblDefs);
         window.attach(&t);
         window.show();
         t.FormShow();
-        const std::optional<bool> outcome = run(t);
+        const std::optional<bool> outcome = run(t, scale);
         if (outcome)
-            scaleattempts::record(
-                dm, {scaleattempts::ofServedScale(t, operation, status::kByWindow, *outcome)});
+            scaleattempts::record(dm, {scaleattempts::ofServedScale(t, scale, operation,
+                                                                    status::kByWindow, *outcome)});
         else
             scaleattempts::record(dm, scaleattempts::ofTransfer(t, operation, status::kByWindow));
         dm.commit();  // the scale's NOTSEND mark, at once
@@ -115,24 +116,25 @@ void sendKeys(const KoraContext& ctx, int nodeNumber, TransferClock* clock) {
         case 0:
         case 1:
             runTransfer<TTrnAcBc4000>(ctx, nodeNumber, clock, now, status::kKeys,
-                                      [type](TTrnAcBc4000& t) {
-                                          t.SendKeys(type == 0);
+                                      [type](TTrnAcBc4000& t, const ScaleKey& scale) {
+                                          t.SendKeys(scale, type == 0);
                                           return std::optional<bool>();
                                       });
             break;
         case 3:
             runTransfer<TTrnAstraXT>(ctx, nodeNumber, clock, now, status::kKeys,
-                                     [](TTrnAstraXT& t) {
-                                         t.SendKeys();
+                                     [](TTrnAstraXT& t, const ScaleKey& scale) {
+                                         t.SendKeys(scale);
                                          return std::optional<bool>();
                                      });
             break;
         case 6:
         case 7:
-            runTransfer<TTrnAClas>(ctx, nodeNumber, clock, now, status::kKeys, [](TTrnAClas& t) {
-                t.SendKeys();
-                return std::optional<bool>();
-            });
+            runTransfer<TTrnAClas>(ctx, nodeNumber, clock, now, status::kKeys,
+                                   [](TTrnAClas& t, const ScaleKey& scale) {
+                                       t.SendKeys(scale);
+                                       return std::optional<bool>();
+                                   });
             break;
         case 4:
         case 5: {
@@ -175,9 +177,10 @@ void readTotals(const KoraContext& ctx, bool machineNode, int nodeNumber, const 
         return;
     const int type = m.asInt("MAKTIPI");
     if (type == 0 || type == 1 || type == 3) {
-        runTransfer<TTrnAstraXT>(
-            ctx, nodeNumber, clock, date, status::kTotals,
-            [type](TTrnAstraXT& t) { return std::optional<bool>(t.GetReport(type)); });
+        runTransfer<TTrnAstraXT>(ctx, nodeNumber, clock, date, status::kTotals,
+                                 [type](TTrnAstraXT& t, const ScaleKey& scale) {
+                                     return std::optional<bool>(t.GetReport(scale, type));
+                                 });
         return;
     }
     if (!CreTotalsDef(ctx)) return;

@@ -68,7 +68,7 @@ protected:
     }
     std::unique_ptr<TTrnAClas> make(const TransferSettings& settings = {}) {
         auto t = std::make_unique<TTrnAClas>(context(), settings, &view, &clock);
-        t->ServeScale(ScaleKey::of(dm->IBTblDefs));
+        served = ScaleKey::of(dm->IBTblDefs);
         t->ScalePort = port;
         t->CodeA = fromHex("01 02 03 04");
         t->CodeB = fromHex("A1 B2 C3 D4");
@@ -81,6 +81,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<SimAClas>> sims;
+    ScaleKey served;  // the scale the one-scale operations serve
 };
 
 }  // namespace
@@ -144,7 +145,7 @@ TEST_F(AClasRun, KeysSequence) {
     settings.GroupCode = 0;
     settings.MachineCode = 1;
     auto t = make(settings);
-    t->SendKeys();
+    t->SendKeys(served);
     QMap<int, qint64> keys;
     keys[85] = 1234;
     QList<QByteArray> expected = {dg(0), dg(1), dg(3), dg(4)};
@@ -172,7 +173,7 @@ TEST_F(AClasRun, FontFilesInBlocks) {
     commsPath = fonts.path() + "/none/";
     ASSERT_TRUE(dm->IBTblDefs.locate({"MAKKODU"}, {1}));
     auto t = make();
-    t->SendFonts();
+    t->SendFonts(served);
     QDir::setCurrent(before);
     QList<QByteArray> expected = {dg(30), dg(31), dg(32)};
     expected << aclas::Datagram(fromHex("03 00 01"), small.left(256))
@@ -199,7 +200,7 @@ TEST_F(AClasRun, NoFirstFontFileNoSending) {
     ASSERT_TRUE(QDir::setCurrent(empty.path()));
     commsPath = empty.path() + "/";
     ASSERT_TRUE(dm->IBTblDefs.locate({"MAKKODU"}, {1}));
-    make()->SendFonts();
+    make()->SendFonts(served);
     QDir::setCurrent(before);
     EXPECT_TRUE(s.datagrams().isEmpty());
     EXPECT_EQ(msg::shown(), QStringList{"8x16.fnt adlı dosya bulunamıyor !"});

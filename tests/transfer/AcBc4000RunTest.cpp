@@ -179,8 +179,7 @@ TEST_F(AcBc4000Run, KeysOfBothMachineTypes) {
         settings.GroupCode = 0;
         settings.MachineCode = 1;
         TTrnAcBc4000 t(context(), settings, &view, &clock);
-        t.ServeScale(ScaleKey::of(dm->IBTblDefs));
-        t.SendKeys(typeZero);
+        t.SendKeys(ScaleKey::of(dm->IBTblDefs), typeZero);
     }
     QMap<int, qint64> keys;
     keys[12] = 1234;
@@ -220,8 +219,7 @@ TEST_F(AcBc4000Run, TotalsOfAnAcBc4000Scale) {
     TransferSettings settings;
     settings.MachineCode = 1;
     TTrnAstraXT t(context(), settings, &view, &clock);
-    t.ServeScale(ScaleKey::of(dm->IBTblDefs));
-    EXPECT_TRUE(t.GetReport(0));
+    EXPECT_TRUE(t.GetReport(ScaleKey::of(dm->IBTblDefs), 0));
     const QList<QByteArray> conns = s.connections();
     ASSERT_EQ(conns.size(), 1);
     EXPECT_EQ(hexOf(conns[0]),

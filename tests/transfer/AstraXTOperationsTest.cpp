@@ -63,12 +63,13 @@ protected:
         settings.MachineCode = 3;
         transfer = std::make_unique<TTrnAstraXT>(context(), settings, &view, &clock);
         transfer->ScalePort = port;
-        transfer->ServeScale(ScaleKey::of(dm->IBTblDefs));
+        served = ScaleKey::of(dm->IBTblDefs);
         return *transfer;
     }
 
     std::unique_ptr<SimAstraXT> scale1;
     std::unique_ptr<TTrnAstraXT> transfer;
+    ScaleKey served;  // the scale the one-scale operations serve
 };
 
 }  // namespace
@@ -82,7 +83,7 @@ TEST_F(AstraXTOps, SendKeysSendsTheLayoutOfTheScale) {
          "KEYCONT) "
          "VALUES (0, 2, 4, 1, 3, 300, 99)"});  // another scale's key
     SimAstraXT& s = sim();
-    make().SendKeys();
+    make().SendKeys(served);
     const QList<QByteArray> conns = s.connections();
     ASSERT_EQ(conns.size(), 3);
     EXPECT_EQ(hexOf(conns[0]), hexOf(kOpen));
@@ -95,7 +96,7 @@ TEST_F(AstraXTOps, SendKeysSendsTheLayoutOfTheScale) {
 TEST_F(AstraXTOps, SendKeysToASilentScaleSendsNothingMore) {
     open();
     SimAstraXT& s = sim(Fault::Silent);
-    make().SendKeys();
+    make().SendKeys(served);
     EXPECT_EQ(hexOf(s.received()), hexOf(kOpen));
 }
 
@@ -105,7 +106,7 @@ TEST_F(AstraXTOps, SendDateSendsTheDateFrame) {
     TransferSettings settings;
     settings.DateToSend = QDateTime(QDate(2026, 12, 13), QTime(9, 5));
     TTrnAstraXT& t = make(settings);
-    t.SendDate();
+    t.SendDate(served);
     const QList<QByteArray> conns = s.connections();
     ASSERT_EQ(conns.size(), 2);
     EXPECT_EQ(hexOf(conns[1]), hexOf(goldenHex("date_frame.hex")));
@@ -118,7 +119,7 @@ TEST_F(AstraXTOps, TotalsReadTwiceOnOneDayAddUpInOneRow) {
     SimAstraXT& s = sim();
     const QList<SimTotals> sold = {{123, 5, 1250, 4500}, {0, 1, 2, 3}, {456, 2, 0, 1990}};
     s.setTotals(sold);
-    EXPECT_TRUE(make().GetReport(3));
+    EXPECT_TRUE(make().GetReport(served, 3));
     const QByteArray request = QByteArray::fromHex("610000000400000000000000");
     const QByteArray clear = QByteArray::fromHex("110000000400000000000000");
     const QList<QByteArray> conns = s.connections();
@@ -139,12 +140,12 @@ TEST_F(AstraXTOps, TotalsReadTwiceOnOneDayAddUpInOneRow) {
     s.setTotals({{123, 1, 500, 1000}});
     transfer.reset();
     ASSERT_TRUE(dm->IBTblDefs.locate({"GRUPKODU", "MAKKODU"}, {2, 3}));
-    EXPECT_TRUE(make().GetReport(3));
+    EXPECT_TRUE(make().GetReport(served, 3));
     s.setTotals({{123, 2, 0, 200}});
     clock.fixedNow = clock.fixedNow.addDays(1);
     transfer.reset();
     ASSERT_TRUE(dm->IBTblDefs.locate({"GRUPKODU", "MAKKODU"}, {2, 3}));
-    EXPECT_TRUE(make().GetReport(3));
+    EXPECT_TRUE(make().GetReport(served, 3));
 
     // Committed: a second module sees the rows.
     DataSet& trans = dm->IBTrans;
@@ -170,14 +171,14 @@ TEST_F(AstraXTOps, TotalsReadTwiceOnOneDayAddUpInOneRow) {
 TEST_F(AstraXTOps, EmptyTotalsAreNotCleared) {
     open();
     SimAstraXT& s = sim();
-    EXPECT_TRUE(make().GetReport(3));
+    EXPECT_TRUE(make().GetReport(served, 3));
     EXPECT_EQ(s.connections().size(), 3);  // open, request, close
     EXPECT_EQ(s.clearCount(), 0);
 }
 
 TEST_F(AstraXTOps, UnreachableScaleGivesTheReportLine) {
     open();
-    EXPECT_TRUE(make().GetReport(3));
+    EXPECT_TRUE(make().GetReport(served, 3));
     EXPECT_EQ(view.errorLines(),
               QStringList{addr(1) + "\t Kasap\t tanımlı  terazisinden rapor alınamıyor !"});
 }
@@ -185,7 +186,7 @@ TEST_F(AstraXTOps, UnreachableScaleGivesTheReportLine) {
 TEST_F(AstraXTOps, StalledTotalsReplyEndsTheReportWithAnError) {
     open();
     sim(Fault::Silent);
-    EXPECT_FALSE(make().GetReport(3));
+    EXPECT_FALSE(make().GetReport(served, 3));
     EXPECT_EQ(msg::shown().size(), 1);
     EXPECT_TRUE(dm->IBTrans.active());
 }

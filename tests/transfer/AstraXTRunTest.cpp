@@ -366,8 +366,9 @@ TEST_F(AstraXTRun, StalledScaleAtTheRealTimeOuts) {
     TTrnAstraXT t(context(), {}, &view, &real);
     t.ScalePort = port;
     ASSERT_TRUE(locateScale(0, 1));
-    ASSERT_TRUE(t.ServeScale(ScaleKey::of(dm->IBTblDefs)));
-    EXPECT_FALSE(t.SendFrame(QByteArray(), TTrnBase::FrameKind::Open));
+    const ScaleKey scale = ScaleKey::of(dm->IBTblDefs);
+    ASSERT_TRUE(t.findScale(scale));
+    EXPECT_FALSE(t.SendFrame(scale, QByteArray(), TTrnBase::FrameKind::Open));
     EXPECT_EQ(notSend(0, 1), 1);
     EXPECT_EQ(real.pausedMs(), 100);
 }
@@ -398,8 +399,9 @@ TEST_F(AstraXTRun, MalformedReplyMarksTheScale) {
     sim(1, Fault::MalformedReply);
     TTrnAstraXT& t = make();
     ASSERT_TRUE(locateScale(0, 1));
-    ASSERT_TRUE(t.ServeScale(ScaleKey::of(dm->IBTblDefs)));
-    EXPECT_FALSE(t.SendFrame(QByteArray(), TTrnBase::FrameKind::Open));
+    const ScaleKey scale = ScaleKey::of(dm->IBTblDefs);
+    ASSERT_TRUE(t.findScale(scale));
+    EXPECT_FALSE(t.SendFrame(scale, QByteArray(), TTrnBase::FrameKind::Open));
     EXPECT_EQ(notSend(0, 1), 1);
 }
 

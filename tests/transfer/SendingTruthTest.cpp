@@ -316,8 +316,7 @@ TEST_F(SendingTruth, ATotalsReadThatFailsCommitsNothing) {
     TransferSettings settings;
     settings.MachineCode = 1;
     TTrnAstraXT t(context(), settings, &view, &clock);
-    t.ServeScale(ScaleKey::of(dm->IBTblDefs));
-    EXPECT_FALSE(t.GetReport(0));
+    EXPECT_FALSE(t.GetReport(ScaleKey::of(dm->IBTblDefs), 0));
     // PLU 123 was read before the malformed block; the scale was not cleared, so it is not kept.
     dm->commit();
     dm->IBTrans.first();
