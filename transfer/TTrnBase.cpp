@@ -596,11 +596,9 @@ bool TTrnBase::ShowError(const QString& message, bool isError, const ScaleKey& s
     if (isError) ErrorFlag = true;
     QString header;
     bool grow = !view_->errorBoxVisible();
-    if (family_ == Family::AstraXT && view_->errorBoxHeight() < 10 && view_->windowHeight() < 300)
-        grow = true;
+    if (family_ == Family::AstraXT && view_->errorBoxCollapsed()) grow = true;
     if (grow) {
-        view_->growWindow(115);
-        view_->setErrorBoxHeight(110);
+        view_->openErrorBox();
         header = DateTimeHeader();
     }
     view_->showErrorBox();

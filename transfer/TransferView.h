@@ -23,12 +23,11 @@ public:
     virtual void setProgress(int position) { progress_ = position; }
     virtual void setWork(const QString& text) { work_ = text; }
 
-    // Error box: hidden and 4 pixels high until the first line.
+    // Error box: hidden and collapsed until the first line. Opening it grows the window to hold
+    // it; by how much is the window's business. Without a screen it stays open once opened.
     virtual bool errorBoxVisible() const { return boxVisible_; }
-    virtual int errorBoxHeight() const { return boxHeight_; }
-    virtual int windowHeight() const { return windowHeight_; }
-    virtual void growWindow(int pixels) { windowHeight_ += pixels; }
-    virtual void setErrorBoxHeight(int pixels) { boxHeight_ = pixels; }
+    virtual bool errorBoxCollapsed() const { return !boxOpened_; }
+    virtual void openErrorBox() { boxOpened_ = true; }
     virtual void showErrorBox() { boxVisible_ = true; }
     virtual void addErrorLine(const QString& line) { errorLines_ << line; }
 
@@ -63,16 +62,13 @@ public:
     const QString& scaleIp() const { return ip_; }
     bool closed() const { return closed_; }
 
-    static constexpr int kInitialWindowHeight = 233;
-
 protected:
     QString caption_, sube_, ip_, port_, tanim_, message_, work_ = QStringLiteral("0");
     MessageColor messageColor_ = MessageColor::Blue;
     GaugeColor gaugeColor_ = GaugeColor::Aqua;
     int gaugeMax_ = 100, progress_ = 0;
     bool boxVisible_ = false;
-    int boxHeight_ = 4;
-    int windowHeight_ = kInitialWindowHeight;
+    bool boxOpened_ = false;
     QStringList errorLines_;
     QVector<ScaleLine> scaleLines_;
     bool closed_ = false;

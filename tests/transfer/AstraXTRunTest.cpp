@@ -214,7 +214,6 @@ TEST_F(AstraXTRun, UnreachableScaleIsMarkedLoggedAndSkipped) {
     const QString line3 = "1.şube " + addr(3) + "\t teraziye ulaşılamıyor !";
     EXPECT_EQ(view.errorLines(), QStringList({line2, line3}));
     EXPECT_EQ(view.grows, 1);
-    EXPECT_EQ(view.windowHeight(), TransferView::kInitialWindowHeight + 115);
     // The first error writes the three-line header, the next a single line.
     const QString status = statusLog();
     EXPECT_TRUE(status.startsWith(" \r\nTarih : ")) << status.toStdString();

@@ -66,8 +66,8 @@ public:
         TransferView::setGauge(max, color);
         gaugeColors << color;
     }
-    void growWindow(int pixels) override {
-        TransferView::growWindow(pixels);
+    void openErrorBox() override {
+        TransferView::openErrorBox();
         ++grows;
     }
     void processEvents() override {

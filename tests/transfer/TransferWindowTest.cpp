@@ -30,6 +30,7 @@ TEST(TransferWindowTest, ErrorBoxGaugeAndCaption) {
     EXPECT_FALSE(w.GroupBoxErr->isHidden());
     EXPECT_EQ(w.GroupBoxErr->height(), 110);
     EXPECT_EQ(w.height(), before + 115);
+    EXPECT_EQ(w.height(), TransferWindow::kInitialHeight + 115);
     EXPECT_EQ(w.ErrMemo->toPlainText(), QStringLiteral("ilk\nikinci"));
     w.setGauge(10, TransferView::GaugeColor::Purple);
     w.setProgress(4);

@@ -66,10 +66,10 @@ TransferWindow::TransferWindow(QWidget* parent) : QDialog(parent) {
     ErrMemo->setReadOnly(true);
     ErrMemo->setStyleSheet(QStringLiteral("color: red;"));
     errLayout->addWidget(ErrMemo);
-    GroupBoxErr->setFixedHeight(4);
+    GroupBoxErr->setFixedHeight(kClosedErrorBoxHeight);
     GroupBoxErr->hide();
     top->addWidget(GroupBoxErr);
-    resize(420, kInitialWindowHeight);
+    resize(420, kInitialHeight);
     setGauge(100, GaugeColor::Aqua);
 }
 
@@ -133,21 +133,16 @@ void TransferWindow::setWork(const QString& text) {
 bool TransferWindow::errorBoxVisible() const {
     return !GroupBoxErr->isHidden();
 }
-int TransferWindow::errorBoxHeight() const {
-    return GroupBoxErr->height();
-}
-int TransferWindow::windowHeight() const {
-    return height();
+
+// The box has not got its room: still about its closed height, in a window too low to hold it.
+bool TransferWindow::errorBoxCollapsed() const {
+    return GroupBoxErr->height() < 10 && height() < 300;
 }
 
-void TransferWindow::growWindow(int pixels) {
-    TransferView::growWindow(pixels);
-    resize(width(), height() + pixels);
-}
-
-void TransferWindow::setErrorBoxHeight(int pixels) {
-    TransferView::setErrorBoxHeight(pixels);
-    GroupBoxErr->setFixedHeight(pixels);
+void TransferWindow::openErrorBox() {
+    TransferView::openErrorBox();
+    resize(width(), height() + kErrorBoxGrowth);
+    GroupBoxErr->setFixedHeight(kOpenErrorBoxHeight);
 }
 
 void TransferWindow::showErrorBox() {

@@ -17,6 +17,12 @@ class TransferWindow : public QDialog, public TransferView {
 public:
     explicit TransferWindow(QWidget* parent = nullptr);
 
+    static constexpr int kInitialHeight = 233;
+    // The error box: its height while hidden, and what opening it adds to the box and the window.
+    static constexpr int kClosedErrorBoxHeight = 4;
+    static constexpr int kOpenErrorBoxHeight = 110;
+    static constexpr int kErrorBoxGrowth = 115;
+
     // The transfer this window belongs to; labels without Turkish letters for ACLAS.
     void attach(TTrnBase* transfer);
     TransferView* view() { return this; }
@@ -32,10 +38,8 @@ public:
     void setProgress(int position) override;
     void setWork(const QString& text) override;
     bool errorBoxVisible() const override;
-    int errorBoxHeight() const override;
-    int windowHeight() const override;
-    void growWindow(int pixels) override;
-    void setErrorBoxHeight(int pixels) override;
+    bool errorBoxCollapsed() const override;
+    void openErrorBox() override;
     void showErrorBox() override;
     void addErrorLine(const QString& line) override;
     void setScaleLines(const QVector<ScaleLine>& lines) override;
