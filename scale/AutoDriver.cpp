@@ -109,6 +109,25 @@ bool AutoDriver::lockForRun(bool* taken) {
     return true;
 }
 
+bool AutoDriver::runLocked(bool keepControl, const std::function<void()>& step) {
+    bool taken = false;
+    if (!lockForRun(&taken)) return false;
+    ++busy_;
+    pauseTimer();
+    const int kept = keepControl ? countdowns_.controlLeft() : countdowns_.importLeft();
+    step();
+    if (keepControl)
+        countdowns_.setControlLeft(kept);
+    else
+        countdowns_.setImportLeft(kept);
+    if (afterRun) afterRun();
+    resumeTimer();
+    if (taken) homeLock_->release();
+    --busy_;
+    endIfStopped();
+    return true;
+}
+
 void AutoDriver::AutoImportAndSend() {
     if (stoprequest::requested()) {
         // Stopped before it began: the run did not happen.
@@ -116,43 +135,23 @@ void AutoDriver::AutoImportAndSend() {
         interrupted_ = true;
         return;
     }
-    bool taken = false;
-    if (!lockForRun(&taken)) {
-        autoExitCode_ = 1;
-        return;
-    }
-    ++busy_;
-    pauseTimer();
-    const int control = countdowns_.controlLeft();
-    const AutoRun::End end = run_.AutoImportAndSendReported();
-    autoExitCode_ = run_.exitCode(end);
-    if (end == AutoRun::End::Error && stoprequest::requested()) interrupted_ = true;
-    countdowns_.setControlLeft(control);
-    if (afterRun) afterRun();
-    resumeTimer();
-    if (taken) homeLock_->release();
-    --busy_;
-    endIfStopped();
+    const bool ran = runLocked(true, [this] {
+        const AutoRun::End end = run_.AutoImportAndSendReported();
+        autoExitCode_ = run_.exitCode(end);
+        if (end == AutoRun::End::Error && stoprequest::requested()) interrupted_ = true;
+    });
+    if (!ran) autoExitCode_ = 1;
 }
 
 void AutoDriver::AutoControlAndSend() {
     if (stoprequest::requested()) return;
-    bool taken = false;
-    if (!lockForRun(&taken)) return;
-    ++busy_;
-    pauseTimer();
-    const int import = countdowns_.importLeft();
-    try {
-        run_.AutoControlAndSend();
-    } catch (const DbError& e) {
-        msg::error(e.message());
-    }
-    countdowns_.setImportLeft(import);
-    if (afterRun) afterRun();
-    resumeTimer();
-    if (taken) homeLock_->release();
-    --busy_;
-    endIfStopped();
+    runLocked(false, [this] {
+        try {
+            run_.AutoControlAndSend();
+        } catch (const DbError& e) {
+            msg::error(e.message());
+        }
+    });
 }
 
 int AutoDriver::stopExitCode() const {

@@ -75,6 +75,9 @@ public:
 private:
     // The home lock for a run; false when another run holds it. taken: this run took it.
     bool lockForRun(bool* taken);
+    // One run under the home lock with RunTimer paused; the other countdown (the control one when
+    // keepControl) stays where it stood. False when another run holds the lock.
+    bool runLocked(bool keepControl, const std::function<void()>& step);
     void endIfStopped();
 
     KoraContext& ctx_;

@@ -83,13 +83,13 @@ QGridLayout* TFormTusEditor::buildKeyboard() {
     tusDelete->setObjectName(QStringLiteral("TusDelete"));
     connect(tusDelete, &QAction::triggered, this, &TFormTusEditor::BtnDelClick);
     tiles_.fill(nullptr, fi.keyCount + 1);
-    const auto rows = keys::tileRows(family);
+    const auto rows = keys::tileRows(family_);
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows[r].size(); ++c) {
             const int k = rows[r][c];
             auto* t = new QToolButton(this);
             t->setObjectName(QStringLiteral("Tus%1").arg(k));
-            t->setText(keys::emptyCaption(family, k));
+            t->setText(keys::emptyCaption(family_, k));
             t->setMinimumSize(72, 36);
             t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
             t->setStyleSheet(QString::fromLatin1(kNormal));
