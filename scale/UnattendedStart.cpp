@@ -14,8 +14,7 @@
 #include "data/DbError.h"
 #include "data/StopRequest.h"
 #include "data/TKoraDM.h"
-#include "data/VarParam.h"
-#include "scale/AutoMode.h"
+#include "scale/AutoDriver.h"
 #include "scale/AutoRun.h"
 #include "scale/HomeLock.h"
 #include "scale/ScaleAttempts.h"
@@ -38,22 +37,6 @@ void readCommsSettings(KoraContext& ctx) {
         msg::error(e.message());
     }
 }
-
-namespace {
-
-// The checks the program's first start makes of the timers of the unattended mode: a run
-// reports a wrong interval as the windowed program does.
-void reportTimerSettings(TKoraDM& dm) {
-    automode::Config config;
-    try {
-        config = automode::readConfig(VarParam(dm.IBTblParam));
-    } catch (const DbError& e) {
-        msg::error(e.message());
-    }
-    for (const QString& m : config.messages) msg::error(m);
-}
-
-}  // namespace
 
 namespace {
 
@@ -172,19 +155,18 @@ int runOnce(QVector<AutoRun::ImportedFile>* files) {
     ctx.KoraDM = dm.get();
     // Again after the database opened: its client library sets handlers of its own.
     StopSignals::install();
-    // Before the run: the files must land in the comms folder, not wherever the program began.
-    readCommsSettings(ctx);
 
-    int code = 1;  // stopped before it began: the run did not happen
-    if (!stoprequest::requested()) {
-        AutoRun run(ctx);
-        run.useStoreDefaults();
-        code = run.exitCode(run.AutoImportAndSendReported());
-        *files = run.importedFiles();
-    }
+    // The run reads the comms folder and the producer flag before it begins.
+    AutoDriver driver(ctx);
+    driver.holdLock(&lock);
+    driver.start({QStringLiteral("auto")});
+    int code = driver.autoExitCode();
+    *files = driver.importedFiles();
     if (!stoprequest::requested()) {
         readCommsSettings(ctx);
-        reportTimerSettings(*dm);
+        // The checks the program's first start makes of the countdowns' settings: a run reports
+        // a wrong interval as the windowed program does.
+        driver.readTimerSettings();
     }
     // The run's last changes (the marks of what was sent) are kept here, where a failure can
     // still be told, not silently when the data module ends.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "data/StopRequest.h"
+#include "scale/AutoDriver.h"
 #include "scale/ScaleAttempts.h"
 #include "scale/StatusCommand.h"
 #include "scale/StopSignals.h"
@@ -126,13 +127,14 @@ int main(int argc, char** argv) {
     // A stop requested while a run goes ends the program here, with its work made durable.
     if (stoprequest::requested()) {
         window.commitAtEnd();
-        return window.stopExitCode();
+        return window.autoDriver().stopExitCode();
     }
     window.show();
     const int rc = app.exec();
     if (stoprequest::requested()) {
         window.commitAtEnd();
-        return window.stopExitCode();
+        return window.autoDriver().stopExitCode();
     }
-    return window.autoStarted() ? window.autoExitCode() : rc;
+    const AutoDriver& unattendedMode = window.autoDriver();
+    return unattendedMode.autoStarted() ? unattendedMode.autoExitCode() : rc;
 }

@@ -75,6 +75,13 @@ QFont fixedFont() {
     return f;
 }
 
+// Widgets side by side in one cell.
+QHBoxLayout* inRow(std::initializer_list<QWidget*> widgets) {
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : widgets) row->addWidget(w);
+    return row;
+}
+
 }  // namespace
 
 QGroupBox* TFormImportPar::radioGroup(QWidget* parent, const char* name, const QString& caption,
@@ -160,7 +167,48 @@ TFormImportPar::TFormImportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
     frameLayout->addWidget(PageControl);
     top->addWidget(frame);
 
-    // "Genel "
+    PageControl->addTab(buildGeneralPage(), QStringLiteral("Genel "));
+    PageControl->addTab(buildFieldsPage1(), QStringLiteral("Alanlar 1"));
+    PageControl->addTab(buildFieldsPage2(), QStringLiteral("Alanlar 2"));
+    PageControl->addTab(buildDepartmentPage(), QStringLiteral("Departman"));
+    buildPreview(top);
+    bindParams();
+    connect(BtnKaydet, &QPushButton::clicked, this, &TFormImportPar::BtnKaydetClick);
+    connect(BtnImport, &QPushButton::clicked, this, &TFormImportPar::BtnImportClick);
+    connect(BtnCikis, &QPushButton::clicked, this, &TFormImportPar::BtnCikisClick);
+    connect(BtnDosya, &QPushButton::clicked, this, &TFormImportPar::BtnDosyaClick);
+    connect(BtnIncele, &QPushButton::clicked, this, &TFormImportPar::BtnInceleClick);
+    connect(ChkMultiFile, &QCheckBox::toggled, this, &TFormImportPar::ChkMultiFileClick);
+    connect(ImportDosya, &QLineEdit::textChanged, this, &TFormImportPar::ImportDosyaChange);
+    connect(EdtSatirNo1, &QSpinBox::valueChanged, this,
+            [this] { lineChanged(EdtSatirNo1, EdtSatirNo2); });
+    connect(EdtSatirNo2, &QSpinBox::valueChanged, this,
+            [this] { lineChanged(EdtSatirNo2, EdtSatirNo1); });
+    connect(PageControl, &QTabWidget::currentChanged, this, &TFormImportPar::RefreshLabels);
+    connect(FileMemo, &QPlainTextEdit::cursorPositionChanged, this, &TFormImportPar::UpdateReadout);
+    connect(FileMemo, &QPlainTextEdit::selectionChanged, this, &TFormImportPar::UpdateReadout);
+
+    resize(591, 479 + 160);
+    winsupport::centreOn(this, parent);
+    FormOpen();
+}
+
+// A fields page: the line number the fields are read from, then the column headings.
+QWidget* TFormImportPar::fieldsPage(const QString& name, QSpinBox** lineNo, QGridLayout** grid) {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("Tab") + name);
+    *grid = new QGridLayout(page);
+    *lineNo = spin(page, QStringLiteral("EdtSatirNo") + name.right(1));
+    (*lineNo)->setValue(1);
+    (*grid)->addWidget(buddyLabel(QStringLiteral("&Satır no  :"), *lineNo, page), 0, 0);
+    (*grid)->addWidget(*lineNo, 1, 0);
+    (*grid)->addWidget(new QLabel(QStringLiteral("Başlangıç"), page), 0, 1);
+    (*grid)->addWidget(new QLabel(QStringLiteral("Uzunluk"), page), 0, 2);
+    (*grid)->addWidget(new QLabel(QStringLiteral("Alan değeri"), page), 0, 3);
+    return page;
+}
+
+QWidget* TFormImportPar::buildGeneralPage() {
     auto* genel = new QWidget;
     genel->setObjectName(QStringLiteral("TabGenel"));
     auto* genelLayout = new QVBoxLayout(genel);
@@ -190,36 +238,12 @@ TFormImportPar::TFormImportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
     genelLayout->addWidget(RGRefresh);
     genelLayout->addWidget(RGPLUAuto);
     genelLayout->addStretch(1);
-    PageControl->addTab(genel, QStringLiteral("Genel "));
+    return genel;
+}
 
-    auto headings = [](QWidget* page, QGridLayout* g) {
-        g->addWidget(new QLabel(QStringLiteral("Başlangıç"), page), 0, 1);
-        g->addWidget(new QLabel(QStringLiteral("Uzunluk"), page), 0, 2);
-        g->addWidget(new QLabel(QStringLiteral("Alan değeri"), page), 0, 3);
-    };
-
-    // A fields page: the line number the fields are read from, then the column headings.
-    auto fieldsPage = [&](const QString& name, QSpinBox*& lineNo, QGridLayout*& grid) {
-        auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("Tab") + name);
-        grid = new QGridLayout(page);
-        lineNo = spin(page, QStringLiteral("EdtSatirNo") + name.right(1));
-        lineNo->setValue(1);
-        grid->addWidget(buddyLabel(QStringLiteral("&Satır no  :"), lineNo, page), 0, 0);
-        grid->addWidget(lineNo, 1, 0);
-        headings(page, grid);
-        return page;
-    };
-    // Widgets side by side in one cell.
-    auto inRow = [](std::initializer_list<QWidget*> widgets) {
-        auto* row = new QHBoxLayout;
-        for (QWidget* w : widgets) row->addWidget(w);
-        return row;
-    };
-
-    // "Alanlar 1"
+QWidget* TFormImportPar::buildFieldsPage1() {
     QGridLayout* a1 = nullptr;
-    QWidget* alan1 = fieldsPage(QStringLiteral("Alanlar1"), EdtSatirNo1, a1);
+    QWidget* alan1 = fieldsPage(QStringLiteral("Alanlar1"), &EdtSatirNo1, &a1);
     fieldRow(alan1, a1, 2, QStringLiteral("&Plu numarası   :"), 1, 6, &LblPLU, "LblPLU");
     fieldRow(alan1, a1, 3, QStringLiteral("Ürün &barkodu   :"), 2, 0, &LblBar, "LblBar");
     fieldRow(alan1, a1, 4, QStringLiteral("Birim &fiatı   :"), 3, 8, &LblFiat, "LblFiat");
@@ -242,11 +266,12 @@ TFormImportPar::TFormImportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
     fieldRow(alan1, a1, 10, QStringLiteral("&10 hane kod    :"), 16, 0, &Lbl10Hane, "Lbl10Hane");
     a1->setColumnStretch(3, 1);
     a1->setRowStretch(11, 1);
-    PageControl->addTab(alan1, QStringLiteral("Alanlar 1"));
+    return alan1;
+}
 
-    // "Alanlar 2"
+QWidget* TFormImportPar::buildFieldsPage2() {
     QGridLayout* a2 = nullptr;
-    QWidget* alan2 = fieldsPage(QStringLiteral("Alanlar2"), EdtSatirNo2, a2);
+    QWidget* alan2 = fieldsPage(QStringLiteral("Alanlar2"), &EdtSatirNo2, &a2);
     fieldRow(alan2, a2, 2, QStringLiteral("Ürün &ismi   :"), 9, 0, &LblAd1, "LblAd1");
     fieldRow(alan2, a2, 3, QStringLiteral("Ürün ö&mrü   :"), 12, 4, nullptr, nullptr);
     ChkRafOmruSabit = check(alan2, "ChkRafOmruSabit", QStringLiteral("Sabit"));
@@ -295,9 +320,10 @@ TFormImportPar::TFormImportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
     a2->addLayout(flags, 6, 0, 1, 4);
     a2->setColumnStretch(3, 1);
     a2->setRowStretch(7, 1);
-    PageControl->addTab(alan2, QStringLiteral("Alanlar 2"));
+    return alan2;
+}
 
-    // "Departman"
+QWidget* TFormImportPar::buildDepartmentPage() {
     auto* depPage = new QWidget;
     depPage->setObjectName(QStringLiteral("TabDepartman"));
     auto* depLayout = new QGridLayout(depPage);
@@ -326,9 +352,11 @@ TFormImportPar::TFormImportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
     acForm->addRow(QStringLiteral("Tartılı ü&rünlerde"), CmbIshidaTarti);
     acForm->addRow(QStringLiteral("Adetli ürün&lerde"), CmbIshidaAdet);
     depLayout->addLayout(acForm, 3, 0, 1, 2);
-    PageControl->addTab(depPage, QStringLiteral("Departman"));
+    return depPage;
+}
 
-    // Readout and preview.
+// The readout of the marked field, the ruler and the preview of the import file.
+void TFormImportPar::buildPreview(QVBoxLayout* top) {
     auto* readout = new QHBoxLayout;
     LblStart = new QLabel(QStringLiteral("-"), this);
     LblStart->setObjectName(QStringLiteral("LblStart"));
@@ -365,7 +393,9 @@ TFormImportPar::TFormImportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
     // The ruler scrolls with the preview's columns.
     connect(FileMemo->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int v) { LblRuler->setContentsMargins(-v, 0, 0, 0); });
+}
 
+void TFormImportPar::bindParams() {
     binder_.flag(QStringLiteral("MULTIFILEMODE"), ChkMultiFile);
     binder_.text(QStringLiteral("IMPORTDOSYA"), ImportDosya);
     binder_.flag(QStringLiteral("ASCII_CONV"), ChkAsciiConv);
@@ -392,25 +422,6 @@ TFormImportPar::TFormImportPar(TKoraDM& dm, QWidget* parent) : QDialog(parent), 
     binder_.number(QStringLiteral("MESAJ1"), EdtMesaj1);
     binder_.number(QStringLiteral("MESAJ2"), EdtMesaj2);
     binder_.number(QStringLiteral("DEP_SABIT"), EdtDepSabit);
-
-    connect(BtnKaydet, &QPushButton::clicked, this, &TFormImportPar::BtnKaydetClick);
-    connect(BtnImport, &QPushButton::clicked, this, &TFormImportPar::BtnImportClick);
-    connect(BtnCikis, &QPushButton::clicked, this, &TFormImportPar::BtnCikisClick);
-    connect(BtnDosya, &QPushButton::clicked, this, &TFormImportPar::BtnDosyaClick);
-    connect(BtnIncele, &QPushButton::clicked, this, &TFormImportPar::BtnInceleClick);
-    connect(ChkMultiFile, &QCheckBox::toggled, this, &TFormImportPar::ChkMultiFileClick);
-    connect(ImportDosya, &QLineEdit::textChanged, this, &TFormImportPar::ImportDosyaChange);
-    connect(EdtSatirNo1, &QSpinBox::valueChanged, this,
-            [this] { lineChanged(EdtSatirNo1, EdtSatirNo2); });
-    connect(EdtSatirNo2, &QSpinBox::valueChanged, this,
-            [this] { lineChanged(EdtSatirNo2, EdtSatirNo1); });
-    connect(PageControl, &QTabWidget::currentChanged, this, &TFormImportPar::RefreshLabels);
-    connect(FileMemo, &QPlainTextEdit::cursorPositionChanged, this, &TFormImportPar::UpdateReadout);
-    connect(FileMemo, &QPlainTextEdit::selectionChanged, this, &TFormImportPar::UpdateReadout);
-
-    resize(591, 479 + 160);
-    winsupport::centreOn(this, parent);
-    FormOpen();
 }
 
 void TFormImportPar::FormOpen() {

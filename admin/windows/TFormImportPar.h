@@ -9,6 +9,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -17,6 +18,7 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
+class QVBoxLayout;
 class TKoraDM;
 
 // "Import parametreleri": the host file's column layout against a fixed-pitch preview of the
@@ -106,6 +108,14 @@ private:
                       int field, int maxLength, QLabel** label, const char* labelName);
     QGroupBox* radioGroup(QWidget* parent, const char* name, const QString& caption,
                           const QStringList& items);
+    // The pages and parts of the window, built in this order by the constructor.
+    QWidget* buildGeneralPage();
+    QWidget* fieldsPage(const QString& name, QSpinBox** lineNo, QGridLayout** grid);
+    QWidget* buildFieldsPage1();
+    QWidget* buildFieldsPage2();
+    QWidget* buildDepartmentPage();
+    void buildPreview(QVBoxLayout* top);
+    void bindParams();
     void FormOpen();
     void loadChoices();
     void loadDepBagla();

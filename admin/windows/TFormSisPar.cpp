@@ -89,7 +89,31 @@ TFormSisPar::TFormSisPar(TKoraDM& dm, int firstPage, QWidget* parent) : QDialog(
     frameLayout->addWidget(PageControl);
     top->addWidget(frame, 1);
 
-    // Page "Program".
+    PageControl->addTab(buildProgramPage(), QStringLiteral("Program"));
+    PageControl->addTab(buildStorePage(), QStringLiteral("Mağaza / PLU "));
+    PageControl->addTab(buildDepartmentPage(), QStringLiteral("Şube /Departman"));
+    PageControl->addTab(buildMessagePage(), QStringLiteral("Mesaj tanımları"));
+    PageControl->addTab(buildFontPage(), QStringLiteral("Yazı tipi tanımları"));
+
+    BtnKaydet = winsupport::toolButton(this, "BtnKaydet", QStringLiteral("&Kaydet"));
+    BtnEkle = winsupport::toolButton(this, "BtnEkle", QStringLiteral("&Ekle"));
+    BtnSil = winsupport::toolButton(this, "BtnSil", QStringLiteral("Si&l"));
+    BtnOnceki = winsupport::toolButton(this, "BtnOnceki", QStringLiteral("Ö&nceki"));
+    BtnSonraki = winsupport::toolButton(this, "BtnSonraki", QStringLiteral("S&onraki"));
+    BtnCikis = winsupport::toolButton(this, "BtnCikis", QStringLiteral("   Ekrandan çık   "));
+    top->addLayout(
+        winsupport::toolRow({BtnKaydet, BtnEkle, BtnSil, BtnOnceki, BtnSonraki, BtnCikis}));
+
+    bindParams();
+    connectControls();
+
+    // The designed size, or what the controls need with the fonts at hand.
+    setFixedSize(QSize(555, 400 + 40).expandedTo(minimumSizeHint()));
+    winsupport::centreOnDesktop(this);
+    FormOpen(firstPage);
+}
+
+QWidget* TFormSisPar::buildProgramPage() {
     auto* program = new QWidget;
     program->setObjectName(QStringLiteral("TabProgram"));
     auto* programLayout = new QVBoxLayout(program);
@@ -128,9 +152,10 @@ TFormSisPar::TFormSisPar(TKoraDM& dm, int firstPage, QWidget* parent) : QDialog(
     terLayout->addRow(QStringLiteral("Zaman &aralığı   :"), ComboBoxTerCTime);
     programLayout->addWidget(ter);
     programLayout->addStretch(1);
-    PageControl->addTab(program, QStringLiteral("Program"));
+    return program;
+}
 
-    // Page "Mağaza / PLU ".
+QWidget* TFormSisPar::buildStorePage() {
     auto* magaza = new QWidget;
     magaza->setObjectName(QStringLiteral("TabMagaza"));
     auto* magazaLayout = new QVBoxLayout(magaza);
@@ -180,9 +205,10 @@ TFormSisPar::TFormSisPar(TKoraDM& dm, int firstPage, QWidget* parent) : QDialog(
     sendLayout->addRow(QStringLiteral("&PLU gönderim şekli    :"), CmbOTOPLU);
     magazaLayout->addWidget(send);
     magazaLayout->addStretch(1);
-    PageControl->addTab(magaza, QStringLiteral("Mağaza / PLU "));
+    return magaza;
+}
 
-    // Page "Şube /Departman".
+QWidget* TFormSisPar::buildDepartmentPage() {
     auto* depPage = new QWidget;
     depPage->setObjectName(QStringLiteral("TabDepartman"));
     auto* depLayout = new QVBoxLayout(depPage);
@@ -198,9 +224,10 @@ TFormSisPar::TFormSisPar(TKoraDM& dm, int firstPage, QWidget* parent) : QDialog(
                          {QStringLiteral("Departman kodu"), QStringLiteral("Departman ismi")});
     GridDepartman->horizontalHeader()->setStretchLastSection(true);
     depLayout->addWidget(GridDepartman, 1);
-    PageControl->addTab(depPage, QStringLiteral("Şube /Departman"));
+    return depPage;
+}
 
-    // Page "Mesaj tanımları".
+QWidget* TFormSisPar::buildMessagePage() {
     auto* mesPage = new QWidget;
     mesPage->setObjectName(QStringLiteral("TabMesaj"));
     auto* mesLayout = new QVBoxLayout(mesPage);
@@ -217,9 +244,10 @@ TFormSisPar::TFormSisPar(TKoraDM& dm, int firstPage, QWidget* parent) : QDialog(
     mesLabel->setBuddy(MemoMesaj);
     mesLayout->addWidget(mesLabel);
     mesLayout->addWidget(MemoMesaj, 1);
-    PageControl->addTab(mesPage, QStringLiteral("Mesaj tanımları"));
+    return mesPage;
+}
 
-    // Page "Yazı tipi tanımları".
+QWidget* TFormSisPar::buildFontPage() {
     auto* fontPage = new QWidget;
     fontPage->setObjectName(QStringLiteral("TabFont"));
     auto* fontLayout = new QFormLayout(fontPage);
@@ -233,17 +261,11 @@ TFormSisPar::TFormSisPar(TKoraDM& dm, int firstPage, QWidget* parent) : QDialog(
     fontLayout->addRow(QStringLiteral("Extra mesaj &2 yazı tipi"), EdtExtra2Font);
     fontLayout->addRow(QStringLiteral("Extra mesaj &3 yazı tipi"), EdtExtra3Font);
     fontLayout->addRow(QStringLiteral("&Mağaza adı yazı tipi"), EdtMagazaFont);
-    PageControl->addTab(fontPage, QStringLiteral("Yazı tipi tanımları"));
+    return fontPage;
+}
 
-    BtnKaydet = winsupport::toolButton(this, "BtnKaydet", QStringLiteral("&Kaydet"));
-    BtnEkle = winsupport::toolButton(this, "BtnEkle", QStringLiteral("&Ekle"));
-    BtnSil = winsupport::toolButton(this, "BtnSil", QStringLiteral("Si&l"));
-    BtnOnceki = winsupport::toolButton(this, "BtnOnceki", QStringLiteral("Ö&nceki"));
-    BtnSonraki = winsupport::toolButton(this, "BtnSonraki", QStringLiteral("S&onraki"));
-    BtnCikis = winsupport::toolButton(this, "BtnCikis", QStringLiteral("   Ekrandan çık   "));
-    top->addLayout(
-        winsupport::toolRow({BtnKaydet, BtnEkle, BtnSil, BtnOnceki, BtnSonraki, BtnCikis}));
-
+// What each control keeps: the parameters, the department flags and the two grids' tables.
+void TFormSisPar::bindParams() {
     binder_.flag(QStringLiteral("OTO_TRANS"), CheckOto);
     binder_.flag(QStringLiteral("OTO_GONDER"), ChkOtoGonder);
     binder_.flag(QStringLiteral("OTORESEND"), CheckOtoBalance);
@@ -268,7 +290,9 @@ TFormSisPar::TFormSisPar(TKoraDM& dm, int firstPage, QWidget* parent) : QDialog(
     mes_.columns = {QStringLiteral("MESAJTIP"), QStringLiteral("KODU"), QStringLiteral("MSGFONT"),
                     QStringLiteral("MESAJ")};
     mes_.key = {QStringLiteral("MESAJTIP"), QStringLiteral("KODU")};
+}
 
+void TFormSisPar::connectControls() {
     connect(BtnKaydet, &QPushButton::clicked, this, &TFormSisPar::BtnKaydetClick);
     connect(BtnEkle, &QPushButton::clicked, this, &TFormSisPar::BtnEkleClick);
     connect(BtnSil, &QPushButton::clicked, this, &TFormSisPar::BtnSilClick);
@@ -294,11 +318,6 @@ TFormSisPar::TFormSisPar(TKoraDM& dm, int firstPage, QWidget* parent) : QDialog(
         auto* it = new QTableWidgetItem(MemoMesaj->toPlainText());
         GridMesaj->setItem(row, 3, it);  // marks the grid changed
     });
-
-    // The designed size, or what the controls need with the fonts at hand.
-    setFixedSize(QSize(555, 400 + 40).expandedTo(minimumSizeHint()));
-    winsupport::centreOnDesktop(this);
-    FormOpen(firstPage);
 }
 
 void TFormSisPar::FormOpen(int firstPage) {

@@ -83,6 +83,14 @@ private:
         QVector<QVariantList> deleted;
         bool dirty = false;
     };
+    // The pages and parts of the window, built in this order by the constructor.
+    QWidget* buildProgramPage();
+    QWidget* buildStorePage();
+    QWidget* buildDepartmentPage();
+    QWidget* buildMessagePage();
+    QWidget* buildFontPage();
+    void bindParams();
+    void connectControls();
     void FormOpen(int firstPage);
     void loadParams();
     void loadGrid(GridPage& g);

@@ -41,9 +41,21 @@ TFormTusEditor::TFormTusEditor(const KoraContext& ctx, keys::Family family, int 
     setObjectName(QString::fromLatin1(fi.editor));
     setWindowTitle(fi.caption);
     setModal(true);
-    const bool astra = family == keys::Family::Astra;
 
-    // The PLU list of both pickers, in the list's order; the first row of a number names it.
+    readPluList();
+
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(buildKeyboard());
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(buildEditBox(), 1);
+    if (fi.tables) bottom->addWidget(buildTableBox());
+    bottom->addLayout(buildButtons());
+    main->addLayout(bottom);
+    FormShow();
+}
+
+// The PLU list of both pickers, in the list's order; the first row of a number names it.
+void TFormTusEditor::readPluList() {
     QSqlQuery q(QSqlDatabase::database(dm_.transParamConnection()));
     if (q.exec(QStringLiteral(
             "SELECT PLUKODU, PLUISMI FROM PLUTABLE ORDER BY SUBENO, DEPKODU, PLUKODU"))) {
@@ -57,8 +69,12 @@ TFormTusEditor::TFormTusEditor(const KoraContext& ctx, keys::Family family, int 
     } else {
         msg::error(q.lastError().text());
     }
+}
 
-    auto* main = new QVBoxLayout(this);
+// The tiles of the keys, placed as the scale's keyboard has them, and their menu.
+QGridLayout* TFormTusEditor::buildKeyboard() {
+    const keys::FamilyInfo& fi = keys::info(family_);
+    const bool astra = family_ == keys::Family::Astra;
     auto* keyboard = new QGridLayout;
     keyboard->setSpacing(2);
     TusPopUp = new QMenu(this);
@@ -67,13 +83,13 @@ TFormTusEditor::TFormTusEditor(const KoraContext& ctx, keys::Family family, int 
     tusDelete->setObjectName(QStringLiteral("TusDelete"));
     connect(tusDelete, &QAction::triggered, this, &TFormTusEditor::BtnDelClick);
     tiles_.fill(nullptr, fi.keyCount + 1);
-    const auto rows = keys::tileRows(family);
+    const auto rows = keys::tileRows(family_);
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows[r].size(); ++c) {
             const int k = rows[r][c];
             auto* t = new QToolButton(this);
             t->setObjectName(QStringLiteral("Tus%1").arg(k));
-            t->setText(keys::emptyCaption(family, k));
+            t->setText(keys::emptyCaption(family_, k));
             t->setMinimumSize(72, 36);
             t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
             t->setStyleSheet(QString::fromLatin1(kNormal));
@@ -87,9 +103,13 @@ TFormTusEditor::TFormTusEditor(const KoraContext& ctx, keys::Family family, int 
             tiles_[k] = t;
         }
     }
-    main->addLayout(keyboard);
+    return keyboard;
+}
 
-    auto* bottom = new QHBoxLayout;
+// The selected key: its number, the PLU pickers, the number field and the key function.
+QGroupBox* TFormTusEditor::buildEditBox() {
+    const keys::FamilyInfo& fi = keys::info(family_);
+    const bool astra = family_ == keys::Family::Astra;
     GrpEdit = new QGroupBox(this);
     GrpEdit->setObjectName(QStringLiteral("GrpEdit"));
     auto* form = new QGridLayout(GrpEdit);
@@ -143,31 +163,34 @@ TFormTusEditor::TFormTusEditor(const KoraContext& ctx, keys::Family family, int 
         form->addWidget(fnCaption, 3, 0);
         form->addWidget(fn, 3, 1);
     }
-    bottom->addWidget(GrpEdit, 1);
+    return GrpEdit;
+}
 
-    if (fi.tables) {
-        auto* tables = new QGroupBox(QStringLiteral("Tuş tablosu işlemleri "), this);
-        tables->setObjectName(QStringLiteral("GrpTable"));
-        auto* tl = new QHBoxLayout(tables);
-        LblTable = new QLabel(QStringLiteral("0"), tables);
-        LblTable->setObjectName(QStringLiteral("LblTable"));
-        QFont big = LblTable->font();
-        big.setPointSize(big.pointSize() * 3);
-        LblTable->setFont(big);
-        TblUpDown = new QSpinBox(tables);
-        TblUpDown->setObjectName(QStringLiteral("TblUpDown"));
-        TblUpDown->setRange(0, 14);
-        TblUpDown->setAccessibleName(QStringLiteral("Tuş tablosu"));
-        LblTableWord = new QLabel(keys::tableWord(0), tables);
-        LblTableWord->setObjectName(QStringLiteral("LblTableWord"));
-        tl->addWidget(LblTable);
-        tl->addWidget(TblUpDown);
-        tl->addWidget(LblTableWord);
-        connect(TblUpDown, qOverload<int>(&QSpinBox::valueChanged), this,
-                &TFormTusEditor::TblUpDownChanging);
-        bottom->addWidget(tables);
-    }
+QGroupBox* TFormTusEditor::buildTableBox() {
+    auto* tables = new QGroupBox(QStringLiteral("Tuş tablosu işlemleri "), this);
+    tables->setObjectName(QStringLiteral("GrpTable"));
+    auto* tl = new QHBoxLayout(tables);
+    LblTable = new QLabel(QStringLiteral("0"), tables);
+    LblTable->setObjectName(QStringLiteral("LblTable"));
+    QFont big = LblTable->font();
+    big.setPointSize(big.pointSize() * 3);
+    LblTable->setFont(big);
+    TblUpDown = new QSpinBox(tables);
+    TblUpDown->setObjectName(QStringLiteral("TblUpDown"));
+    TblUpDown->setRange(0, 14);
+    TblUpDown->setAccessibleName(QStringLiteral("Tuş tablosu"));
+    LblTableWord = new QLabel(keys::tableWord(0), tables);
+    LblTableWord->setObjectName(QStringLiteral("LblTableWord"));
+    tl->addWidget(LblTable);
+    tl->addWidget(TblUpDown);
+    tl->addWidget(LblTableWord);
+    connect(TblUpDown, qOverload<int>(&QSpinBox::valueChanged), this,
+            &TFormTusEditor::TblUpDownChanging);
+    return tables;
+}
 
+QVBoxLayout* TFormTusEditor::buildButtons() {
+    const bool astra = family_ == keys::Family::Astra;
     auto* buttons = new QVBoxLayout;
     auto button = [&](const char* name, const QString& text, void (TFormTusEditor::*slot)()) {
         auto* b = new QPushButton(text, this);
@@ -186,9 +209,7 @@ TFormTusEditor::TFormTusEditor(const KoraContext& ctx, keys::Family family, int 
         astra ? QStringLiteral("Tuş üzerindeki PLU'yu &sil") : QStringLiteral("Tuş tanıımını sil"),
         &TFormTusEditor::BtnDelClick);
     button("BtnDelAll", QStringLiteral("Bütün tanımları sil"), &TFormTusEditor::BtnDelAllClick);
-    bottom->addLayout(buttons);
-    main->addLayout(bottom);
-    FormShow();
+    return buttons;
 }
 
 QToolButton* TFormTusEditor::tile(int key) const {

@@ -8,6 +8,7 @@
 #include "scale/KeyLayout.h"
 
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -15,6 +16,7 @@ class QMenu;
 class QPushButton;
 class QSpinBox;
 class QToolButton;
+class QVBoxLayout;
 class TKoraDM;
 
 // The key layout editor of one scale, built once for all five families: the window's object name
@@ -43,6 +45,12 @@ public:
     void ToolButton1Click();
 
 private:
+    // The parts of the window, built in this order by the constructor.
+    void readPluList();
+    QGridLayout* buildKeyboard();
+    QGroupBox* buildEditBox();
+    QGroupBox* buildTableBox();
+    QVBoxLayout* buildButtons();
     void loadKeys();
     void showKey(int key);
     keys::Plu lookup(int plu) const;

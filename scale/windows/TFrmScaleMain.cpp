@@ -16,20 +16,17 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <cstdio>
 
 #include "comfiles/KoraComFiles.h"
 #include "data/AppSettings.h"
 #include "data/DbError.h"
-#include "data/StopRequest.h"
 #include "data/TKoraDM.h"
-#include "data/VarParam.h"
 #include "import/windows/TFormImport.h"
+#include "scale/AutoDriver.h"
 #include "scale/StopSignals.h"
 #include "scale/windows/TFormSendTerazi.h"
 #include "scale/windows/TSatRaporFrm.h"
@@ -45,7 +42,7 @@ const char* kWebSite = "https://tarvik.example/";
 }  // namespace
 
 TFrmScaleMain::TFrmScaleMain(const QStringList& arguments, QWidget* parent, SendTargets* targets)
-    : QMainWindow(parent), arguments_(arguments), targets_(targets), auto_(ctx_) {
+    : QMainWindow(parent), arguments_(arguments), targets_(targets) {
     setWindowTitle(QStringLiteral("Tarvik terazi iletisim paketi"));
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -63,25 +60,15 @@ QAction* TFrmScaleMain::action(const QString& name) const {
 
 bool TFrmScaleMain::installStopSignals = false;
 
-int TFrmScaleMain::lockWaitMs() {
-    return unattended::lockWaitMs();
-}
-
 void TFrmScaleMain::FormCreate() {
-    const bool autoRun =
-        !arguments_.isEmpty() && arguments_.first().toLower() == QLatin1String("auto");
-    if (autoRun) {
-        // One unattended run at a time per program folder; a second one waits, then gives up.
-        homeLock_ = std::make_unique<HomeLock>(HomeLock::pathIn(app::DBPath()));
-        if (!homeLock_->acquire(lockWaitMs(), &failure_)) return;
-    }
     dm_ = TKoraDM::create(&failure_);
     if (!dm_) return;
     ctx_.KoraDM = dm_.get();
+    driver_ = new AutoDriver(ctx_, targets_, &TransferWindowShow::instance(), this);
     // After the database opened: its client library sets handlers of its own.
     if (installStopSignals)
-        connect(StopSignals::install(), &StopSignals::stopRequested, this,
-                &TFrmScaleMain::stopSignalled);
+        connect(StopSignals::install(), &StopSignals::stopRequested, driver_,
+                &AutoDriver::stopSignalled);
 
     buildActions();
     buildViews();
@@ -112,37 +99,18 @@ void TFrmScaleMain::FormCreate() {
     qApp->installEventFilter(this);
     setFixedSize(800, 560);
 
-    auto_.useStoreDefaults(targets_, &TransferWindowShow::instance());
-    countdowns_.showImport = [this](const QString& t) {
+    driver_->countdowns().showImport = [this](const QString& t) {
         if (ImportPanel) ImportPanel->setText(t);
     };
-    countdowns_.showControl = [this](const QString& t) {
+    driver_->countdowns().showControl = [this](const QString& t) {
         if (ControlPanel) ControlPanel->setText(t);
     };
-    countdowns_.runImport = [this] { AutoImportAndSend(); };
-    countdowns_.runControl = [this] { AutoControlAndSend(); };
-    RunTimer = new QTimer(this);
-    RunTimer->setInterval(1000);
-    connect(RunTimer, &QTimer::timeout, this, &TFrmScaleMain::RunTimerTimer);
-    AutoStart = new QTimer(this);
-    AutoStart->setInterval(10);
-    connect(AutoStart, &QTimer::timeout, this, &TFrmScaleMain::AutoStartTimer);
-    AutoStart->start();
-    PrgClose = new QTimer(this);
-    PrgClose->setInterval(100);
-    connect(PrgClose, &QTimer::timeout, this, &TFrmScaleMain::PrgCloseTimer);
-    PrgClose->stop();
-
-    if (autoRun) {
-        autoStarted_ = true;
-        // The run comes before the first show: the comms folder and the producer flag must be
-        // known already, or the files would land in whatever folder the program started from.
-        unattended::readCommsSettings(ctx_);
-        AutoImportAndSend();
-        // After an error the window stays open for the user; headless nobody is there to see
-        // it, so the program ends all the same, with the error in its exit code.
-        if (autoExitCode_ != 1 || msg::headless()) PrgClose->start();
-    }
+    driver_->afterRun = [this] {
+        refreshList();
+        refreshScaleStatus();
+    };
+    driver_->closeProgram = [this] { close(); };
+    driver_->start(arguments_);
 }
 
 void TFrmScaleMain::buildActions() {
@@ -344,16 +312,8 @@ void TFrmScaleMain::FormShow() {
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     unattended::readCommsSettings(ctx_);
 
-    // The timers of the unattended mode, read once.
-    RunTimer->stop();
-    automode::Config config;
-    try {
-        config = automode::readConfig(VarParam(dm_->IBTblParam));
-    } catch (const DbError& e) {
-        msg::error(e.message());
-    }
-    for (const QString& m : config.messages) msg::error(m);
-    countdowns_.configure(config);
+    // The countdowns of the unattended mode, read once.
+    const automode::Config config = driver_->startTimers();
     auto panel = [this] {
         auto* l = new QLabel(this);
         l->setFixedWidth(140);
@@ -364,7 +324,6 @@ void TFrmScaleMain::FormShow() {
     };
     if (config.importActive) ImportPanel = panel();
     if (config.controlActive) ControlPanel = panel();
-    if (config.timerRunning) RunTimer->start();
 }
 
 QString TFrmScaleMain::importPanelText() const {
@@ -375,112 +334,11 @@ QString TFrmScaleMain::controlPanelText() const {
 }
 
 void TFrmScaleMain::pauseTimer() {
-    const auto& c = countdowns_.config();
-    if (!c.importActive && !c.controlActive) return;
-    if (pauseDepth_++ == 0) RunTimer->stop();
+    driver_->pauseTimer();
 }
 
 void TFrmScaleMain::resumeTimer() {
-    const auto& c = countdowns_.config();
-    if (!c.importActive && !c.controlActive) return;
-    if (pauseDepth_ > 0 && --pauseDepth_ == 0) RunTimer->start();
-}
-
-void TFrmScaleMain::RunTimerTimer() {
-    countdowns_.tick();
-}
-
-void TFrmScaleMain::AutoStartTimer() {
-    AutoStart->stop();
-    if (!arguments_.isEmpty() && arguments_.first() == QLatin1String("KORA")) {
-        AutoImportAndSend();
-        AutoControlAndSend();
-    }
-}
-
-void TFrmScaleMain::PrgCloseTimer() {
-    PrgClose->stop();
-    close();
-}
-
-bool TFrmScaleMain::lockForRun(bool* taken) {
-    *taken = false;
-    if (homeLock_ && homeLock_->held()) return true;  // an "auto" start holds it throughout
-    if (!homeLock_) homeLock_ = std::make_unique<HomeLock>(HomeLock::pathIn(app::DBPath()));
-    QString why;
-    if (!homeLock_->acquire(0, &why)) {
-        // Another run is at work on the same files; this countdown's turn is skipped.
-        std::fprintf(stderr, "TarvikScale: %s\n", why.toLocal8Bit().constData());
-        std::fflush(stderr);
-        return false;
-    }
-    *taken = true;
-    return true;
-}
-
-void TFrmScaleMain::AutoImportAndSend() {
-    if (stoprequest::requested()) {
-        // Stopped before it began: the run did not happen.
-        autoExitCode_ = 1;
-        interrupted_ = true;
-        return;
-    }
-    bool taken = false;
-    if (!lockForRun(&taken)) {
-        autoExitCode_ = 1;
-        return;
-    }
-    ++busy_;
-    pauseTimer();
-    const int control = countdowns_.controlLeft();
-    const AutoRun::End end = auto_.AutoImportAndSendReported();
-    autoExitCode_ = auto_.exitCode(end);
-    if (end == AutoRun::End::Error && stoprequest::requested()) interrupted_ = true;
-    countdowns_.setControlLeft(control);
-    refreshList();
-    refreshScaleStatus();
-    resumeTimer();
-    if (taken) homeLock_->release();
-    --busy_;
-    endIfStopped();
-}
-
-void TFrmScaleMain::AutoControlAndSend() {
-    if (stoprequest::requested()) return;
-    bool taken = false;
-    if (!lockForRun(&taken)) return;
-    ++busy_;
-    pauseTimer();
-    const int import = countdowns_.importLeft();
-    try {
-        auto_.AutoControlAndSend();
-    } catch (const DbError& e) {
-        msg::error(e.message());
-    }
-    countdowns_.setImportLeft(import);
-    refreshList();
-    refreshScaleStatus();
-    resumeTimer();
-    if (taken) homeLock_->release();
-    --busy_;
-    endIfStopped();
-}
-
-int TFrmScaleMain::stopExitCode() const {
-    if (autoStarted_) return autoExitCode_;
-    return interrupted_ ? 1 : 0;
-}
-
-void TFrmScaleMain::stopSignalled() {
-    // A run in progress stops at its next safe point and ends the program when it returns.
-    if (busy_ == 0) endIfStopped();
-}
-
-void TFrmScaleMain::endIfStopped() {
-    if (busy_ > 0 || !stoprequest::requested()) return;
-    RunTimer->stop();
-    // Ends every event loop, a modal window's too.
-    QCoreApplication::exit(stopExitCode());
+    driver_->resumeTimer();
 }
 
 void TFrmScaleMain::ATeraziExportExecute() {

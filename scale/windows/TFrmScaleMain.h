@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "data/KoraContext.h"
-#include "scale/AutoMode.h"
-#include "scale/AutoRun.h"
-#include "scale/HomeLock.h"
 #include "scale/ScaleTree.h"
 
+class AutoDriver;
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -25,7 +23,6 @@ class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QTimer;
 class SendTargets;
 class TKoraDM;
 
@@ -42,9 +39,6 @@ public:
 
     // Set by the program (not by tests): SIGTERM and SIGINT end the window in order.
     static bool installStopSignals;
-    // How long an "auto" start waits for another run in the same program folder (TARVIK_LOCK_WAIT
-    // seconds, default 60).
-    static int lockWaitMs();
 
     bool failed() const { return !dm_; }
     const QString& failureMessage() const { return failure_; }
@@ -64,22 +58,8 @@ public:
     // The steps of the first show, also run by show().
     void FormShow();
 
-    // Unattended mode.
-    void AutoImportAndSend();
-    void AutoControlAndSend();
-    void RunTimerTimer();
-    void AutoStartTimer();
-    void PrgCloseTimer();
-    // Exit code of a "auto" start: 0 after a completed run, 1 when an error ended it, 2 when it
-    // completed but the sending did not reach every scale.
-    int autoExitCode() const { return autoExitCode_; }
-    bool autoStarted() const { return autoStarted_; }
-    // The exit code when a stop request ends the program: an "auto" start's own, else 1 when a
-    // run was cut short and 0 when the program was idle.
-    int stopExitCode() const;
-    automode::Countdowns& countdowns() { return countdowns_; }
-    QTimer* runTimer() const { return RunTimer; }
-    QTimer* prgCloseTimer() const { return PrgClose; }
+    // The unattended mode: its runs, countdowns and exit codes; the window shows the countdowns.
+    AutoDriver& autoDriver() const { return *driver_; }
     QString importPanelText() const;
     QString controlPanelText() const;
     // The automatic-mode timer stops while the import window, the send dialog or the scale
@@ -138,11 +118,6 @@ private:
     void TerGrupTVChange(QTreeWidgetItem* item);
     void ATerTuslarExecute();
     void AAboutExecute();
-    void runAuto(AutoRun::End (AutoRun::*step)());
-    // The home lock for a timer or "KORA" run; false when another run holds it.
-    bool lockForRun(bool* taken);
-    void stopSignalled();
-    void endIfStopped();
 
     std::unique_ptr<TKoraDM> dm_;
     KoraContext ctx_;
@@ -173,17 +148,7 @@ private:
     bool listStale_ = true;
 
     SendTargets* targets_ = nullptr;
-    AutoRun auto_;
-    automode::Countdowns countdowns_;
-    QTimer* RunTimer = nullptr;
-    QTimer* AutoStart = nullptr;
-    QTimer* PrgClose = nullptr;
+    AutoDriver* driver_ = nullptr;
     QLabel* ImportPanel = nullptr;
     QLabel* ControlPanel = nullptr;
-    int pauseDepth_ = 0;
-    std::unique_ptr<HomeLock> homeLock_;
-    int busy_ = 0;              // an automatic run is going
-    bool interrupted_ = false;  // a stop request ended a run before its end
-    bool autoStarted_ = false;
-    int autoExitCode_ = 0;
 };

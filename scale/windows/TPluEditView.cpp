@@ -51,6 +51,40 @@ QString numberText(const QVariant& v) {
 TPluEditView::TPluEditView(TKoraDM& dm, QWidget* parent) : QWidget(parent), dm_(dm), core_(dm) {
     setObjectName(QStringLiteral("PLUEditView"));
     auto* outer = new QVBoxLayout(this);
+    outer->addWidget(buildToolBar());
+
+    GrpPLUEdit = new QGroupBox(this);
+    GrpPLUEdit->setObjectName(QStringLiteral("GrpPLUEdit"));
+    outer->addWidget(GrpPLUEdit, 1);
+    auto* columns = new QHBoxLayout(GrpPLUEdit);
+    auto* leftBox = new QWidget(GrpPLUEdit);
+    auto* left = new QFormLayout(leftBox);
+    left->setVerticalSpacing(4);
+    columns->addWidget(leftBox, 1);
+    auto* right = new QVBoxLayout;
+    columns->addLayout(right, 1);
+
+    buildProductFields(leftBox, left);
+    buildSaleFields(leftBox, left);
+    buildStructureBox(right);
+    buildProducerBox(right);
+    right->addStretch(1);
+
+    EdtLabelFormat = addEdit("EdtLabelFormat", "LABELFORMAT", Bound::Int);
+    EdtLabelFormat->setParent(GrpPLUEdit);
+    EdtLabelFormat->hide();
+
+    // Pick lists: every change writes the six positions into the row.
+    for (QComboBox* c :
+         {ComboMes1, ComboMes2, CmbBarkodTipi, ComboXTEtFormat, CmbTarTipi, ComboACLASEtFormat})
+        connect(c, QOverload<int>::of(&QComboBox::activated), this, [this] {
+            if (filling_) return;
+            ComboMes1Change();
+        });
+}
+
+// The tool bar of the editor: the record actions and the way back to the list.
+QToolBar* TPluEditView::buildToolBar() {
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("PLUEditToolBar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -74,33 +108,11 @@ TPluEditView::TPluEditView(TKoraDM& dm, QWidget* parent) : QWidget(parent), dm_(
     actions_.push_back(back);
     BtnListeyeDon = bar->widgetForAction(back);
     BtnListeyeDon->setObjectName(QStringLiteral("BtnListeyeDon"));
-    outer->addWidget(bar);
+    return bar;
+}
 
-    GrpPLUEdit = new QGroupBox(this);
-    GrpPLUEdit->setObjectName(QStringLiteral("GrpPLUEdit"));
-    outer->addWidget(GrpPLUEdit, 1);
-    auto* columns = new QHBoxLayout(GrpPLUEdit);
-    auto* leftBox = new QWidget(GrpPLUEdit);
-    auto* left = new QFormLayout(leftBox);
-    left->setVerticalSpacing(4);
-    columns->addWidget(leftBox, 1);
-    auto* right = new QVBoxLayout;
-    columns->addLayout(right, 1);
-
-    // Bound edits are built as rows of the form they are given.
-    QFormLayout* form = left;
-    auto edit = [&](const char* name, const QString& caption, const QString& column,
-                    Bound::Kind kind, int check = 0) {
-        auto* e = addEdit(name, column, kind, check);
-        addRow(form, caption, e);
-        return e;
-    };
-    auto combo = [&](const char* name, const QString& caption, const QStringList& items) {
-        auto* c = addCombo(name, items);
-        addRow(form, caption, c);
-        return c;
-    };
-
+// The row's change mark, branch, department, number, barcode, price and name.
+void TPluEditView::buildProductFields(QWidget* leftBox, QFormLayout* left) {
     ChkRecChange = new QCheckBox(QStringLiteral("Degisti"), leftBox);
     ChkRecChange->setObjectName(QStringLiteral("ChkRecChange"));
     ChkRecChange->setAutoFillBackground(true);
@@ -125,14 +137,17 @@ TPluEditView::TPluEditView(TKoraDM& dm, QWidget* parent) : QWidget(parent), dm_(
         if (dm_.IBPLU.state() != DataSet::State::Browse)
             dm_.IBPLU.setValue(QStringLiteral("DEPKODU"), CmbDepartman->itemData(i));
     });
-    EdtPluNo = edit("EdtPluNo", QStringLiteral("PLU no :"), "PLUKODU", Bound::Int);
-    EdtBarkod = edit("EdtBarkod", QStringLiteral("Ürün barkodu"), "ITEMKOD", Bound::Text);
-    EdtFiyat = edit("EdtFiyat", QStringLiteral("Fiyati :"), "PRICE", Bound::Decimal,
-                    int(PluEditorCore::Field::Price) + 1);
-    EdtAdi = edit("EdtAdi", QStringLiteral("Ürün adi  :"), "PLUISMI", Bound::Text);
+    EdtPluNo = formEdit(left, "EdtPluNo", QStringLiteral("PLU no :"), "PLUKODU", Bound::Int);
+    EdtBarkod = formEdit(left, "EdtBarkod", QStringLiteral("Ürün barkodu"), "ITEMKOD", Bound::Text);
+    EdtFiyat = formEdit(left, "EdtFiyat", QStringLiteral("Fiyati :"), "PRICE", Bound::Decimal,
+                        int(PluEditorCore::Field::Price) + 1);
+    EdtAdi = formEdit(left, "EdtAdi", QStringLiteral("Ürün adi  :"), "PLUISMI", Bound::Text);
     EdtAdi->setMaxLength(60);
     EdtBarkod->setMaxLength(25);
+}
 
+// The sale type, barcode type, tare, extra messages, fixed weight, shelf life and POS flag.
+void TPluEditView::buildSaleFields(QWidget* leftBox, QFormLayout* left) {
     DBRadioGroup1 = new QWidget(leftBox);
     DBRadioGroup1->setObjectName(QStringLiteral("DBRadioGroup1"));
     auto* radios = new QHBoxLayout(DBRadioGroup1);
@@ -151,60 +166,71 @@ TPluEditView::TPluEditView(TKoraDM& dm, QWidget* parent) : QWidget(parent), dm_(
             DBRadioGroup1Change();
         });
 
-    CmbBarkodTipi = combo("CmbBarkodTipi", QStringLiteral("Barkod tipi :"), lists::barcodeTypes());
-    EdtDara = edit("EdtDara", QStringLiteral("Dara :"), "TARE", Bound::Decimal);
-    ComboMes1 = combo("ComboMes1", QStringLiteral("Ekstra mesaj 2 :"), {});
-    ComboMes2 = combo("ComboMes2", QStringLiteral("Ekstra mesaj 3 :"), {});
-    EdtSabitAgirlik =
-        edit("EdtSabitAgirlik", QStringLiteral("Sabit agirlik :"), "FIXWEIGHT", Bound::Decimal);
-    EdtOmur = edit("EdtOmur", QStringLiteral("Ü.Ömrü  :"), "SHELF_LIFE", Bound::Decimal,
-                   int(PluEditorCore::Field::ShelfLife) + 1);
-    EdtPosFlag = edit("EdtPosFlag", QStringLiteral("Pos Flag :"), "POSFLAG", Bound::Int,
-                      int(PluEditorCore::Field::PosFlag) + 1);
+    CmbBarkodTipi =
+        formCombo(left, "CmbBarkodTipi", QStringLiteral("Barkod tipi :"), lists::barcodeTypes());
+    EdtDara = formEdit(left, "EdtDara", QStringLiteral("Dara :"), "TARE", Bound::Decimal);
+    ComboMes1 = formCombo(left, "ComboMes1", QStringLiteral("Ekstra mesaj 2 :"), {});
+    ComboMes2 = formCombo(left, "ComboMes2", QStringLiteral("Ekstra mesaj 3 :"), {});
+    EdtSabitAgirlik = formEdit(left, "EdtSabitAgirlik", QStringLiteral("Sabit agirlik :"),
+                               "FIXWEIGHT", Bound::Decimal);
+    EdtOmur = formEdit(left, "EdtOmur", QStringLiteral("Ü.Ömrü  :"), "SHELF_LIFE", Bound::Decimal,
+                       int(PluEditorCore::Field::ShelfLife) + 1);
+    EdtPosFlag = formEdit(left, "EdtPosFlag", QStringLiteral("Pos Flag :"), "POSFLAG", Bound::Int,
+                          int(PluEditorCore::Field::PosFlag) + 1);
+}
 
+void TPluEditView::buildStructureBox(QVBoxLayout* right) {
     auto* structures = new QGroupBox(QStringLiteral(" Barkod yapisi "), GrpPLUEdit);
     structures->setObjectName(QStringLiteral("GrpBarkodYapisi"));
     auto* structuresBox = new QWidget(structures);
-    form = new QFormLayout(structuresBox);
+    auto* form = new QFormLayout(structuresBox);
     (new QVBoxLayout(structures))->addWidget(structuresBox);
     right->addWidget(structures);
-    ComboXTEtFormat = combo("ComboXTEtFormat", QStringLiteral("Ac/Bc 4000 / Astra XT"),
-                            lists::ishidaNetFormats().mid(0, 36));
-    ComboAcBc = combo("ComboAcBc", QStringLiteral("Ac/Bc 3000"), lists::ac3000WeighedFormats());
+    ComboXTEtFormat = formCombo(form, "ComboXTEtFormat", QStringLiteral("Ac/Bc 4000 / Astra XT"),
+                                lists::ishidaNetFormats().mid(0, 36));
+    ComboAcBc =
+        formCombo(form, "ComboAcBc", QStringLiteral("Ac/Bc 3000"), lists::ac3000WeighedFormats());
     ComboAcBc->setCurrentIndex(10);  // "11- FIIIIIIWWWWWc"
     ComboACLASEtFormat =
-        combo("ComboACLASEtFormat", QStringLiteral("ACLAS"), lists::aclasFormats());
-    EdtPosBarkod = edit("EdtPosBarkod", QStringLiteral("Barkod  (10) :"), "POSBARKOD", Bound::Large,
-                        int(PluEditorCore::Field::PosBarkod) + 1);
+        formCombo(form, "ComboACLASEtFormat", QStringLiteral("ACLAS"), lists::aclasFormats());
+    EdtPosBarkod = formEdit(form, "EdtPosBarkod", QStringLiteral("Barkod  (10) :"), "POSBARKOD",
+                            Bound::Large, int(PluEditorCore::Field::PosBarkod) + 1);
+}
 
+void TPluEditView::buildProducerBox(QVBoxLayout* right) {
     auto* producer = new QGroupBox(QStringLiteral("Üretici "), GrpPLUEdit);
     producer->setObjectName(QStringLiteral("GrpUretici"));
     auto* producerBox = new QWidget(producer);
-    form = new QFormLayout(producerBox);
+    auto* form = new QFormLayout(producerBox);
     (new QVBoxLayout(producer))->addWidget(producerBox);
     right->addWidget(producer);
-    EdtAltLimit = edit("EdtAltLimit", QStringLiteral("Alt limit :"), "ALTLIMIT", Bound::Decimal);
-    EdtUstLimit = edit("EdtUstLimit", QStringLiteral("Üst limit :"), "USTLIMIT", Bound::Decimal);
+    EdtAltLimit =
+        formEdit(form, "EdtAltLimit", QStringLiteral("Alt limit :"), "ALTLIMIT", Bound::Decimal);
+    EdtUstLimit =
+        formEdit(form, "EdtUstLimit", QStringLiteral("Üst limit :"), "USTLIMIT", Bound::Decimal);
     EdtKasaMiktar =
-        edit("EdtKasaMiktar", QStringLiteral("Kasa miktar :"), "KASAMIKTAR", Bound::Int);
+        formEdit(form, "EdtKasaMiktar", QStringLiteral("Kasa miktar :"), "KASAMIKTAR", Bound::Int);
     EdtUrunMiktar =
-        edit("EdtUrunMiktar", QStringLiteral("Ürün miktar :"), "URUNMIKTAR", Bound::Int);
-    EdtAraToplam =
-        edit("EdtAraToplam", QStringLiteral("Ara toplam kodu :"), "ARATOPLAMKODU", Bound::Int);
-    CmbTarTipi = combo("CmbTarTipi", QStringLiteral("Tarih tipi öndegeri  :"), lists::dateTypes());
-    right->addStretch(1);
+        formEdit(form, "EdtUrunMiktar", QStringLiteral("Ürün miktar :"), "URUNMIKTAR", Bound::Int);
+    EdtAraToplam = formEdit(form, "EdtAraToplam", QStringLiteral("Ara toplam kodu :"),
+                            "ARATOPLAMKODU", Bound::Int);
+    CmbTarTipi =
+        formCombo(form, "CmbTarTipi", QStringLiteral("Tarih tipi öndegeri  :"), lists::dateTypes());
+}
 
-    EdtLabelFormat = addEdit("EdtLabelFormat", "LABELFORMAT", Bound::Int);
-    EdtLabelFormat->setParent(GrpPLUEdit);
-    EdtLabelFormat->hide();
+// Bound edits and pick lists are built as rows of the form they are given.
+QLineEdit* TPluEditView::formEdit(QFormLayout* form, const char* name, const QString& caption,
+                                  const QString& column, Bound::Kind kind, int check) {
+    auto* e = addEdit(name, column, kind, check);
+    addRow(form, caption, e);
+    return e;
+}
 
-    // Pick lists: every change writes the six positions into the row.
-    for (QComboBox* c :
-         {ComboMes1, ComboMes2, CmbBarkodTipi, ComboXTEtFormat, CmbTarTipi, ComboACLASEtFormat})
-        connect(c, QOverload<int>::of(&QComboBox::activated), this, [this] {
-            if (filling_) return;
-            ComboMes1Change();
-        });
+QComboBox* TPluEditView::formCombo(QFormLayout* form, const char* name, const QString& caption,
+                                   const QStringList& items) {
+    auto* c = addCombo(name, items);
+    addRow(form, caption, c);
+    return c;
 }
 
 QLineEdit* TPluEditView::addEdit(const char* name, const QString& column, Bound::Kind kind,

@@ -8,10 +8,13 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QToolBar;
+class QVBoxLayout;
 class TKoraDM;
 
 // The PLU editor (GrpPLUEdit): one PLU of IBPLU with every column the scales use. Bound edits
@@ -59,6 +62,16 @@ private:
     };
     QLineEdit* addEdit(const char* name, const QString& column, Bound::Kind kind, int check = 0);
     QComboBox* addCombo(const char* name, const QStringList& items);
+    QLineEdit* formEdit(QFormLayout* form, const char* name, const QString& caption,
+                        const QString& column, Bound::Kind kind, int check = 0);
+    QComboBox* formCombo(QFormLayout* form, const char* name, const QString& caption,
+                         const QStringList& items);
+    // The parts of the editor, built in this order by the constructor.
+    QToolBar* buildToolBar();
+    void buildProductFields(QWidget* leftBox, QFormLayout* left);
+    void buildSaleFields(QWidget* leftBox, QFormLayout* left);
+    void buildStructureBox(QVBoxLayout* right);
+    void buildProducerBox(QVBoxLayout* right);
     void fillControls();
     void fillPickCombos();
     void readPickCombos();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -10,6 +9,7 @@
 #include "comfiles/KoraComFiles.h"
 #include "data/AppSettings.h"
 #include "data/TKoraDM.h"
+#include "scale/AutoDriver.h"
 #include "scale/windows/TFrmScaleMain.h"
 #include "tests/scale/FakeTargets.h"
 #include "tests/support/TempDatabase.h"
@@ -50,10 +50,19 @@ protected:
                         .toLatin1());
         return path;
     }
-    // The branches of the PLU rows, as the window's data module reads them.
-    static QList<int> pluBranches(const TFrmScaleMain& w) {
+    // The program's context over the folder's database, as the unattended start opens it.
+    KoraContext& openStore() {
+        QString failure;
+        dm_.reset();
+        dm_ = TKoraDM::create(&failure);
+        EXPECT_TRUE(dm_) << failure.toStdString();
+        ctx_.KoraDM = dm_.get();
+        return ctx_;
+    }
+    // The branches of the PLU rows, as the program's data module reads them.
+    static QList<int> pluBranches(const KoraContext& ctx) {
         QList<int> out;
-        QSqlDatabase d = QSqlDatabase::database(w.context().KoraDM->trnParamConnection());
+        QSqlDatabase d = QSqlDatabase::database(ctx.KoraDM->trnParamConnection());
         QSqlQuery q(d);
         q.exec("SELECT SUBENO FROM PLUTABLE ORDER BY SUBENO, PLUKODU");
         while (q.next()) out << q.value(0).toInt();
@@ -62,6 +71,8 @@ protected:
 
     TempDatabase db;
     FakeTargets fake;
+    std::unique_ptr<TKoraDM> dm_;
+    KoraContext ctx_;
 };
 
 }  // namespace
@@ -82,10 +93,10 @@ TEST_F(AutoRunTest, MultiFileModeImportsOnlyPresentBranchFilesAndSendsToAll) {
         "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, NOTSEND) VALUES "
         "(2, 0, 0, 1, 3, '127.0.0.1', 0)",
     }));
-    TFrmScaleMain w({}, nullptr, &fake);
-    ASSERT_FALSE(w.failed());
+    AutoDriver w(openStore(), &fake);
+    ASSERT_TRUE(ctx_.KoraDM);
     w.AutoImportAndSend();
-    EXPECT_EQ(pluBranches(w), QList<int>({2, 2, 2}));
+    EXPECT_EQ(pluBranches(ctx_), QList<int>({2, 2, 2}));
     EXPECT_FALSE(QFile::exists(second));
     EXPECT_TRUE(QFile::exists(db.dir() + "SUBE2TXT.YDK"));
     ASSERT_EQ(fake.calls, QStringList({"astraxt"}));
@@ -94,7 +105,7 @@ TEST_F(AutoRunTest, MultiFileModeImportsOnlyPresentBranchFilesAndSendsToAll) {
     EXPECT_FALSE(fake.lastFields.SendDeleted);
     EXPECT_EQ(w.autoExitCode(), 0);
     // The sending succeeded: the imported PLUs lost their changed marks.
-    TKoraDM& dm = *w.context().KoraDM;
+    TKoraDM& dm = *ctx_.KoraDM;
     QSqlQuery q(QSqlDatabase::database(dm.trnParamConnection()));
     dm.commit();
     q.exec("SELECT COUNT(*) FROM PLUTABLE WHERE RECCHANGED = 1");
@@ -103,11 +114,12 @@ TEST_F(AutoRunTest, MultiFileModeImportsOnlyPresentBranchFilesAndSendsToAll) {
 }
 
 TEST_F(AutoRunTest, AutoStartWithoutAFileImportsNothingAndCloses) {
-    TFrmScaleMain w({"AuTo"}, nullptr, &fake);
-    ASSERT_FALSE(w.failed());
+    AutoDriver w(openStore(), &fake);
+    ASSERT_TRUE(ctx_.KoraDM);
+    w.start({"AuTo"});
     EXPECT_TRUE(w.autoStarted());
     EXPECT_TRUE(fake.calls.isEmpty());
-    EXPECT_TRUE(pluBranches(w).isEmpty());
+    EXPECT_TRUE(pluBranches(ctx_).isEmpty());
     EXPECT_EQ(w.autoExitCode(), 0);
     EXPECT_TRUE(w.prgCloseTimer()->isActive());
 }
@@ -116,8 +128,9 @@ TEST_F(AutoRunTest, SingleFileAutoRunImportsSendsAndKeepsABackup) {
     const QString file = writeHostFile("PLUFILE", 5);  // no dot: ".YDK" goes after the name
     ASSERT_TRUE(
         db.exec({QString("UPDATE VARPARAM SET IMPORTDOSYA = '%1', OTO_GONDER = 1").arg(file)}));
-    TFrmScaleMain w({"auto"}, nullptr, &fake);
-    EXPECT_EQ(pluBranches(w), QList<int>({0, 0, 0, 0, 0}));
+    AutoDriver w(openStore(), &fake);
+    w.start({"auto"});
+    EXPECT_EQ(pluBranches(ctx_), QList<int>({0, 0, 0, 0, 0}));
     EXPECT_TRUE(QFile::exists(db.dir() + "PLUFILE.YDK"));
     EXPECT_TRUE(QFile::exists(db.dir() + "ImportOK.txt"));
     EXPECT_EQ(w.autoExitCode(), 0);
@@ -143,19 +156,19 @@ TEST_F(AutoRunTest, CommsFolderAndProducerFlagAreKnownBeforeTheAutoRun) {
     struct Probe : FakeTargets {
         QString* path;
         bool* flag;
+        const KoraContext* ctx;
         bool runAcBc4000(const NetFields& f) override {
-            // The run goes while the window is being made: its context as the transfers get it.
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (const auto* w = qobject_cast<TFrmScaleMain*>(top)) {
-                    *path = w->context().MX100_Path;
-                    *flag = w->context().Ac4000_Urt_fl;
-                }
+            // The program's context as the transfers get it during the run.
+            *path = ctx->MX100_Path;
+            *flag = ctx->Ac4000_Urt_fl;
             return FakeTargets::runAcBc4000(f);
         }
     } probe;
     probe.path = &pathDuringRun;
     probe.flag = &flagDuringRun;
-    TFrmScaleMain w({"auto"}, nullptr, &probe);
+    probe.ctx = &ctx_;
+    AutoDriver w(openStore(), &probe);
+    w.start({"auto"});
     EXPECT_EQ(probe.calls, QStringList({"acbc4000", "avery"}));
     EXPECT_EQ(pathDuringRun, db.dir() + "mx100/");
     EXPECT_TRUE(flagDuringRun);
@@ -165,16 +178,18 @@ TEST_F(AutoRunTest, KoraStartsARunOnlyInUpperCase) {
     const QString file = writeHostFile("PLU.TXT", 2);
     ASSERT_TRUE(db.exec({QString("UPDATE VARPARAM SET IMPORTDOSYA = '%1'").arg(file)}));
     {
-        TFrmScaleMain w({"kora"}, nullptr, &fake);
+        AutoDriver w(openStore(), &fake);
+        w.start({"kora"});
         w.AutoStartTimer();
         EXPECT_FALSE(w.autoStarted());
         EXPECT_TRUE(QFile::exists(file));
-        EXPECT_TRUE(pluBranches(w).isEmpty());
+        EXPECT_TRUE(pluBranches(ctx_).isEmpty());
     }
-    TFrmScaleMain w({"KORA"}, nullptr, &fake);
+    AutoDriver w(openStore(), &fake);
+    w.start({"KORA"});
     w.AutoStartTimer();
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(pluBranches(w).size(), 2);
+    EXPECT_EQ(pluBranches(ctx_).size(), 2);
 }
 
 TEST_F(AutoRunTest, BackupThatCannotBeMadeEndsTheRunWithItsMessage) {
@@ -183,7 +198,8 @@ TEST_F(AutoRunTest, BackupThatCannotBeMadeEndsTheRunWithItsMessage) {
         db.exec({QString("UPDATE VARPARAM SET IMPORTDOSYA = '%1', OTO_GONDER = 1").arg(file)}));
     // A folder with something in it stands where the backup should go.
     ASSERT_TRUE(QDir(db.dir()).mkpath("PLUTXT.YDK/x"));
-    TFrmScaleMain w({"auto"}, nullptr, &fake);
+    AutoDriver w(openStore(), &fake);
+    w.start({"auto"});
     EXPECT_TRUE(
         msg::shown().contains(db.dir() + "PLUTXT.YDK adlı yedek dosyasını yaratamıyorum ."));
     EXPECT_TRUE(fake.calls.isEmpty());  // nothing sent
@@ -198,15 +214,17 @@ TEST_F(AutoRunTest, TimerTicksShowTheCountdownsAndRunTheImport) {
                      .arg(file)}));
     TFrmScaleMain w({}, nullptr, &fake);
     w.FormShow();
-    EXPECT_TRUE(w.runTimer()->isActive());
-    w.RunTimerTimer();
+    AutoDriver& unattended = w.autoDriver();
+    EXPECT_TRUE(unattended.runTimer()->isActive());
+    unattended.RunTimerTimer();
     EXPECT_EQ(w.importPanelText(), "Import : 0  : 10");
     EXPECT_EQ(w.controlPanelText(), "Kontrol : 0  : 20");
-    for (int i = 0; i < 9; ++i) w.RunTimerTimer();
+    for (int i = 0; i < 9; ++i) unattended.RunTimerTimer();
     EXPECT_EQ(w.importPanelText(), "Import : 0  . 01");
     EXPECT_FALSE(QFile::exists(file));  // the tick that showed one second ran the import
-    EXPECT_EQ(pluBranches(w).size(), 1);
-    EXPECT_EQ(w.countdowns().controlLeft(), 10);  // the run did not eat the control countdown
-    w.RunTimerTimer();
+    EXPECT_EQ(pluBranches(w.context()).size(), 1);
+    // The run did not eat the control countdown.
+    EXPECT_EQ(unattended.countdowns().controlLeft(), 10);
+    unattended.RunTimerTimer();
     EXPECT_EQ(w.importPanelText(), "Import : 0  : 10");
 }
