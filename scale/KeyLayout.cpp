@@ -8,6 +8,8 @@
 #include "data/DbError.h"
 #include "data/LockWait.h"
 #include "data/TKoraDM.h"
+#include "workbook/TemplateFiller.h"
+#include "workbook/WorkbookWriter.h"
 
 namespace keys {
 namespace {

@@ -4,7 +4,7 @@
 #include <QVector>
 #include <functional>
 
-#include "import/Workbook.h"
+#include "workbook/Cell.h"
 
 class DataSet;
 class TKoraDM;

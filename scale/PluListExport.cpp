@@ -5,7 +5,7 @@
 #include <QSaveFile>
 
 #include "data/NumberType.h"
-#include "import/Workbook.h"
+#include "workbook/WorkbookWriter.h"
 
 namespace pluexport {
 

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QVector>
 
-#include "import/Workbook.h"
 #include "ui/ReportLayout.h"
+#include "workbook/WorkbookWriter.h"
 
 class TKoraDM;
 

@@ -3,9 +3,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "import/Workbook.h"
 #include "scale/KeyLayout.h"
 #include "tests/support/TempDatabase.h"
+#include "workbook/WorkbookReader.h"
+#include "workbook/WorkbookWriter.h"
 
 using keys::Family;
 

@@ -24,7 +24,6 @@
 
 #include "comfiles/KoraComFiles.h"
 #include "data/TKoraDM.h"
-#include "import/Workbook.h"
 #include "scale/windows/TFormTusEditor.h"
 #include "scale/windows/TFrmScaleMain.h"
 #include "scale/windows/TSatRaporFrm.h"
@@ -36,9 +35,10 @@
 #include "transfer/AClasRecords.h"
 #include "transfer/AcBc4000Records.h"
 #include "transfer/TransferClock.h"
-#include "ui/windows/DesktopOpen.h"
 #include "ui/Messages.h"
+#include "ui/windows/DesktopOpen.h"
 #include "ui/windows/Printing.h"
+#include "workbook/WorkbookReader.h"
 
 using keys::Family;
 

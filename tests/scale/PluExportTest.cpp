@@ -14,17 +14,17 @@
 #include <QTemporaryDir>
 
 #include "data/TKoraDM.h"
-#include "import/Workbook.h"
 #include "scale/PluListExport.h"
 #include "scale/PluListModel.h"
 #include "scale/windows/TFrmDosyaExport.h"
 #include "scale/windows/TFrmScaleMain.h"
 #include "scale/windows/TPluListView.h"
 #include "tests/support/TempDatabase.h"
+#include "ui/Messages.h"
 #include "ui/windows/DesktopOpen.h"
 #include "ui/windows/FileDialogs.h"
-#include "ui/Messages.h"
 #include "ui/windows/Printing.h"
+#include "workbook/WorkbookReader.h"
 
 namespace {
 

@@ -2,9 +2,10 @@
 
 #include <QTemporaryDir>
 
-#include "import/Workbook.h"
 #include "scale/SalesReport.h"
 #include "tests/support/TempDatabase.h"
+#include "workbook/WorkbookReader.h"
+#include "workbook/WorkbookWriter.h"
 
 namespace {
 

@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "import/Workbook.h"
+#include "workbook/Cell.h"
+#include "workbook/TemplateFiller.h"
+#include "workbook/WorkbookReader.h"
+#include "workbook/WorkbookWriter.h"
 
 using workbook::Cell;
 using workbook::CellTexts;
