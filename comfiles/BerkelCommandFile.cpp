@@ -1,7 +1,9 @@
 #include <QStringList>
 
+#include "comfiles/BerkelCommandFile.h"
+#include "comfiles/BerkelControlFiles.h"
 #include "comfiles/CommandRecord.h"
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/TextRoutines.h"
 #include "data/DataSet.h"
 #include "data/TKoraDM.h"
 

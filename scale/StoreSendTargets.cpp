@@ -3,8 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "comfiles/BerkelCommandFile.h"
+#include "comfiles/BerkelControlFiles.h"
 #include "comfiles/ComFile.h"
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/OlvadoFiles.h"
+#include "comfiles/ProgramRun.h"
 #include "data/TKoraDM.h"
 #include "scale/ScaleAttempts.h"
 #include "scale/SendTargets.h"

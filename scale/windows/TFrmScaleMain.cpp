@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "comfiles/KoraComFiles.h"
 #include "data/AppSettings.h"
 #include "data/DbError.h"
 #include "data/StopRequest.h"

@@ -1,3 +1,7 @@
+#include "comfiles/BerkelCommandFile.h"
+#include "comfiles/BerkelControlFiles.h"
+#include "comfiles/ComFile.h"
+#include "comfiles/OlvadoFiles.h"
 #include "tests/comfiles/ComFilesTestSupport.h"
 
 namespace {

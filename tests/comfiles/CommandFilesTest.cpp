@@ -1,3 +1,6 @@
+#include "comfiles/BerkelCommandFile.h"
+#include "comfiles/BerkelControlFiles.h"
+#include "comfiles/OlvadoFiles.h"
 #include "tests/comfiles/ComFilesTestSupport.h"
 
 namespace {
