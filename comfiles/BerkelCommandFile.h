@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QVariantList>
+#include <QVector>
+
 #include "data/KoraContext.h"
 
 class TKoraDM;
@@ -10,9 +13,15 @@ class TKoraDM;
 // Creates KORA.CMD with one APL record per PLU of department `department` (all when <= 0),
 // only RECCHANGED = 1 ones when changedOnly; every branch.
 bool CrePluDef_Berkel(const KoraContext& ctx, int department, bool changedOnly);
-// Appends one SPD record per DELETEDPLU row to KORA.CMD. The rows stay: they leave the table
-// (RemoveDelDef_Berkel) only once the comms program that carries them has been started, so a
-// run that never started loses no deletion. The department index is not used.
-bool CreDelDef_Berkel(const KoraContext& ctx, int department = 0);
-// Deletes the DELETEDPLU rows that the last CreDelDef_Berkel wrote (in the running transaction).
-void RemoveDelDef_Berkel(TKoraDM& dm);
+// The DELETEDPLU rows (SUBENO, PLUNO) a CreDelDef_Berkel wrote; the run that wrote them keeps
+// them until it knows whether the comms program started.
+struct BerkelDeletions {
+    QVector<QVariantList> keys;
+};
+// Appends one SPD record per DELETEDPLU row to KORA.CMD and sets `written` to those rows (empty
+// when the file fails). The rows stay: they leave the table (RemoveDelDef_Berkel) only once the
+// comms program that carries them has been started, so a run that never started loses no
+// deletion. The department index is not used.
+bool CreDelDef_Berkel(const KoraContext& ctx, BerkelDeletions& written, int department = 0);
+// Deletes the DELETEDPLU rows of `written` (in the running transaction).
+void RemoveDelDef_Berkel(TKoraDM& dm, const BerkelDeletions& written);
