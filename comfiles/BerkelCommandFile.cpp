@@ -1,16 +1,13 @@
 #include <QStringList>
 
+#include "comfiles/BerkelCommandFile.h"
+#include "comfiles/BerkelControlFiles.h"
 #include "comfiles/CommandRecord.h"
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/TextRoutines.h"
 #include "data/DataSet.h"
 #include "data/TKoraDM.h"
 
 namespace {
-
-QVector<QVariantList>& writtenDeletions() {
-    static QVector<QVariantList> rows;
-    return rows;
-}
 
 // The font character followed by a name line: '0' + the font number.
 QString fontChar(const DataSet& ds, const char* fontColumn) {
@@ -72,7 +69,8 @@ bool CrePluDef_Berkel(const KoraContext& ctx, int department, bool changedOnly) 
     return TF.close();
 }
 
-bool CreDelDef_Berkel(const KoraContext& ctx, int /*department*/) {
+bool CreDelDef_Berkel(const KoraContext& ctx, BerkelDeletions& written, int /*department*/) {
+    written.keys.clear();
     ComFile TF;
     if (!AssFile(TF, ctx.MX100_Path + QStringLiteral("KORA.CMD"), true)) return false;
     DataSet& del = ctx.KoraDM->IBTblDel;
@@ -83,20 +81,18 @@ bool CreDelDef_Berkel(const KoraContext& ctx, int /*department*/) {
                                     del.asString(QStringLiteral("PLUNO"))})))
             break;
     }
-    writtenDeletions().clear();
     if (!TF.close()) return false;
     // The rows written, to be removed once the comms program started.
     for (del.first(); !del.eof(); del.next())
-        writtenDeletions().push_back(
+        written.keys.push_back(
             {del.value(QStringLiteral("SUBENO")), del.value(QStringLiteral("PLUNO"))});
     return true;
 }
 
-void RemoveDelDef_Berkel(TKoraDM& dm) {
+void RemoveDelDef_Berkel(TKoraDM& dm, const BerkelDeletions& written) {
     DataSet& del = dm.IBTblDel;
-    for (const QVariantList& row : writtenDeletions()) {
+    for (const QVariantList& row : written.keys) {
         if (del.locate({"SUBENO", "PLUNO"}, row)) del.remove();
     }
-    writtenDeletions().clear();
     del.first();
 }

@@ -1,4 +1,6 @@
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/BerkelControlFiles.h"
+#include "comfiles/OlvadoFiles.h"
+#include "comfiles/PresenceTests.h"
 #include "data/DataSet.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
@@ -252,7 +254,7 @@ bool CreNetworkDef_Berkel(const KoraContext& ctx, bool Admin_fl) {
                     (ds.asInt("TRANSNO") != 0 ? QStringLiteral("YES") : QStringLiteral("NO")) + sp +
                     (ds.asInt("DATASEC") != 0 ? QStringLiteral("ON") : QStringLiteral("OFF")) + sp);
         } else if (!Admin_fl) {
-            // Type 7 is the GM series; see the note in KoraComFiles.h.
+            // Type 7 is the GM series; see the note in BerkelControlFiles.h.
             TF.line(QStringLiteral("#") + QString::number(ds.asInt("GRUPKODU")) +
                     QStringLiteral(" GM  ") + QString::number(ds.asInt("DEPKODU")) +
                     QStringLiteral(" 1"));

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/TextRoutines.h"
 #include "data/DataSet.h"
 
 // One record of KORA.CMD: every value in double quotes, single commas between them. A record is

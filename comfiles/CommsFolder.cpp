@@ -1,4 +1,5 @@
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/CommsFolder.h"
+#include "comfiles/PresenceTests.h"
 #include "data/AppSettings.h"
 
 QString ScaleCommsFolder(const TKoraDM& dm) {

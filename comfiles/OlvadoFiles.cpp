@@ -4,9 +4,12 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "comfiles/BerkelControlFiles.h"
 #include "comfiles/ComFile.h"
 #include "comfiles/CommandRecord.h"
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/OlvadoFiles.h"
+#include "comfiles/PresenceTests.h"
+#include "comfiles/TextRoutines.h"
 #include "data/AppSettings.h"
 #include "data/Cp1254.h"
 #include "data/DataSet.h"

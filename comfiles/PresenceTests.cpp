@@ -1,6 +1,6 @@
 #include <initializer_list>
 
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/PresenceTests.h"
 #include "data/DataSet.h"
 #include "data/TKoraDM.h"
 

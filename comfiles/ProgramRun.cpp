@@ -9,7 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/ComFile.h"
+#include "comfiles/ProgramRun.h"
 #include "data/StopRequest.h"
 #include "ui/Messages.h"
 

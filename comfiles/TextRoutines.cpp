@@ -1,7 +1,7 @@
 #include <QtMath>
 #include <algorithm>
 
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/TextRoutines.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <memory>
 
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/PresenceTests.h"
 #include "data/DbError.h"
 #include "data/StopRequest.h"
 #include "data/TKoraDM.h"

@@ -5,7 +5,7 @@
 
 #include "status/ScaleHistory.h"
 
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/OlvadoFiles.h"
 
 class TKoraDM;
 class TTrnBase;

@@ -8,7 +8,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/PresenceTests.h"
 #include "data/AppSettings.h"
 #include "data/DbError.h"
 #include "data/LockWait.h"

@@ -3,8 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "comfiles/BerkelCommandFile.h"
+#include "comfiles/BerkelControlFiles.h"
 #include "comfiles/ComFile.h"
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/OlvadoFiles.h"
+#include "comfiles/ProgramRun.h"
 #include "data/TKoraDM.h"
 #include "scale/ScaleAttempts.h"
 #include "scale/SendTargets.h"
@@ -199,8 +202,9 @@ SendTargets::FileRun StoreSendTargets::runSerialOneLine(const QVector<int>& bran
 SendTargets::FileRun StoreSendTargets::runAvery(int department, bool changedOnly,
                                                 bool sendDeleted) {
     FileRun r;
+    BerkelDeletions deletions;
     if (!CreBerkelControlFiles(ctx_) || !CrePluDef_Berkel(ctx_, department, changedOnly) ||
-        (sendDeleted && !CreDelDef_Berkel(ctx_, department))) {
+        (sendDeleted && !CreDelDef_Berkel(ctx_, deletions, department))) {
         r.aborted = true;
         r.result = false;
         return r;
@@ -211,6 +215,6 @@ SendTargets::FileRun StoreSendTargets::runAvery(int department, bool changedOnly
     scaleattempts::record(*ctx_.KoraDM,
                           scaleattempts::ofAveryRun(*ctx_.KoraDM, r.result, operation, by()));
     // The deletions leave DELETEDPLU only once the comms program that carries them started.
-    if (r.result && sendDeleted) RemoveDelDef_Berkel(*ctx_.KoraDM);
+    if (r.result && sendDeleted) RemoveDelDef_Berkel(*ctx_.KoraDM, deletions);
     return r;
 }

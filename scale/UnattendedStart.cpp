@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/CommsFolder.h"
+#include "comfiles/PresenceTests.h"
 #include "data/AppSettings.h"
 #include "data/DbError.h"
 #include "data/StopRequest.h"

@@ -35,7 +35,7 @@
 #include "admin/windows/TFormSube.h"
 #include "admin/windows/TFormUpdVersion.h"
 #include "admin/windows/WindowSupport.h"
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/CommsFolder.h"
 #include "data/DataSet.h"
 #include "data/DbError.h"
 #include "data/TKoraDM.h"

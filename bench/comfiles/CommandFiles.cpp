@@ -11,7 +11,9 @@
 #include <functional>
 
 #include "bench/common/BenchSupport.h"
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/BerkelCommandFile.h"
+#include "comfiles/BerkelControlFiles.h"
+#include "comfiles/OlvadoFiles.h"
 #include "data/DatabaseFile.h"
 #include "data/TKoraDM.h"
 

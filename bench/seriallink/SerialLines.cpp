@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/ProgramRun.h"
 #include "seriallink/sim/AcBc3000Sim.h"
 
 namespace {

@@ -15,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-#include "comfiles/KoraComFiles.h"
 #include "data/DatabaseFile.h"
 #include "data/TKoraDM.h"
 #include "tools/scalesim/SimAClas.h"

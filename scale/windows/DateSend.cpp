@@ -1,6 +1,5 @@
 #include "scale/windows/DateSend.h"
 
-#include "comfiles/KoraComFiles.h"
 #include "data/DataSet.h"
 #include "data/KoraContext.h"
 #include "data/TKoraDM.h"

@@ -21,7 +21,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "comfiles/KoraComFiles.h"
 #include "data/AppSettings.h"
 #include "data/DbError.h"
 #include "data/TKoraDM.h"

@@ -13,7 +13,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/PresenceTests.h"
 #include "data/AppSettings.h"
 #include "data/DbError.h"
 #include "data/TKoraDM.h"

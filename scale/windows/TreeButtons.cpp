@@ -2,7 +2,9 @@
 
 #include <optional>
 
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/BerkelControlFiles.h"
+#include "comfiles/OlvadoFiles.h"
+#include "comfiles/ProgramRun.h"
 #include "data/DbError.h"
 #include "data/TKoraDM.h"
 #include "scale/KeyLayout.h"

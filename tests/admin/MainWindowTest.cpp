@@ -9,7 +9,6 @@
 #include <QToolButton>
 
 #include "admin/windows/TFormAbout.h"
-#include "comfiles/KoraComFiles.h"
 #include "data/AppSettings.h"
 #include "tests/admin/AdminTestSupport.h"
 

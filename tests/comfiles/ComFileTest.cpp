@@ -1,3 +1,7 @@
+#include "comfiles/BerkelCommandFile.h"
+#include "comfiles/BerkelControlFiles.h"
+#include "comfiles/ComFile.h"
+#include "comfiles/OlvadoFiles.h"
 #include "tests/comfiles/ComFilesTestSupport.h"
 
 namespace {
@@ -41,7 +45,8 @@ TEST_F(ComFileFiles, CreatingLeavesOneSpellingAndAppendingFindsAnyCase) {
     ASSERT_TRUE(
         db_.exec({insertSql("DELETEDPLU", {{"PLUNO", "12"}, {"DEPKOD", "1"}, {"SUBENO", 0}})}));
     open();
-    EXPECT_TRUE(CreDelDef_Berkel(ctx_, 0));
+    BerkelDeletions written;
+    EXPECT_TRUE(CreDelDef_Berkel(ctx_, written, 0));
     EXPECT_EQ(commsEntries().size(), 1);
     EXPECT_EQ(read(commsEntries().first()),
               QByteArray("\"GETTOTALS\",\"PLU\"\r\n\"SPD\",\"1\",\"12\"\r\n"));
@@ -69,7 +74,8 @@ TEST_F(ComFileFiles, AppendingToAMissingFileFailsAndKeepsTheDeletedRows) {
     ASSERT_TRUE(
         db_.exec({insertSql("DELETEDPLU", {{"PLUNO", "7"}, {"DEPKOD", "1"}, {"SUBENO", 0}})}));
     open();
-    EXPECT_FALSE(CreDelDef_Berkel(ctx_, 0));
+    BerkelDeletions written;
+    EXPECT_FALSE(CreDelDef_Berkel(ctx_, written, 0));
     EXPECT_EQ(msg::shown(),
               QStringList({ctx_.MX100_Path + "KORA.CMD adlı dosya yaratımında hata !"}));
     EXPECT_FALSE(dm_->IBTblDel.isEmpty());
@@ -85,7 +91,8 @@ TEST_F(ComFileFiles, AWriteFailureReportsOnceAndKeepsTheDeletedRows) {
     open();
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), commsFile("KORA.CMD")));
     EXPECT_FALSE(CrePluDef_Berkel(ctx_, 0, false));
-    EXPECT_FALSE(CreDelDef_Berkel(ctx_, 0));
+    BerkelDeletions written;
+    EXPECT_FALSE(CreDelDef_Berkel(ctx_, written, 0));
     EXPECT_FALSE(CrePluDef_Olvado(ctx_, -1, -1, false));
     const QString m = ctx_.MX100_Path + "KORA.CMD adlı dosya yaratımında hata !";
     EXPECT_EQ(msg::shown(),

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "comfiles/KoraComFiles.h"
+#include "data/KoraContext.h"
 #include "tests/support/TempDatabase.h"
 #include "ui/Messages.h"
 

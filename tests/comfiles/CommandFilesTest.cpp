@@ -1,3 +1,6 @@
+#include "comfiles/BerkelCommandFile.h"
+#include "comfiles/BerkelControlFiles.h"
+#include "comfiles/OlvadoFiles.h"
 #include "tests/comfiles/ComFilesTestSupport.h"
 
 namespace {
@@ -141,7 +144,8 @@ TEST_F(CommandFiles, BerkelDeletionsFollowThePlusAndLeaveTheTableOnlyOnceSent) {
     rows.push_back({"DELETEDPLU", {{"PLUNO", "12"}, {"DEPKOD", "1"}, {"SUBENO", 0}}});
     load(rows);
     ASSERT_TRUE(CrePluDef_Berkel(ctx_, 2, false));
-    ASSERT_TRUE(CreDelDef_Berkel(ctx_, 2));
+    BerkelDeletions written;
+    ASSERT_TRUE(CreDelDef_Berkel(ctx_, written, 2));
     EXPECT_EQ(
         read("KORA.CMD"),
         crlf({R"("APL","2","000007","","V","0","R","00","0","000","0","T","0","1","0","0","0",)"
@@ -151,7 +155,7 @@ TEST_F(CommandFiles, BerkelDeletionsFollowThePlusAndLeaveTheTableOnlyOnceSent) {
     DataSet& del = dm_->IBTblDel;
     del.refresh();
     EXPECT_EQ(del.recordCount(), 2);
-    RemoveDelDef_Berkel(*dm_);
+    RemoveDelDef_Berkel(*dm_, written);
     EXPECT_TRUE(del.isEmpty());
     del.refresh();
     EXPECT_TRUE(del.isEmpty());
@@ -164,9 +168,10 @@ TEST_F(CommandFiles, BerkelDeletionsDropAnUnpostedScratchRow) {
     del.setValue("PLUNO", "999");
     del.setValue("SUBENO", 0);
     ASSERT_TRUE(CrePluDef_Berkel(ctx_, 5, false));
-    ASSERT_TRUE(CreDelDef_Berkel(ctx_, 0));
+    BerkelDeletions written;
+    ASSERT_TRUE(CreDelDef_Berkel(ctx_, written, 0));
     EXPECT_EQ(read("KORA.CMD"), crlf({R"("SPD","1","3")"}));
-    RemoveDelDef_Berkel(*dm_);
+    RemoveDelDef_Berkel(*dm_, written);
     del.refresh();
     EXPECT_TRUE(del.isEmpty());
 }

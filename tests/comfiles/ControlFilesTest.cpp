@@ -1,3 +1,5 @@
+#include "comfiles/BerkelControlFiles.h"
+#include "comfiles/OlvadoFiles.h"
 #include "tests/comfiles/ComFilesTestSupport.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "comfiles/CommsFolder.h"
+#include "comfiles/PresenceTests.h"
 #include "tests/comfiles/ComFilesTestSupport.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include "comfiles/ProgramRun.h"
 #include "tests/comfiles/ComFilesTestSupport.h"
 
 namespace {

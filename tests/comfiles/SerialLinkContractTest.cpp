@@ -1,4 +1,6 @@
 // The files written for the serial link, read back by the serial link program's own readers.
+#include "comfiles/OlvadoFiles.h"
+#include "comfiles/ProgramRun.h"
 #include "seriallink/CommandTable.h"
 #include "seriallink/NetworkDef.h"
 #include "tests/comfiles/ComFilesTestSupport.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/TextRoutines.h"
 
 namespace {
 

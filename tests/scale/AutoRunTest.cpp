@@ -6,7 +6,6 @@
 #include <QSqlQuery>
 #include <QTimer>
 
-#include "comfiles/KoraComFiles.h"
 #include "data/AppSettings.h"
 #include "data/TKoraDM.h"
 #include "scale/AutoDriver.h"

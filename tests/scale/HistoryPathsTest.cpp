@@ -9,7 +9,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "comfiles/KoraComFiles.h"
+#include "comfiles/OlvadoFiles.h"
 #include "data/TKoraDM.h"
 #include "scale/ScaleAttempts.h"
 #include "scale/SendRun.h"

@@ -22,7 +22,6 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "comfiles/KoraComFiles.h"
 #include "data/TKoraDM.h"
 #include "scale/windows/TFormTusEditor.h"
 #include "scale/windows/TFrmScaleMain.h"

@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include "comfiles/KoraComFiles.h"
 #include "data/AppSettings.h"
 #include "scale/windows/TFrmScaleMain.h"
 #include "tests/support/TempDatabase.h"

@@ -19,7 +19,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "comfiles/KoraComFiles.h"
 #include "data/AppSettings.h"
 #include "data/Cp1254.h"
 #include "data/DbError.h"

@@ -16,7 +16,6 @@
 #include "transfer/TransferClock.h"
 #include "ui/Messages.h"
 
-#include "comfiles/KoraComFiles.h"
 
 namespace {
 
