@@ -399,7 +399,7 @@ bool TTrnAstraXT::GetReport(int machineType) {
             ShowError(totals::TotalsLine(r), true);
         };
         try {
-            if (machineType == 3) {
+            if (isFamilyType(machineType)) {
                 if (reportExchange(s, xtCommand(static_cast<char>(0x80), 0), true, {})) {
                     bool positive = false;
                     const bool requested = reportExchange(s, xtCommand(0x61, 4), false, [&] {
@@ -419,7 +419,7 @@ bool TTrnAstraXT::GetReport(int machineType) {
                         failure =
                             current_.IP + QStringLiteral(" terazisinin toplamları silinemedi !");
                 }
-            } else if (machineType == 0 || machineType == 1) {
+            } else if (machinetypes::isFamily(machineType, machinetypes::Family::AcBc4000)) {
                 static const QByteArray request(
                     "\x20\x31\x00\x00\x00\x00\x00\x12\x20\x31\x00\x00\x00\x00\x00\x02\x30\x2C", 18);
                 static const QByteArray ack(

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 
+#include "data/MachineTypes.h"
 #include "transfer/TTrnBase.h"
 
 class QTcpSocket;
@@ -35,7 +36,9 @@ public:
     bool SendMessagesToScale();
 
 protected:
-    bool isFamilyType(int makTipi) const override { return makTipi == 3; }
+    bool isFamilyType(int makTipi) const override {
+        return machinetypes::isFamily(makTipi, machinetypes::Family::AstraXT);
+    }
     void serveScale(const ScaleKey& key, int plus, int del) override;
     void serveInRecordOrder(const ScaleKey& key, int plus, int del) override;
     void closeScale() override;
