@@ -6,55 +6,38 @@
 #include <QSqlRecord>
 
 #include "data/DbError.h"
+#include "data/MachineTypes.h"
 
 namespace admintree {
 
 Kind kindOf(int t) {
-    switch (t) {
-        case 2:
-        case 4:
-        case 5:
+    const machinetypes::MachineType* m = machinetypes::find(t);
+    if (!m) return Kind::None;
+    switch (m->family) {
+        case machinetypes::Family::SerialLink:
             return Kind::Serial;
-        case 0:
-        case 1:
-        case 3:
+        case machinetypes::Family::AcBc4000:
+        case machinetypes::Family::AstraXT:
             return Kind::Network;
-        case 6:
+        case machinetypes::Family::AClas:
             return Kind::AClas;
-        case 7:
+        case machinetypes::Family::AveryBerkel:
             return Kind::Avery;
-        default:
-            return Kind::None;
     }
+    return Kind::None;
 }
 
 QString typeName(int t) {
-    static const char* const names[] = {
-        "1- Ishida Ac4000", "2- Ishida Bc4000", "3- Ishida Astra", "4- Ishida Astra XT",
-        "5- Ishida Ac3000", "6- Ishida Bc3000", "7- AClas LS2",    "8- Avery Berkel",
-    };
-    if (t >= 0 && t < typeCount()) return QString::fromUtf8(names[t]);
-    return QStringLiteral("%1- Tanımsız tip").arg(t + 1);
+    return machinetypes::caption(t);
 }
 
 int typeCount() {
-    return 8;
+    return machinetypes::all().size();
 }
 
 int defaultPort(int t) {
-    switch (t) {
-        case 0:
-            return 4031;
-        case 1:
-            return 7061;
-        case 3:
-            return 50021;
-        case 6:
-        case 7:
-            return 5001;
-        default:
-            return 0;
-    }
+    const machinetypes::MachineType* m = machinetypes::find(t);
+    return m ? m->defaultPort : 0;
 }
 
 QString groupText(int grupkodu, int makTipi, int subeno, int depkodu) {

@@ -10,12 +10,12 @@ namespace admintree {
 
 // How a machine type is reached, which decides its dialog and its node text.
 enum class Kind { None, Serial, Network, AClas, Avery };
-Kind kindOf(int makTipi);  // 2, 4, 5 serial; 0, 1, 3 network; 6 ACLAS; 7 Avery Berkel
+Kind kindOf(int makTipi);  // by the type's family in machinetypes
 
-// The type names of the group texts and of the group dialog's list (" " + name there).
-// Types 0 to 6 as the installers know them; 7, the Avery Berkel groups, gets an eighth name.
+// The type names of the group texts and of the group dialog's list (" " + name there): the
+// captions of machinetypes.
 QString typeName(int makTipi);
-int typeCount();  // the types a group can be created with: 0 to 7
+int typeCount();  // the types a group can be created with: every type of machinetypes
 
 // TCP or UDP port a new machine of a type gets; 0 where the dialog asks for it.
 int defaultPort(int makTipi);

@@ -2,6 +2,7 @@
 #include "comfiles/OlvadoFiles.h"
 #include "comfiles/PresenceTests.h"
 #include "data/DataSet.h"
+#include "data/MachineTypes.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
 
@@ -239,7 +240,9 @@ bool CreNetworkDef_Berkel(const KoraContext& ctx, bool Admin_fl) {
     DataSet& ds = *own;
     int n = 0;
     for (ds.first(); !ds.eof() && TF.ok(); ds.next()) {
-        if (ds.isNull("MAKTIPI") || ds.asInt("MAKTIPI") != kAveryBerkelType) continue;
+        if (ds.isNull("MAKTIPI") ||
+            !machinetypes::isFamily(ds.asInt("MAKTIPI"), machinetypes::Family::AveryBerkel))
+            continue;
         if (ds.asInt("MAKKODU") != 0) {
             ++n;
             bool isInt = false;
@@ -254,7 +257,7 @@ bool CreNetworkDef_Berkel(const KoraContext& ctx, bool Admin_fl) {
                     (ds.asInt("TRANSNO") != 0 ? QStringLiteral("YES") : QStringLiteral("NO")) + sp +
                     (ds.asInt("DATASEC") != 0 ? QStringLiteral("ON") : QStringLiteral("OFF")) + sp);
         } else if (!Admin_fl) {
-            // Type 7 is the GM series; see the note in BerkelControlFiles.h.
+            // Avery Berkel groups are the GM series; see the note in BerkelControlFiles.h.
             TF.line(QStringLiteral("#") + QString::number(ds.asInt("GRUPKODU")) +
                     QStringLiteral(" GM  ") + QString::number(ds.asInt("DEPKODU")) +
                     QStringLiteral(" 1"));

@@ -12,12 +12,11 @@
 // hata !" and its writer returns false: the caller ends its whole sequence there (no later file,
 // no program started). Database errors surface as DbError.
 //
-// Avery Berkel is machine type 7 and nothing else, the type the presence test Avery_var and the
-// programs' scale trees know. No type tells the GM and Mosaic series apart, so NETWORK.CTL
-// writes every Avery Berkel group as the GM series (" GM  "); the Mosaic group label (" MOS ")
-// is never written, as no code stands for that series. Types 4 and 5 are the Ishida AC/BC 3000
-// and never reach NETWORK.CTL.
-constexpr int kAveryBerkelType = 7;
+// Avery Berkel is the one machine type of that family (machinetypes), the type the presence test
+// Avery_var and the programs' scale trees know. No type tells the GM and Mosaic series apart, so
+// NETWORK.CTL writes every Avery Berkel group as the GM series (" GM  "); the Mosaic group label
+// (" MOS ") is never written, as no code stands for that series. The Ishida AC/BC 3000 types
+// never reach NETWORK.CTL.
 
 // Opens the file through `TF`: created anew, or appended to when Append_fl (the file must exist).
 // One leading backslash of the name is dropped. On failure shows the file message, false.

@@ -13,6 +13,7 @@
 #include "data/AppSettings.h"
 #include "data/Cp1254.h"
 #include "data/DataSet.h"
+#include "data/MachineTypes.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
 #include "ui/Messages.h"
@@ -77,17 +78,10 @@ QString programFolder() {
     return dir;
 }
 
-}  // namespace
-
-bool isSerialLinkType(int maktipi) {
-    return maktipi == 2 || maktipi == 4 || maktipi == 5;
-}
-
-namespace {
-
 bool listedForSerialLink(const DataSet& ds, int branch, int department, int port = -1) {
     if (ds.isNull(QStringLiteral("MAKTIPI")) ||
-        !isSerialLinkType(ds.asInt(QStringLiteral("MAKTIPI"))))
+        !machinetypes::isFamily(ds.asInt(QStringLiteral("MAKTIPI")),
+                                machinetypes::Family::SerialLink))
         return false;
     if (branch >= 0 && ds.asInt(QStringLiteral("SUBENO")) != branch) return false;
     if (department >= 0 && ds.asInt(QStringLiteral("DEPKODU")) != department) return false;
@@ -191,8 +185,8 @@ bool CreNetworkDef_Olvado(const KoraContext& ctx, int branch, int department, in
         QString desc = ds.asString(QStringLiteral("DESCRIPTION"));
         if (desc.isEmpty()) desc = QStringLiteral("Terazi");
         desc = desc.leftJustified(30, u' ') + QStringLiteral("] Div:[0000]");
-        const QString type = ds.asInt(QStringLiteral("MAKTIPI")) == 2 ? QStringLiteral("Astra")
-                                                                      : QStringLiteral("AC/BC");
+        const QString type =
+            QString::fromUtf8(machinetypes::find(ds.asInt(QStringLiteral("MAKTIPI")))->serialName);
         const QString port =
             QStringLiteral("%1").arg(ds.asInt(QStringLiteral("PORT")) + 1, 2, 10, QLatin1Char('0'));
         ++k;

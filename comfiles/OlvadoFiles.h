@@ -11,10 +11,10 @@ class TKoraDM;
 // The files of the serial link program (Olvado), in the comms folder MX100_Path of the context,
 // in the form and with the failure message of the control files (BerkelControlFiles.h).
 //
-// The serial link (NETWORK.DEF) lists machine types 2, 4 and 5, the set ACBCAstra_var tests and
-// the only scales Olvado can serve; network scales (0, 1) are not listed, so every record
-// carries the serial form of the description ("] Div:[0000]").
-bool isSerialLinkType(int maktipi);  // 2, 4, 5
+// The serial link (NETWORK.DEF) lists the machine types of the serial link family
+// (machinetypes), the set ACBCAstra_var tests and the only scales Olvado can serve; network
+// scales are not listed, so every record carries the serial form of the description
+// ("] Div:[0000]").
 
 // NETWORK.DEF: the serial-link scales of branch `branch` and department `department` (each
 // negative for all). A scale the serial link program cannot serve (a port beyond COM35, more

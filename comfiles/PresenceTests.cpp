@@ -1,23 +1,33 @@
-#include <initializer_list>
-
 #include "comfiles/PresenceTests.h"
 #include "data/DataSet.h"
+#include "data/MachineTypes.h"
 #include "data/TKoraDM.h"
 
 namespace {
 
-bool findMachine(DataSet& ds, std::initializer_list<int> types, bool needsProducer = false) {
+using machinetypes::Family;
+
+// A machine row whose type `matches`; with needsProducer only one that runs the producer program.
+template <class Match>
+bool findMachine(DataSet& ds, Match matches, bool needsProducer = false) {
     ds.first();
     while (!ds.eof()) {
         if (ds.asInt("MAKKODU") > 0) {
-            const int t = ds.asInt("MAKTIPI");
-            bool match = false;
-            for (int x : types) match = match || (!ds.isNull("MAKTIPI") && t == x);
-            if (match && (!needsProducer || ds.asInt("PROD_EPROM") == 1)) return true;
+            const machinetypes::MachineType* t =
+                ds.isNull("MAKTIPI") ? nullptr : machinetypes::find(ds.asInt("MAKTIPI"));
+            if (t && matches(*t) && (!needsProducer || ds.asInt("PROD_EPROM") == 1)) return true;
         }
         ds.next();
     }
     return false;
+}
+
+auto ofFamily(Family f) {
+    return [f](const machinetypes::MachineType& t) { return t.family == f; };
+}
+
+bool producerType(const machinetypes::MachineType& t) {
+    return t.producer;
 }
 
 bool onOwnCursor(const TKoraDM& dm, bool (*test)(DataSet&)) {
@@ -35,16 +45,16 @@ std::unique_ptr<DataSet> OwnNetParam(const TKoraDM& dm) {
 
 // One line each: the list reads as a table.
 // clang-format off
-bool AcBc4000_var(DataSet& ds) { return findMachine(ds, {0, 1}); }
+bool AcBc4000_var(DataSet& ds) { return findMachine(ds, ofFamily(Family::AcBc4000)); }
 bool Ac4000Urt_var(DataSet& ds) {
-    const bool found = findMachine(ds, {0}, true);
+    const bool found = findMachine(ds, producerType, true);
     ds.first();
     return found;
 }
-bool ACBCAstra_var(DataSet& ds) { return findMachine(ds, {2, 4, 5}); }
-bool AstraXT_var(DataSet& ds) { return findMachine(ds, {3}); }
-bool AClas_var(DataSet& ds) { return findMachine(ds, {6}); }
-bool Avery_var(DataSet& ds) { return findMachine(ds, {7}); }
+bool ACBCAstra_var(DataSet& ds) { return findMachine(ds, ofFamily(Family::SerialLink)); }
+bool AstraXT_var(DataSet& ds) { return findMachine(ds, ofFamily(Family::AstraXT)); }
+bool AClas_var(DataSet& ds) { return findMachine(ds, ofFamily(Family::AClas)); }
+bool Avery_var(DataSet& ds) { return findMachine(ds, ofFamily(Family::AveryBerkel)); }
 
 bool AcBc4000_var(const TKoraDM& dm) { return onOwnCursor(dm, AcBc4000_var); }
 bool Ac4000Urt_var(const TKoraDM& dm) { return onOwnCursor(dm, Ac4000Urt_var); }

@@ -14,12 +14,13 @@ std::unique_ptr<DataSet> OwnNetParam(const TKoraDM& dm);
 // Presence tests: walk NETPARAM from its first row and succeed at the first machine row
 // (MAKKODU > 0) of the types asked; group rows never count. They leave the data set on the row
 // where they stopped (the match, or past the last row); Ac4000Urt_var goes back to the first row.
-bool AcBc4000_var(DataSet& netparam);   // MAKTIPI 0, 1
-bool Ac4000Urt_var(DataSet& netparam);  // MAKTIPI 0 with PROD_EPROM = 1
-bool ACBCAstra_var(DataSet& netparam);  // MAKTIPI 2, 4, 5
-bool AstraXT_var(DataSet& netparam);    // MAKTIPI 3
-bool AClas_var(DataSet& netparam);      // MAKTIPI 6
-bool Avery_var(DataSet& netparam);      // MAKTIPI 7
+// The types asked are those of a family of machinetypes.
+bool AcBc4000_var(DataSet& netparam);   // Ishida AC/BC 4000
+bool Ac4000Urt_var(DataSet& netparam);  // a producer type (AC 4000) with PROD_EPROM = 1
+bool ACBCAstra_var(DataSet& netparam);  // the serial link family
+bool AstraXT_var(DataSet& netparam);    // Astra XT
+bool AClas_var(DataSet& netparam);      // AClas
+bool Avery_var(DataSet& netparam);      // Avery Berkel
 
 // The same on the data module's NETPARAM, in its transaction, through a cursor of their own: the
 // position of dm.IBTblDefs does not move.

@@ -131,11 +131,4 @@ const QStringList& priceDivisors() {
     return l;
 }
 
-QString groupTypeText(int makTipi) {
-    static const QStringList l = {"1- Ishida Ac4000",   "2- Ishida Bc4000", "3- Ishida Astra",
-                                  "4- Ishida Astra XT", "5- Ishida Ac3000", "6- Ishida Bc3000",
-                                  "7- AClas"};
-    return makTipi >= 0 && makTipi < l.size() ? l[makTipi] : QString();
-}
-
 }  // namespace lists

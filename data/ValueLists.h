@@ -23,7 +23,4 @@ const QStringList& ishidaFormatModes();   // ISHIDA_FORMAT
 const QStringList& reportAmounts();       // RAP_TUTAR
 const QStringList& priceDivisors();       // FIAT_BOLEN of NETPARAM
 
-// The scale program's text of a group's machine type (MAKTIPI 0 to 6); empty for other types.
-QString groupTypeText(int makTipi);
-
 }  // namespace lists

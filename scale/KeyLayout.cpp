@@ -52,28 +52,10 @@ const FamilyInfo& info(Family f) {
 }
 
 bool familyForType(int makTipi, Family* f) {
-    switch (makTipi) {
-        case 0:
-            *f = Family::Ac4000;
-            return true;
-        case 1:
-            *f = Family::Bc4000;
-            return true;
-        case 2:
-        case 3:
-            *f = Family::Astra;
-            return true;
-        case 4:
-        case 5:
-            *f = Family::AcBc3000;
-            return true;
-        case 6:
-        case 7:  // Avery Berkel has no editor of its own
-            *f = Family::AClas;
-            return true;
-        default:
-            return false;
-    }
+    const machinetypes::MachineType* t = machinetypes::find(makTipi);
+    if (!t) return false;
+    *f = t->keys;
+    return true;
 }
 
 QVector<QVector<int>> tileRows(Family f) {

@@ -4,6 +4,7 @@
 #include <QVector>
 #include <functional>
 
+#include "data/MachineTypes.h"
 #include "workbook/Cell.h"
 
 class DataSet;
@@ -13,7 +14,8 @@ class TKoraDM;
 // machine type gets, its keyboard, loading and saving one key table, and the workbook of a layout.
 namespace keys {
 
-enum class Family { AcBc3000, Ac4000, Bc4000, Astra, AClas };
+// The layout a machine type's key editor shows (machinetypes::MachineType::keys).
+using Family = machinetypes::KeyLayout;
 
 struct FamilyInfo {
     Family family;

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "data/Cp1254.h"
+#include "data/MachineTypes.h"
 #include "data/TKoraDM.h"
 #include "status/StatusConnection.h"
 #include "transfer/TTrnBase.h"
@@ -159,10 +160,12 @@ QVector<status::Attempt> ofSerialTotals(TKoraDM& dm, const QString& commsFolder,
     QVector<status::Attempt> out;
     QSqlQuery q(QSqlDatabase::database(dm.transParamConnection()));
     q.setForwardOnly(true);
+    // The AC/BC 3000 scales: the serial types that read totals through the serial link.
     q.prepare(
         QStringLiteral("SELECT SUBENO, DEPKODU, GRUPKODU, MAKKODU FROM NETPARAM WHERE "
-                       "MAKTIPI IN (4, 5) AND PORT = ? AND MAKKODU = ? ORDER BY GRUPKODU, "
-                       "MAKKODU, SUBENO, DEPKODU"));
+                       "MAKTIPI IN (%1) AND PORT = ? AND MAKKODU = ? ORDER BY GRUPKODU, "
+                       "MAKKODU, SUBENO, DEPKODU")
+            .arg(machinetypes::sqlList(machinetypes::numbers(machinetypes::KeyLayout::AcBc3000))));
     for (const NetworkEntry& e : networkEntries(commsFolder)) {
         if (!e.acbc) continue;
         q.bindValue(0, e.port - 1);
@@ -206,7 +209,9 @@ QVector<status::Attempt> ofAveryRun(TKoraDM& dm, bool ok, const QString& operati
     QSqlQuery q(QSqlDatabase::database(dm.transParamConnection()));
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT SUBENO, DEPKODU, GRUPKODU, MAKKODU FROM NETPARAM WHERE "
-                               "MAKTIPI = 7 AND MAKKODU > 0 ORDER BY GRUPKODU, MAKKODU")))
+                               "MAKTIPI IN (%1) AND MAKKODU > 0 ORDER BY GRUPKODU, MAKKODU")
+                    .arg(machinetypes::sqlList(
+                        machinetypes::numbers({machinetypes::Family::AveryBerkel})))))
         return out;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     while (q.next()) {

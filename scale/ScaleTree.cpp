@@ -6,33 +6,20 @@
 
 #include "data/DataSet.h"
 #include "data/DbError.h"
-#include "data/ValueLists.h"
+#include "data/MachineTypes.h"
 
 namespace scaletree {
 
 Link linkOf(int t) {
-    switch (t) {
-        case 2:
-        case 4:
-        case 5: return Link::Serial;
-        case 0:
-        case 1:
-        case 3:
-        case 6:
-        case 7: return Link::Network;
-        default: return Link::None;
-    }
+    const machinetypes::MachineType* m = machinetypes::find(t);
+    if (!m) return Link::None;
+    return m->family == machinetypes::Family::SerialLink ? Link::Serial : Link::Network;
 }
 
 namespace {
 
 QString groupTypeName(const MachineRow& row) {
-    if (row.maktipiNull) return lists::groupTypeText(0);
-    QString t = lists::groupTypeText(row.maktipi);
-    // The scale program has no group text for other types; type 7 groups are Avery Berkel.
-    if (t.isEmpty()) t = row.maktipi == 7 ? QStringLiteral("8- Avery Berkel")
-                                          : QStringLiteral("%1- Tanımsız tip").arg(row.maktipi + 1);
-    return t;
+    return machinetypes::scaleCaption(row.maktipiNull ? 0 : row.maktipi);
 }
 
 QString namePart(const QString& description) {
@@ -126,10 +113,9 @@ Buttons buttonsFor(bool machineNode, int t) {
     Buttons b;
     if (!machineNode) return b;
     b.terTus = b.tusSend = true;
-    if (t == 0 || t == 1 || t == 3) {
-        b.dateSend = b.now = b.rapor = true;
-    } else {
-        b.dateSend = (t == 6);
+    if (const machinetypes::MachineType* m = machinetypes::find(t)) {
+        b.now = b.rapor = m->totals;
+        b.dateSend = m->totals || m->date || m->fonts;
     }
     return b;
 }

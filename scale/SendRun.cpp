@@ -12,6 +12,7 @@
 #include "data/AppSettings.h"
 #include "data/DbError.h"
 #include "data/LockWait.h"
+#include "data/MachineTypes.h"
 #include "data/StopRequest.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
@@ -20,6 +21,8 @@
 #include "ui/Messages.h"
 
 namespace {
+
+using machinetypes::Family;
 
 void exec(QSqlQuery& q) {
     if (!q.exec()) throw DbError(lockwait::describe(q));
@@ -99,8 +102,9 @@ SendRun::Outcome SendRun::send(const Choices& c) {
     if (AcBc4000_var(dm_)) {
         SendTargets::NetFields g = f;
         g.SendStoreInfo = c.storeInfo;
-        familyResult(targets_.runAcBc4000(g), QStringLiteral("0, 1"));
-        ran_.network << 0 << 1;
+        const QVector<int> types = machinetypes::numbers({Family::AcBc4000});
+        familyResult(targets_.runAcBc4000(g), types);
+        ran_.network << types;
     }
     if (stop()) return Outcome::Aborted;
     if (ACBCAstra_var(dm_)) {
@@ -118,15 +122,17 @@ SendRun::Outcome SendRun::send(const Choices& c) {
     }
     if (stop()) return Outcome::Aborted;
     if (AstraXT_var(dm_)) {
-        familyResult(targets_.runAstraXT(f), QStringLiteral("3"));
-        ran_.network << 3;
+        const QVector<int> types = machinetypes::numbers({Family::AstraXT});
+        familyResult(targets_.runAstraXT(f), types);
+        ran_.network << types;
     }
     if (stop()) return Outcome::Aborted;
     if (AClas_var(dm_)) {
         SendTargets::NetFields g = f;
         g.SendStoreInfo = c.storeInfo;
-        familyResult(targets_.runAClas(g), QStringLiteral("6"));
-        ran_.network << 6;
+        const QVector<int> types = machinetypes::numbers({Family::AClas});
+        familyResult(targets_.runAClas(g), types);
+        ran_.network << types;
     } else if (Avery_var(dm_)) {
         // The writer compares with DEPKODU: the chosen department's code, 0 for all.
         SendTargets::FileRun r =
@@ -140,19 +146,19 @@ SendRun::Outcome SendRun::send(const Choices& c) {
     return Outcome::Done;
 }
 
-QVector<int> SendRun::markedBranches(const QString& types) const {
+QVector<int> SendRun::markedBranches(const QVector<int>& types) const {
     QVector<int> out;
     QSqlQuery q(QSqlDatabase::database(dm_.transParamConnection()));
     q.prepare(QStringLiteral("SELECT DISTINCT SUBENO FROM NETPARAM WHERE MAKTIPI IN (%1) AND "
                              "MAKKODU > 0 AND (NOTWORK IS NULL OR NOTWORK <> 1) AND NOTSEND = 1 "
                              "AND IP IS NOT NULL AND TRIM(IP) <> ''")
-                  .arg(types));
+                  .arg(machinetypes::sqlList(types)));
     exec(q);
     while (q.next()) out.push_back(q.value(0).toInt());
     return out;
 }
 
-void SendRun::familyResult(bool ok, const QString& types) {
+void SendRun::familyResult(bool ok, const QVector<int>& types) {
     if (ok) return;
     result_ = false;
     // The marked scales say which branches missed it; a failure that marked none (the window
@@ -175,11 +181,6 @@ QVector<int> SendRun::branchesWithScales(const Choices& c) const {
     // The scales this sending reached out to: each family's own choice of rows (a network scale
     // needs NOTWORK <> 1 and an address; the serial link lists every serial scale; the Avery
     // Berkel run serves every scale of its kind), in the chosen branch and department.
-    auto list = [](const QVector<int>& v) {
-        QStringList out;
-        for (int t : v) out << QString::number(t);
-        return out.join(QStringLiteral(", "));
-    };
     QStringList kinds;
     const QString department = c.oneDepartment ? QStringLiteral(" AND DEPKODU = ?") : QString();
     if (!ran_.network.isEmpty())
@@ -188,9 +189,14 @@ QVector<int> SendRun::branchesWithScales(const Choices& c) const {
                      "(MAKTIPI IN (%1) AND (NOTWORK IS NULL OR NOTWORK <> 1) AND IP IS "
                      "NOT NULL AND TRIM(IP) <> ''%2 AND (SUBENO = 0 OR EXISTS (SELECT "
                      "1 FROM SUBETANIM S WHERE S.SUBEKODU = NETPARAM.SUBENO)))")
-                     .arg(list(ran_.network), department);
-    if (ran_.serial) kinds << QStringLiteral("(MAKTIPI IN (2, 4, 5)%1)").arg(department);
-    if (ran_.avery) kinds << QStringLiteral("(MAKTIPI = 7)");
+                     .arg(machinetypes::sqlList(ran_.network), department);
+    if (ran_.serial)
+        kinds << QStringLiteral("(MAKTIPI IN (%1)%2)")
+                     .arg(machinetypes::sqlList(machinetypes::numbers({Family::SerialLink})),
+                          department);
+    if (ran_.avery)
+        kinds << QStringLiteral("(MAKTIPI IN (%1))")
+                     .arg(machinetypes::sqlList(machinetypes::numbers({Family::AveryBerkel})));
     QVector<int> out;
     if (kinds.isEmpty()) return out;
     QString sql = QStringLiteral("SELECT DISTINCT SUBENO FROM NETPARAM WHERE MAKKODU > 0 AND (") +
@@ -216,7 +222,8 @@ void SendRun::bookkeeping(const Choices& c) {
     // branch without a scale keeps its marks for the day it gets one. Any branch number counts
     // as a branch of its own, also outside 0 to 1000.
     QSqlDatabase d = QSqlDatabase::database(dm_.transParamConnection());
-    for (int b : markedBranches(QStringLiteral("0, 1, 3, 6")))
+    for (int b :
+         markedBranches(machinetypes::numbers({Family::AcBc4000, Family::AstraXT, Family::AClas})))
         if (!undelivered_.contains(b)) undelivered_.push_back(b);
     std::sort(undelivered_.begin(), undelivered_.end());
     const QVector<int> withScales = branchesWithScales(c);

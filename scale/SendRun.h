@@ -92,8 +92,8 @@ private:
     TKoraDM& dm_;
     SendTargets& targets_;
     // The branches of the scales of machine types `types` that are marked NOTSEND.
-    QVector<int> markedBranches(const QString& types) const;
-    void familyResult(bool ok, const QString& types);
+    QVector<int> markedBranches(const QVector<int>& types) const;
+    void familyResult(bool ok, const QVector<int>& types);
     void fileResult(const SendTargets::FileRun& r);
     QVector<int> branchesWithScales(const Choices& c) const;
     void logWaitingBranches(const Choices& c, const QVector<int>& withScales);

@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "data/MachineTypes.h"
+
 namespace status {
 namespace {
 
@@ -21,7 +23,7 @@ QDateTime fromUtc(const QVariant& v) {
 }
 
 bool serialType(int t) {
-    return t == 2 || t == 4 || t == 5;
+    return machinetypes::isFamily(t, machinetypes::Family::SerialLink);
 }
 
 QJsonValue timeValue(const QDateTime& t) {

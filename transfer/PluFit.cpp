@@ -1,22 +1,26 @@
 #include "transfer/PluFit.h"
 
+#include "data/MachineTypes.h"
 #include "transfer/AClasRecords.h"
 #include "transfer/AcBc4000Records.h"
 
 namespace plufit {
 
 Family familyOf(int makTipi) {
-    switch (makTipi) {
-        case 0:
-        case 1:
+    const machinetypes::MachineType* t = machinetypes::find(makTipi);
+    if (!t) return Family::None;
+    switch (t->family) {
+        case machinetypes::Family::AcBc4000:
             return Family::AcBc4000;
-        case 3:
+        case machinetypes::Family::AstraXT:
             return Family::AstraXT;
-        case 6:
+        case machinetypes::Family::AClas:
             return Family::AClas;
-        default:
-            return Family::None;
+        case machinetypes::Family::SerialLink:
+        case machinetypes::Family::AveryBerkel:
+            break;
     }
+    return Family::None;
 }
 
 QString familyName(Family family) {

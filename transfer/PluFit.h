@@ -12,7 +12,7 @@ namespace plufit {
 
 enum class Family { AstraXT, AcBc4000, AClas, None };
 
-// The family of a machine type (0, 1: AC/BC 4000; 3: Astra XT; 6: ACLAS); None for the others.
+// The family of a machine type (machinetypes) for the network families; None for the others.
 Family familyOf(int makTipi);
 QString familyName(Family family);
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 
+#include "data/MachineTypes.h"
 #include "transfer/TTrnBase.h"
 
 class QUdpSocket;
@@ -36,7 +37,9 @@ public:
     QByteArray CodeA, CodeB;  // access codes, from Tarvik.ini
 
 protected:
-    bool isFamilyType(int makTipi) const override { return makTipi == 6; }
+    bool isFamilyType(int makTipi) const override {
+        return machinetypes::isFamily(makTipi, machinetypes::Family::AClas);
+    }
     void serveScale(const ScaleKey& key, int plus, int del) override;
     void serveInRecordOrder(const ScaleKey& key, int plus, int del) override;
     void closeScale(const ScaleKey& key) override;

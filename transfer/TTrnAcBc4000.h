@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "data/MachineTypes.h"
 #include "transfer/TTrnBase.h"
 
 // Sends PLU records, the delete-all command, messages, the store name and address and the key
@@ -35,7 +36,9 @@ public:
     QByteArray pendingFor(const QString& address) const { return buffers_.value(address); }
 
 protected:
-    bool isFamilyType(int makTipi) const override { return makTipi == 0 || makTipi == 1; }
+    bool isFamilyType(int makTipi) const override {
+        return machinetypes::isFamily(makTipi, machinetypes::Family::AcBc4000);
+    }
     void serveScale(const ScaleKey& key, int plus, int del) override;
     void serveInRecordOrder(const ScaleKey& key, int plus, int del) override;
     void closeScale(const ScaleKey& key) override;

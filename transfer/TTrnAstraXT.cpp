@@ -396,7 +396,7 @@ bool TTrnAstraXT::GetReport(const ScaleKey& key, int machineType) {
             ShowError(totals::TotalsLine(r), true, key);
         };
         try {
-            if (machineType == 3) {
+            if (isFamilyType(machineType)) {
                 if (reportExchange(scale, s, xtCommand(static_cast<char>(0x80), 0), true, {})) {
                     bool positive = false;
                     const bool requested = reportExchange(scale, s, xtCommand(0x61, 4), false, [&] {
@@ -416,7 +416,7 @@ bool TTrnAstraXT::GetReport(const ScaleKey& key, int machineType) {
                     if (requested && positive && !cleared)
                         failure = scale.IP + QStringLiteral(" terazisinin toplamları silinemedi !");
                 }
-            } else if (machineType == 0 || machineType == 1) {
+            } else if (machinetypes::isFamily(machineType, machinetypes::Family::AcBc4000)) {
                 static const QByteArray request(
                     "\x20\x31\x00\x00\x00\x00\x00\x12\x20\x31\x00\x00\x00\x00\x00\x02\x30\x2C", 18);
                 static const QByteArray ack(

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 
+#include "data/MachineTypes.h"
 #include "transfer/TTrnBase.h"
 
 class QTcpSocket;
@@ -38,7 +39,9 @@ public:
     bool SendMessagesToScale(const ScaleKey& scale);
 
 protected:
-    bool isFamilyType(int makTipi) const override { return makTipi == 3; }
+    bool isFamilyType(int makTipi) const override {
+        return machinetypes::isFamily(makTipi, machinetypes::Family::AstraXT);
+    }
     void serveScale(const ScaleKey& key, int plus, int del) override;
     void serveInRecordOrder(const ScaleKey& key, int plus, int del) override;
     void closeScale(const ScaleKey& key) override;

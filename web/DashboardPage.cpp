@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <algorithm>
 
-#include "data/ValueLists.h"
+#include "data/MachineTypes.h"
 #include "web/HtmlText.h"
 #include "web/PageStyle.h"
 
@@ -91,9 +91,8 @@ QString branchTitle(int branch, const QMap<int, QString>& names) {
 }  // namespace
 
 QString typeText(int type) {
-    if (type == 7) return QStringLiteral("8- Avery Berkel");
-    const QString t = lists::groupTypeText(type);
-    return t.isEmpty() ? (type < 0 ? QStringLiteral("—") : QString::number(type)) : t;
+    if (machinetypes::find(type)) return machinetypes::scaleCaption(type);
+    return type < 0 ? QStringLiteral("—") : QString::number(type);
 }
 
 QString shownTime(const QDateTime& t) {

@@ -38,6 +38,7 @@
 #include "comfiles/CommsFolder.h"
 #include "data/DataSet.h"
 #include "data/DbError.h"
+#include "data/MachineTypes.h"
 #include "data/TKoraDM.h"
 #include "ui/Messages.h"
 
@@ -338,7 +339,8 @@ void TMainForm::AddMakBtnClick() {
                 TFormACBCTan d(ds, this);
                 d.NewMode = true;
                 d.ComboBaud->setCurrentIndex(1);  // 2400 baud for every new machine
-                if (type == 2) d.applyAstraPreset();
+                if (machinetypes::find(type)->keys == machinetypes::KeyLayout::Astra)
+                    d.applyAstraPreset();
                 d.exec();
                 if (!d.saved()) return;  // the begun row is dropped
                 break;
@@ -351,10 +353,11 @@ void TMainForm::AddMakBtnClick() {
                     d = std::make_unique<TFormAClasTan>(this);
                 else
                     d = std::make_unique<TFormAstraTan>(this);
-                d->CheckEprom->setEnabled(type == 0);
+                const bool producer = machinetypes::find(type)->producer;
+                d->CheckEprom->setEnabled(producer);
                 if (d->exec() != QDialog::Accepted || !d->acceptedMark()) return;
                 machines::beginMachine(ds, grup, sube, dep, type, mak);
-                machines::writeNetwork(ds, d->values(), type == 0);
+                machines::writeNetwork(ds, d->values(), producer);
                 ds.post();
                 break;
             }
@@ -443,7 +446,7 @@ void TMainForm::inspectMachine(QTreeWidgetItem* item) {
             }
             d->NotSend = ds.asInt("NOTSEND") == 1;
             d->setValues(v);
-            d->CheckEprom->setEnabled(type == 0);
+            d->CheckEprom->setEnabled(machinetypes::find(type)->producer);
             if (d->exec() != QDialog::Accepted || !d->acceptedMark()) return;
             machines::NetworkValues nv = d->values();
             if (!aclas) nv.ip = netaddr::plain(nv.ip);

@@ -2,6 +2,7 @@
 
 #include "data/DataSet.h"
 #include "data/KoraContext.h"
+#include "data/MachineTypes.h"
 #include "data/TKoraDM.h"
 #include "scale/ScaleAttempts.h"
 #include "scale/ScaleTree.h"
@@ -21,9 +22,10 @@ Outcome BtnDateSendClick(const KoraContext& ctx, int nodeNumber, const QDateTime
         msg::show(QStringLiteral("Terazi devre dışı !"));
         return Outcome::Disabled;
     }
-    const int type = netparam.asInt(QStringLiteral("MAKTIPI"));
+    const machinetypes::MachineType* type =
+        machinetypes::find(netparam.asInt(QStringLiteral("MAKTIPI")));
     try {
-        if (type == 3) {
+        if (type && type->date) {
             if (msg::show(QStringLiteral("Tarih bilgisini teraziye göndermek istediğinizden \r"
                                          "                  emin misiniz?"),
                           msg::Kind::Information, msg::Buttons::YesCancel) != msg::Answer::Yes)
@@ -44,7 +46,7 @@ Outcome BtnDateSendClick(const KoraContext& ctx, int nodeNumber, const QDateTime
                                   scaleattempts::ofTransfer(t, status::kDate, status::kByWindow));
             return t.ErrorFlag ? Outcome::Failed : Outcome::Sent;
         }
-        if (type == 6) {
+        if (type && type->fonts) {
             if (msg::show(QStringLiteral("Türkçe fontları teraziye göndermek istediğinizden \r"
                                          "               emin misiniz?"),
                           msg::Kind::Information, msg::Buttons::YesCancel) != msg::Answer::Yes)

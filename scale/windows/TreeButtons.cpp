@@ -6,6 +6,7 @@
 #include "comfiles/OlvadoFiles.h"
 #include "comfiles/ProgramRun.h"
 #include "data/DbError.h"
+#include "data/MachineTypes.h"
 #include "data/TKoraDM.h"
 #include "scale/KeyLayout.h"
 #include "scale/ScaleAttempts.h"
@@ -111,50 +112,47 @@ void sendKeys(const KoraContext& ctx, int nodeNumber, TransferClock* clock) {
                                  "     emin misiniz?"),
                   msg::Kind::Information, msg::Buttons::YesCancel) != msg::Answer::Yes)
         return;
-    const int type = m.asInt("MAKTIPI");
+    const machinetypes::MachineType* type = machinetypes::find(m.asInt("MAKTIPI"));
+    if (!type) return;
     const int group = nodeNumber / 1000, machine = nodeNumber % 1000;
     const QDateTime now = QDateTime::currentDateTime();
-    switch (type) {
-        case 0:
-        case 1:
+    switch (type->family) {
+        case machinetypes::Family::AcBc4000: {
+            const bool ac4000 = type->keys == machinetypes::KeyLayout::Ac4000;
             runTransfer<TTrnAcBc4000>(ctx, nodeNumber, clock, now, status::kKeys,
-                                      [type](TTrnAcBc4000& t, const ScaleKey& scale) {
-                                          t.SendKeys(scale, type == 0);
+                                      [ac4000](TTrnAcBc4000& t, const ScaleKey& scale) {
+                                          t.SendKeys(scale, ac4000);
                                           return std::optional<bool>();
                                       });
             break;
-        case 3:
+        }
+        case machinetypes::Family::AstraXT:
             runTransfer<TTrnAstraXT>(ctx, nodeNumber, clock, now, status::kKeys,
                                      [](TTrnAstraXT& t, const ScaleKey& scale) {
                                          t.SendKeys(scale);
                                          return std::optional<bool>();
                                      });
             break;
-        case 6:
-        case 7:
+        case machinetypes::Family::AClas:
+        case machinetypes::Family::AveryBerkel:
             runTransfer<TTrnAClas>(ctx, nodeNumber, clock, now, status::kKeys,
                                    [](TTrnAClas& t, const ScaleKey& scale) {
                                        t.SendKeys(scale);
                                        return std::optional<bool>();
                                    });
             break;
-        case 4:
-        case 5: {
+        case machinetypes::Family::SerialLink: {
             const int dep = m.asInt("DEPKODU");
-            if (CreNetworkDef_Olvado(ctx, -1, dep) && CrePresetDef_AcBc(ctx, group, machine))
+            if (type->keys == machinetypes::KeyLayout::AcBc3000) {
+                if (CreNetworkDef_Olvado(ctx, -1, dep) && CrePresetDef_AcBc(ctx, group, machine))
+                    callOlvadoForKeys(ctx, dep, group, machine);
+            } else if (CreSysCfg(ctx) && CreFileDef(ctx) && CreGeneralDef(ctx) &&
+                       CreNetworkDef_Olvado(ctx, -1, dep) && CreDefault(ctx) && CreInputDef(ctx) &&
+                       CrePresetDef_Astra(ctx, group, machine)) {
                 callOlvadoForKeys(ctx, dep, group, machine);
+            }
             break;
         }
-        case 2: {
-            const int dep = m.asInt("DEPKODU");
-            if (CreSysCfg(ctx) && CreFileDef(ctx) && CreGeneralDef(ctx) &&
-                CreNetworkDef_Olvado(ctx, -1, dep) && CreDefault(ctx) && CreInputDef(ctx) &&
-                CrePresetDef_Astra(ctx, group, machine))
-                callOlvadoForKeys(ctx, dep, group, machine);
-            break;
-        }
-        default:
-            break;
     }
 }
 
@@ -178,11 +176,13 @@ void readTotals(const KoraContext& ctx, bool machineNode, int nodeNumber, const 
             msg::Kind::Information, msg::Buttons::YesCancel) != msg::Answer::Yes)
         return;
     const int type = m.asInt("MAKTIPI");
-    if (type == 0 || type == 1 || type == 3) {
-        runTransfer<TTrnAstraXT>(ctx, nodeNumber, clock, date, status::kTotals,
-                                 [type](TTrnAstraXT& t, const ScaleKey& scale) {
-                                     return std::optional<bool>(t.GetReport(scale, type));
-                                 });
+        case machinetypes::Family::AClas:
+        case machinetypes::Family::AveryBerkel:
+            runTransfer<TTrnAClas>(ctx, nodeNumber, clock, now, status::kKeys,
+                                   [](TTrnAClas& t, const ScaleKey& scale) {
+                                       t.SendKeys(scale);
+                                       return std::optional<bool>();
+                                   });
         return;
     }
     if (!CreTotalsDef(ctx)) return;
