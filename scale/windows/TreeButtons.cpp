@@ -176,13 +176,12 @@ void readTotals(const KoraContext& ctx, bool machineNode, int nodeNumber, const 
             msg::Kind::Information, msg::Buttons::YesCancel) != msg::Answer::Yes)
         return;
     const int type = m.asInt("MAKTIPI");
-        case machinetypes::Family::AClas:
-        case machinetypes::Family::AveryBerkel:
-            runTransfer<TTrnAClas>(ctx, nodeNumber, clock, now, status::kKeys,
-                                   [](TTrnAClas& t, const ScaleKey& scale) {
-                                       t.SendKeys(scale);
-                                       return std::optional<bool>();
-                                   });
+    const machinetypes::MachineType* mt = machinetypes::find(type);
+    if (mt && mt->totals) {
+        runTransfer<TTrnAstraXT>(ctx, nodeNumber, clock, date, status::kTotals,
+                                 [type](TTrnAstraXT& t, const ScaleKey& scale) {
+                                     return std::optional<bool>(t.GetReport(scale, type));
+                                 });
         return;
     }
     if (!CreTotalsDef(ctx)) return;
