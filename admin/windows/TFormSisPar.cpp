@@ -108,7 +108,7 @@ TFormSisPar::TFormSisPar(TKoraDM& dm, int firstPage, QWidget* parent) : QDialog(
     connectControls();
 
     // The designed size, or what the controls need with the fonts at hand.
-    setFixedSize(QSize(555, 400 + 40).expandedTo(minimumSizeHint()));
+    resize(QSize(555, 400 + 40).expandedTo(minimumSizeHint()));
     winsupport::centreOnDesktop(this);
     FormOpen(firstPage);
 }
