@@ -66,7 +66,7 @@ FormTorvel1::FormTorvel1(const QString& folder, SerialLine& port, Clock& clock,
 
     Label9 = label(this, QString(), 3120, 120, 1500, 255);
     Frame2 = new QGroupBox(QStringLiteral("Dept./Mach."), this);
-    Frame2->setFixedSize(px(1500), px(540));
+    Frame2->setFixedSize(std::max(px(1500), Frame2->minimumSizeHint().width()), px(540));
     Label5 = label(Frame2, QString(), 120, 240, 600, 255);
     Label10 = label(Frame2, QString(), 780, 240, 600, 255);
     Label12 = label(this, QStringLiteral("12 sn"), 4740, 600, 900, 255);

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "data/TKoraDM.h"
 #include "scale/windows/TFormTusEditor.h"
