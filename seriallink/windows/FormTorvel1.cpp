@@ -229,11 +229,21 @@ void FormTorvel1::setLoadingVisible(bool visible) {
 }
 
 void FormTorvel1::setProgress(int row, int total) {
-    const int width =
-        total > 0 ? static_cast<int>(static_cast<double>(row) / total * kBarTwips) : 0;
-    Shape4->resize(px(width), Shape4->height());
+    progressRow_ = row;
+    progressTotal_ = total;
+    placeProgressBar();
     Shape4->show();
     Label13->setText(textnum::str(row) + QLatin1Char('/') + textnum::str(total));
+}
+
+// The bar's full length is its designed share of the progress frame, which grows with the window.
+void FormTorvel1::placeProgressBar() {
+    const double full = static_cast<double>(kBarTwips) * Frame4->width() / px(5520);
+    const int twips =
+        progressTotal_ > 0
+            ? static_cast<int>(static_cast<double>(progressRow_) / progressTotal_ * full)
+            : 0;
+    Shape4->resize(px(twips), Shape4->height());
 }
 
 void FormTorvel1::setProgressFramesVisible(bool visible) {
@@ -278,6 +288,7 @@ void FormTorvel1::placeDownloadDialog() {
 void FormTorvel1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeDownloadDialog();
+    placeProgressBar();
 }
 
 void FormTorvel1::processEvents() {

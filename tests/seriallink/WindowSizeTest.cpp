@@ -62,9 +62,12 @@ TEST_F(OlvadoWindowSizeTest, GrowsAndShowsEverything) {
 
     // A larger window: the frames and the progress row widen, the notice stays hidden below.
     const int frameWidth = w.findChild<QGroupBox*>("Frame4")->width();
+    auto* bar = w.findChild<QFrame*>("Shape4");
+    EXPECT_EQ(bar->width(), 124);  // half of its designed 249 pixels
     w.resize(700, 400);
     QTest::qWait(20);
     EXPECT_GE(w.findChild<QGroupBox*>("Frame4")->width(), frameWidth + 300);
+    EXPECT_NEAR(bar->width(), 124 * w.findChild<QGroupBox*>("Frame4")->width() / frameWidth, 2);
     EXPECT_GE(notice->y(), w.height());
     w.showDownloadDialog("KASA 2");
     EXPECT_EQ(notice->y(), 8);
