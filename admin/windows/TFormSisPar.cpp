@@ -1,5 +1,7 @@
 #include "admin/windows/TFormSisPar.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -65,6 +67,10 @@ QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headers
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(false);
+    // Every heading whole.
+    for (int i = 0; i < headers.size(); ++i)
+        g->setColumnWidth(i,
+                          std::max(g->columnWidth(i), g->horizontalHeader()->sectionSizeHint(i)));
     return g;
 }
 
@@ -108,7 +114,7 @@ TFormSisPar::TFormSisPar(TKoraDM& dm, int firstPage, QWidget* parent) : QDialog(
     connectControls();
 
     // The designed size, or what the controls need with the fonts at hand.
-    setFixedSize(QSize(555, 400 + 40).expandedTo(minimumSizeHint()));
+    resize(QSize(555, 400 + 40).expandedTo(minimumSizeHint()));
     winsupport::centreOnDesktop(this);
     FormOpen(firstPage);
 }

@@ -87,7 +87,7 @@ TFormSube::TFormSube(TKoraDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     });
 
     // The designed size, or what the controls need with the fonts at hand.
-    setFixedSize(QSize(528, 344).expandedTo(minimumSizeHint()));
+    resize(QSize(528, 344).expandedTo(minimumSizeHint()));
     winsupport::centreOnDesktop(this);
     FormOpen();
 }

@@ -41,9 +41,12 @@
 #include "data/MachineTypes.h"
 #include "data/TKoraDM.h"
 #include "ui/Messages.h"
+#include "ui/windows/WindowMemory.h"
 
 namespace {
 
+// Where the window's size and place are kept per user (ui/windows/WindowMemory.h).
+const QString kProgram = QStringLiteral("TarvikAdmin");
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 
@@ -59,8 +62,8 @@ bool isMachine(const QTreeWidgetItem* item) {
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tarvik Terazi yönetim programi"));
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     buildActions();
 
     auto* central = new QWidget(this);
@@ -90,7 +93,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     connect(FocusBtn, &QPushButton::clicked, this, &TMainForm::FocusBtnClick);
     connect(DelBtn, &QPushButton::clicked, this, &TMainForm::DelBtnClick);
 
-    statusBar()->setSizeGripEnabled(false);
+    statusBar()->setSizeGripEnabled(true);
     StatusPanel0 = new QLabel(QStringLiteral("Tarvik  -  www.tarvik.example"), this);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     StatusPanel0->setFixedWidth(280);
@@ -105,11 +108,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1, 1);
 
-    // The designed client area, wider where the tool bar needs it: with Qt's own style and
-    // fonts its five captions do not fit in 542 pixels, and a tool bar cut short hides commands
-    // behind its extension button.
+    // The designed client area on first start, wider where the tool bar needs it: with Qt's own
+    // style and fonts its five captions do not fit in 542 pixels, and a tool bar cut short hides
+    // commands behind its extension button. Afterwards as the user left it.
     const int barWidth = findChild<QToolBar*>(QStringLiteral("ToolBar"))->sizeHint().width();
-    setFixedSize(std::max(542, barWidth + 8), 395 + menuBar()->sizeHint().height());
+    setMinimumWidth(barWidth + 8);
+    windowmemory::restore(this, kProgram,
+                          QSize(std::max(542, barWidth + 8), 395 + menuBar()->sizeHint().height()));
 }
 
 // Ending the program closes the data module; closing the window committed.
@@ -189,6 +194,7 @@ QAction* TMainForm::action(const QString& name) const {
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
+    windowmemory::save(this, kProgram);
     // Ending the program makes the open work durable; a failure is shown, not passed over.
     if (dm_) dm_->commitAtEnd();
     QMainWindow::closeEvent(e);
@@ -202,7 +208,6 @@ void TMainForm::showEvent(QShowEvent* e) {
 bool TMainForm::FormShow() {
     if (shownOnce_) return static_cast<bool>(dm_);
     shownOnce_ = true;
-    winsupport::centreOnDesktop(this);
     dm_ = TKoraDM::create(&failure_);
     if (!dm_) return false;
     ctx_.KoraDM = dm_.get();

@@ -12,10 +12,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
@@ -27,24 +27,27 @@
 #include "import/windows/TFormImport.h"
 #include "scale/AutoDriver.h"
 #include "scale/StopSignals.h"
+#include "scale/UnattendedStart.h"
 #include "scale/windows/TFormSendTerazi.h"
 #include "scale/windows/TSatRaporFrm.h"
 #include "scale/windows/TransferWindowShow.h"
 #include "scale/windows/TreeButtons.h"
-#include "scale/UnattendedStart.h"
 #include "ui/Messages.h"
+#include "ui/windows/WindowMemory.h"
 
 namespace {
 
 const char* kWebSite = "https://tarvik.example/";
+// Where the window's size and columns are kept per user (ui/windows/WindowMemory.h).
+const QString kProgram = QStringLiteral("TarvikScale");
 
 }  // namespace
 
 TFrmScaleMain::TFrmScaleMain(const QStringList& arguments, QWidget* parent, SendTargets* targets)
     : QMainWindow(parent), arguments_(arguments), targets_(targets) {
     setWindowTitle(QStringLiteral("Tarvik terazi iletisim paketi"));
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     FormCreate();
 }
 
@@ -80,7 +83,7 @@ void TFrmScaleMain::FormCreate() {
     // The buttons of the tree view start disabled until a machine is chosen.
     buttons_ = scaletree::buttonsFor(false, 0);
 
-    statusBar()->setSizeGripEnabled(false);
+    statusBar()->setSizeGripEnabled(true);
     StatusPanel0 = new QLabel(QStringLiteral(" Tarvik"), this);
     StatusPanel0->setFixedWidth(280);
     StatusPanel0->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -92,11 +95,23 @@ void TFrmScaleMain::FormCreate() {
     LinkField->setReadOnly(true);
     LinkField->setCursor(Qt::PointingHandCursor);
     LinkField->installEventFilter(this);
+    // The whole address, whatever the font and scale.
+    QStyleOptionFrame frame;
+    frame.initFrom(LinkField);
+    frame.lineWidth = LinkField->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame);
+    const QFontMetrics fm = LinkField->fontMetrics();
+    LinkField->setMinimumWidth(
+        LinkField->style()
+            ->sizeFromContents(QStyle::CT_LineEdit, &frame,
+                               QSize(fm.horizontalAdvance(LinkField->text()) + 8, fm.height()),
+                               LinkField)
+            .width());
     statusBar()->addPermanentWidget(LinkField);
 
     // Enter moves the focus on, in every control of the window (it is consumed, not typed).
     qApp->installEventFilter(this);
-    setFixedSize(800, 560);
+    // 800x560 on first start; afterwards as the user left it.
+    windowmemory::restore(this, kProgram, QSize(800, 560));
 
     driver_->countdowns().showImport = [this](const QString& t) {
         if (ImportPanel) ImportPanel->setText(t);
@@ -291,6 +306,7 @@ void TFrmScaleMain::TerGrupTVChange(QTreeWidgetItem* item) {
 }
 
 void TFrmScaleMain::closeEvent(QCloseEvent* e) {
+    windowmemory::save(this, kProgram);
     commitAtEnd();
     QMainWindow::closeEvent(e);
 }
@@ -308,7 +324,6 @@ void TFrmScaleMain::showEvent(QShowEvent* e) {
 void TFrmScaleMain::FormShow() {
     if (shown_ || !dm_) return;
     shown_ = true;
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     unattended::readCommsSettings(ctx_);
 
     // The countdowns of the unattended mode, read once.

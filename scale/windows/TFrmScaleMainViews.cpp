@@ -12,16 +12,17 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QtMath>
 
 #include "comfiles/PresenceTests.h"
 #include "data/AppSettings.h"
 #include "data/DbError.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
-#include "scale/ScaleAttempts.h"
-#include "scale/windows/DateSend.h"
 #include "scale/PluListExport.h"
 #include "scale/PluListModel.h"
+#include "scale/ScaleAttempts.h"
+#include "scale/windows/DateSend.h"
 #include "scale/windows/PluListOutputs.h"
 #include "scale/windows/TFormSendTerazi.h"
 #include "scale/windows/TFrmDosyaExport.h"
@@ -32,8 +33,8 @@
 #include "scale/windows/TPluListView.h"
 #include "scale/windows/TScaleStatusView.h"
 #include "status/ScaleStatus.h"
-#include "ui/windows/FileDialogs.h"
 #include "ui/Messages.h"
+#include "ui/windows/FileDialogs.h"
 
 void TFrmScaleMain::buildPluViews() {
     TKoraDM& dm = *dm_;
@@ -181,8 +182,8 @@ void TFrmScaleMain::BtnDateSendClick() {
 void TFrmScaleMain::ATeraziDurumExecute() {
     showView(statusView_);
     if (views_->currentWidget() != statusView_) return;
-    scaleattempts::flush();
-    statusView_->reload(dm_->trnParamConnection());
+    // The tree's marks are read again with the view: both show the same reading.
+    refreshScaleStatus();
     statusView_->scaleTable()->setFocus();
 }
 
@@ -196,15 +197,18 @@ void TFrmScaleMain::refreshScaleStatus() {
         msg::error(QStringLiteral("Terazi durumu okunamadı: ") + error);
         return;
     }
-    // A mark per machine: green, red or grey, with the state as its accessible text.
-    auto mark = [](const QColor& color) {
-        QPixmap p(16, 16);
+    // A mark per machine: green, red or grey, with the state as its accessible text. Drawn at
+    // the screen's pixel ratio, so that it stays sharp on a high-density screen.
+    const qreal ratio = devicePixelRatioF();
+    auto mark = [ratio](const QColor& color) {
+        QPixmap p(qCeil(16 * ratio), qCeil(16 * ratio));
+        p.setDevicePixelRatio(ratio);
         p.fill(Qt::transparent);
         QPainter painter(&p);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setBrush(color);
         painter.setPen(color.darker());
-        painter.drawEllipse(2, 2, 12, 12);
+        painter.drawEllipse(QRectF(2, 2, 12, 12));
         return QIcon(p);
     };
     for (QTreeWidgetItemIterator it(TerGrupTV); *it; ++it) {
@@ -224,7 +228,7 @@ void TFrmScaleMain::refreshScaleStatus() {
         item->setData(0, Qt::AccessibleDescriptionRole, text);
     }
     if (statusView_ && views_->currentWidget() == statusView_)
-        statusView_->reload(dm_->trnParamConnection());
+        statusView_->showScales(list, dm_->trnParamConnection());
 }
 
 void TFrmScaleMain::ADosyayaAktarExecute() {

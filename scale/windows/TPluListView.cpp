@@ -1,5 +1,7 @@
 #include "scale/windows/TPluListView.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTimer>
@@ -74,9 +76,12 @@ TPluListView::TPluListView(PluListModel* model, QWidget* parent) : QWidget(paren
     RepGrid = new TPluListGrid(this);
     RepGrid->setModel(model_);
     layout->addWidget(RepGrid);
-    // Every column within the window's width.
+    // The designed widths, within the window's opening width; a heading wider in the fonts at
+    // hand keeps its whole text (a wider window shows the columns the scroll bar hides).
     const int widths[PluListModel::ColumnCount] = {50, 50, 80, 250, 70, 120, 110, 66};
-    for (int c = 0; c < PluListModel::ColumnCount; ++c) RepGrid->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < PluListModel::ColumnCount; ++c)
+        RepGrid->setColumnWidth(
+            c, std::max(widths[c], RepGrid->horizontalHeader()->sectionSizeHint(c)));
     connect(RepGrid, &QAbstractItemView::doubleClicked, this, [this] { emit editRequested(); });
     // The rest of the rows come while the window thread has nothing else to do.
     loader_ = new QTimer(this);

@@ -1,7 +1,11 @@
 #include "scale/windows/TScaleStatusView.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSplitter>
 #include <QSqlDatabase>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -18,7 +22,7 @@ QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& hea
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(false);
-    g->horizontalHeader()->setStretchLastSection(true);
+    g->setWordWrap(false);
     return g;
 }
 
@@ -26,11 +30,49 @@ QTableWidgetItem* cell(const QString& text) {
     return new QTableWidgetItem(text);
 }
 
+// The error text, cut by the column's width when it is long, whole in its tool tip.
+QTableWidgetItem* errorCell(const QString& text) {
+    QTableWidgetItem* c = cell(text);
+    c->setToolTip(text);
+    return c;
+}
+
 QColor resultColor(bool ok) {
     return ok ? QColor(0, 128, 0) : QColor(192, 0, 0);
 }
 
+// Every column as wide as its heading and cells (see fitColumns); the error text, the last
+// column, takes the rest of the width and never less than its heading (its whole text is the
+// cell's tool tip).
+void fitErrorColumn(QTableWidget* g) {
+    QHeaderView* h = g->horizontalHeader();
+    const int last = h->count() - 1;
+    if (last < 0) return;
+    int others = 0;
+    for (int i = 0; i < last; ++i)
+        if (!h->isSectionHidden(i)) others += h->sectionSize(i);
+    const int rest = g->viewport()->width() - others;
+    h->resizeSection(last, std::max(h->sectionSizeHint(last), rest));
+}
+
+void fitColumns(QTableWidget* g) {
+    QHeaderView* h = g->horizontalHeader();
+    for (int i = 0; i + 1 < h->count(); ++i)
+        h->resizeSection(i,
+                         std::max(h->sectionSizeHint(i),
+                                  static_cast<const QAbstractItemView*>(g)->sizeHintForColumn(i)));
+    fitErrorColumn(g);
+}
+
 }  // namespace
+
+bool TScaleStatusView::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Resize) {
+        if (watched == StatusGrid->viewport()) fitErrorColumn(StatusGrid);
+        if (watched == HistoryGrid->viewport()) fitErrorColumn(HistoryGrid);
+    }
+    return QWidget::eventFilter(watched, e);
+}
 
 TScaleStatusView::TScaleStatusView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TerDurumView"));
@@ -49,11 +91,34 @@ TScaleStatusView::TScaleStatusView(QWidget* parent) : QWidget(parent) {
                             QStringLiteral("Gönderilecek"), QStringLiteral("Alınan"),
                             QStringLiteral("Sonuç"), QStringLiteral("Hata")});
     HistoryCaption->setBuddy(HistoryGrid);
-    layout->addWidget(caption);
-    layout->addWidget(StatusGrid, 3);
-    layout->addWidget(HistoryCaption);
-    layout->addWidget(HistoryGrid, 2);
+    // The list above, the history under it; the user moves the border between them.
+    Splitter = new QSplitter(Qt::Vertical, this);
+    Splitter->setObjectName(QStringLiteral("StatusSplitter"));
+    Splitter->setChildrenCollapsible(false);
+    auto pane = [this](QLabel* title, QTableWidget* grid) {
+        auto* w = new QWidget(Splitter);
+        auto* l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        title->setParent(w);
+        grid->setParent(w);
+        l->addWidget(title);
+        l->addWidget(grid, 1);
+        return w;
+    };
+    Splitter->addWidget(pane(caption, StatusGrid));
+    Splitter->addWidget(pane(HistoryCaption, HistoryGrid));
+    Splitter->setStretchFactor(0, 3);
+    Splitter->setStretchFactor(1, 2);
+    layout->addWidget(Splitter);
     setTabOrder(StatusGrid, HistoryGrid);
+    for (QTableWidget* g : {StatusGrid, HistoryGrid}) {
+        g->viewport()->installEventFilter(this);
+        // A column the user widens or narrows moves the error text's border.
+        connect(g->horizontalHeader(), &QHeaderView::sectionResized, this, [g](int section) {
+            if (section + 1 < g->horizontalHeader()->count()) fitErrorColumn(g);
+        });
+        fitColumns(g);
+    }
     connect(StatusGrid, &QTableWidget::itemSelectionChanged, this, [this] { showHistory(); });
 }
 
@@ -88,18 +153,23 @@ QString TScaleStatusView::markText(const status::ScaleStatus& s) {
 }
 
 void TScaleStatusView::reload(const QString& connectionName) {
-    connection_ = connectionName;
-    const int row = StatusGrid->currentRow();
-    status::ScaleId selected;
-    const bool hadSelection = row >= 0 && row < list_.size();
-    if (hadSelection) selected = list_[row].id;
     QString error;
     QVector<status::ScaleStatus> fresh;
     if (!status::readStatus(QSqlDatabase::database(connectionName), &fresh, &error)) {
         msg::error(QStringLiteral("Terazi durumu okunamadı: ") + error);
         return;
     }
-    list_ = fresh;
+    showScales(fresh, connectionName);
+}
+
+void TScaleStatusView::showScales(const QVector<status::ScaleStatus>& scales,
+                                  const QString& connectionName) {
+    connection_ = connectionName;
+    const int row = StatusGrid->currentRow();
+    status::ScaleId selected;
+    const bool hadSelection = row >= 0 && row < list_.size();
+    if (hadSelection) selected = list_[row].id;
+    list_ = scales;
     const QSignalBlocker block(StatusGrid);
     StatusGrid->setRowCount(list_.size());
     int again = list_.isEmpty() ? -1 : 0;
@@ -118,12 +188,13 @@ void TScaleStatusView::reload(const QString& connectionName) {
             resultText(s.lastResult) + (s.disabled ? QStringLiteral(" (devre dışı)") : QString()),
             QString::number(s.pending),
             s.lastError};
-        for (int c = 0; c < texts.size(); ++c) StatusGrid->setItem(i, c, cell(texts[c]));
+        for (int c = 0; c < texts.size(); ++c)
+            StatusGrid->setItem(i, c, c == texts.size() - 1 ? errorCell(texts[c]) : cell(texts[c]));
         if (s.lastResult != status::LastResult::Never)
             StatusGrid->item(i, 8)->setForeground(
                 resultColor(s.lastResult == status::LastResult::Ok));
     }
-    StatusGrid->resizeColumnsToContents();
+    fitColumns(StatusGrid);
     if (again >= 0) StatusGrid->selectRow(again);
     showHistory();
 }
@@ -131,7 +202,10 @@ void TScaleStatusView::reload(const QString& connectionName) {
 void TScaleStatusView::showHistory() {
     const int row = StatusGrid->currentRow();
     HistoryGrid->setRowCount(0);
-    if (row < 0 || row >= list_.size()) return;
+    if (row < 0 || row >= list_.size()) {
+        fitColumns(HistoryGrid);
+        return;
+    }
     const status::ScaleStatus& s = list_[row];
     HistoryCaption->setText(QStringLiteral("&Geçmiş: %1. grup %2. terazi %3")
                                 .arg(s.id.group)
@@ -154,8 +228,10 @@ void TScaleStatusView::showHistory() {
             QString::number(a.acked),
             resultText(a.ok ? status::LastResult::Ok : status::LastResult::Failed),
             a.error};
-        for (int c = 0; c < texts.size(); ++c) HistoryGrid->setItem(i, c, cell(texts[c]));
+        for (int c = 0; c < texts.size(); ++c)
+            HistoryGrid->setItem(i, c,
+                                 c == texts.size() - 1 ? errorCell(texts[c]) : cell(texts[c]));
         HistoryGrid->item(i, 5)->setForeground(resultColor(a.ok));
     }
-    HistoryGrid->resizeColumnsToContents();
+    fitColumns(HistoryGrid);
 }

@@ -7,6 +7,7 @@
 #include "status/ScaleStatus.h"
 
 class QLabel;
+class QSplitter;
 class QTableWidget;
 
 // "Terazi durumu": every scale with its last attempt, last success, last result, PLUs pending
@@ -18,8 +19,12 @@ public:
 
     // Reads the list again on the connection `connectionName` and keeps the selected scale.
     void reload(const QString& connectionName);
+    // Shows `scales`, read by the caller on `connectionName` (the history is read there), so that
+    // the view and the scale tree's marks show one reading.
+    void showScales(const QVector<status::ScaleStatus>& scales, const QString& connectionName);
     QTableWidget* scaleTable() const { return StatusGrid; }
     QTableWidget* historyTable() const { return HistoryGrid; }
+    QSplitter* splitter() const { return Splitter; }
     const QVector<status::ScaleStatus>& scales() const { return list_; }
 
     // The texts the view and the scale tree show for a result and a state.
@@ -30,12 +35,16 @@ public:
 
     static constexpr int kHistoryRows = 200;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void showHistory();
 
     QTableWidget* StatusGrid = nullptr;
     QTableWidget* HistoryGrid = nullptr;
     QLabel* HistoryCaption = nullptr;
+    QSplitter* Splitter = nullptr;
     QString connection_;
     QVector<status::ScaleStatus> list_;
 };

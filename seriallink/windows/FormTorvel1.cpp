@@ -3,13 +3,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
+
 #include "seriallink/TextNumbers.h"
+#include "ui/windows/WindowMemory.h"
 
 namespace {
 
@@ -37,6 +41,9 @@ void paint(QFrame* f, const char* color) {
         QStringLiteral("background-color: %1; border: 1px solid black;").arg(QLatin1String(color)));
 }
 
+// Where the window's size and place are kept per user (ui/windows/WindowMemory.h).
+const QString kProgram = QStringLiteral("Olvado");
+
 constexpr int kBarTwips = 3735;
 constexpr int kDialogHidden = 5160;
 constexpr int kDialogShown = 120;
@@ -46,13 +53,12 @@ constexpr int kDialogShown = 120;
 FormTorvel1::FormTorvel1(const QString& folder, SerialLine& port, Clock& clock,
                          const Timings& timings, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       flow_(folder, port, clock, *this, timings) {
     setWindowTitle(QStringLiteral("Ishida AC/BC3000-Astra serisi haberleşme arabirimi"));
-    setFixedSize(px(5760), px(3225));
 
     Frame1 = new QGroupBox(QStringLiteral("Haberleşme parametreleri"), this);
-    Frame1->setGeometry(px(120), px(60), px(2880), px(900));
+    Frame1->setFixedHeight(px(900));
     Label1 = label(Frame1, QStringLiteral("Port : "), 120, 300, 900, 255);
     Label3 = label(Frame1, QString(), 1080, 300, 1600, 255);
     Label2 = label(Frame1, QStringLiteral("Ayarlar  :"), 120, 570, 900, 255);
@@ -60,13 +66,13 @@ FormTorvel1::FormTorvel1(const QString& folder, SerialLine& port, Clock& clock,
 
     Label9 = label(this, QString(), 3120, 120, 1500, 255);
     Frame2 = new QGroupBox(QStringLiteral("Dept./Mach."), this);
-    Frame2->setGeometry(px(3120), px(420), px(1500), px(540));
+    Frame2->setFixedSize(std::max(px(1500), Frame2->minimumSizeHint().width()), px(540));
     Label5 = label(Frame2, QString(), 120, 240, 600, 255);
     Label10 = label(Frame2, QString(), 780, 240, 600, 255);
     Label12 = label(this, QStringLiteral("12 sn"), 4740, 600, 900, 255);
 
     Frame3 = new QGroupBox(this);
-    Frame3->setGeometry(px(120), px(1020), px(2880), px(900));
+    Frame3->setFixedHeight(px(900));
     label(Frame3, QStringLiteral("Dtr"), 120, 120, 450, 255);
     label(Frame3, QStringLiteral("Snd"), 600, 120, 450, 255);
     label(Frame3, QStringLiteral("Rcv"), 1080, 120, 450, 255);
@@ -78,11 +84,11 @@ FormTorvel1::FormTorvel1(const QString& folder, SerialLine& port, Clock& clock,
     paint(Dot, "red");
 
     Frame5 = new QGroupBox(this);
-    Frame5->setGeometry(px(3120), px(1020), px(2520), px(540));
+    Frame5->setFixedHeight(px(540));
     Label13 = label(Frame5, QStringLiteral(" İşlem :"), 120, 180, 2300, 255);
 
     Frame4 = new QGroupBox(this);
-    Frame4->setGeometry(px(120), px(1980), px(5520), px(540));
+    Frame4->setFixedHeight(px(540));
     Label11 = label(Frame4, QStringLiteral("       Dosyadan yükleniyor..."), 120, 180, 3800, 255);
     Shape4 = shape(Frame4, 120, 180, kBarTwips, 255);
     paint(Shape4, "navy");
@@ -90,14 +96,12 @@ FormTorvel1::FormTorvel1(const QString& folder, SerialLine& port, Clock& clock,
     Command1 = new QPushButton(this);
     Command2 = new QPushButton(this);
     Command3 = new QPushButton(this);
-    const int buttonsTop = 2640;
-    Command1->setGeometry(px(3120), px(buttonsTop), px(780), px(480));
-    Command2->setGeometry(px(3960), px(buttonsTop), px(780), px(480));
-    Command3->setGeometry(px(4800), px(buttonsTop), px(780), px(480));
+    for (QPushButton* b : {Command1, Command2, Command3}) b->setFixedSize(px(780), px(480));
     connect(Command1, &QPushButton::clicked, this, [this] { flow_.Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { flow_.Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { flow_.Command3_Click(); });
 
+    // The DOWNLOAD notice lies over the window: it waits below the visible area.
     Frame6 = new QGroupBox(QStringLiteral("  Dikkat !!! "), this);
     Frame6->setGeometry(px(120), px(kDialogHidden), px(5520), px(2940));
     Frame6->setAutoFillBackground(true);
@@ -130,8 +134,40 @@ FormTorvel1::FormTorvel1(const QString& folder, SerialLine& port, Clock& clock,
         {Command3, "Command3"}, {Command4, "Command4"}};
     for (const auto& [object, name] : names) object->setObjectName(QLatin1String(name));
 
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    // The designed arrangement: the frames grow with the window's width, the buttons keep to
+    // the right; the heights stay as designed, the extra height goes under the frames.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(px(120), px(60), px(120), px(60));
+    grid->setHorizontalSpacing(px(120));
+    grid->setVerticalSpacing(px(60));
+    grid->addWidget(Frame1, 0, 0);
+    auto* right = new QGridLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(px(60));
+    Label9->setMinimumSize(Label9->size());
+    right->addWidget(Label9, 0, 0);
+    right->addWidget(Frame2, 1, 0);
+    Label12->setMinimumSize(Label12->size());
+    right->addWidget(Label12, 1, 1, Qt::AlignVCenter);
+    right->setColumnStretch(2, 1);
+    grid->addLayout(right, 0, 1, Qt::AlignTop);
+    grid->addWidget(Frame3, 1, 0);
+    grid->addWidget(Frame5, 1, 1, Qt::AlignTop);
+    grid->addWidget(Frame4, 2, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(px(60));
+    buttons->addStretch(1);
+    for (QPushButton* b : {Command1, Command2, Command3}) buttons->addWidget(b);
+    grid->addLayout(buttons, 3, 1);
+    grid->setRowStretch(4, 1);
+    grid->setColumnStretch(0, 2880);
+    grid->setColumnStretch(1, 2520);
+    // The frames' insides are placed by hand: each frame is at least as wide as they need.
+    Frame1->setMinimumWidth(px(2880));
+    Frame3->setMinimumWidth(px(2880));
+    Frame5->setMinimumWidth(px(2520));
+    Frame4->setMinimumWidth(px(5520));
+    windowmemory::restore(this, kProgram, QSize(px(5760), px(3225)));
     Form_Load();
 }
 
@@ -193,11 +229,21 @@ void FormTorvel1::setLoadingVisible(bool visible) {
 }
 
 void FormTorvel1::setProgress(int row, int total) {
-    const int width =
-        total > 0 ? static_cast<int>(static_cast<double>(row) / total * kBarTwips) : 0;
-    Shape4->resize(px(width), Shape4->height());
+    progressRow_ = row;
+    progressTotal_ = total;
+    placeProgressBar();
     Shape4->show();
     Label13->setText(textnum::str(row) + QLatin1Char('/') + textnum::str(total));
+}
+
+// The bar's full length is its designed share of the progress frame, which grows with the window.
+void FormTorvel1::placeProgressBar() {
+    const double full = static_cast<double>(kBarTwips) * Frame4->width() / px(5520);
+    const int twips =
+        progressTotal_ > 0
+            ? static_cast<int>(static_cast<double>(progressRow_) / progressTotal_ * full)
+            : 0;
+    Shape4->resize(px(twips), Shape4->height());
 }
 
 void FormTorvel1::setProgressFramesVisible(bool visible) {
@@ -222,12 +268,27 @@ void FormTorvel1::setCountdown(int seconds) {
 
 void FormTorvel1::showDownloadDialog(const QString& description) {
     Label18->setText(description);
-    Frame6->move(Frame6->x(), px(kDialogShown));
+    dialogShown_ = true;
+    placeDownloadDialog();
     Frame6->raise();
 }
 
 void FormTorvel1::hideDownloadDialog() {
-    Frame6->move(Frame6->x(), px(kDialogHidden));
+    dialogShown_ = false;
+    placeDownloadDialog();
+}
+
+// Across the window's width; shown at the top, hidden under the bottom edge.
+void FormTorvel1::placeDownloadDialog() {
+    Frame6->setGeometry(px(120),
+                        dialogShown_ ? px(kDialogShown) : std::max(px(kDialogHidden), height()),
+                        width() - 2 * px(120), std::max(px(2940), height() - 2 * px(kDialogShown)));
+}
+
+void FormTorvel1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeDownloadDialog();
+    placeProgressBar();
 }
 
 void FormTorvel1::processEvents() {
@@ -235,6 +296,7 @@ void FormTorvel1::processEvents() {
 }
 
 void FormTorvel1::closeEvent(QCloseEvent* event) {
+    windowmemory::save(this, kProgram);
     if (running_) flow_.Command3_Click();
     event->accept();
 }

@@ -40,11 +40,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     OlvadoFlow flow_;
     bool running_ = false;
     int activity_ = 0;
+    bool dialogShown_ = false;
+    int progressRow_ = 0, progressTotal_ = 0;
+
+    void placeDownloadDialog();
+    void placeProgressBar();
 
     QGroupBox *Frame1, *Frame2, *Frame3, *Frame4, *Frame5, *Frame6;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label9, *Label10, *Label11, *Label12,
