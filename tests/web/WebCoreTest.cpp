@@ -138,10 +138,18 @@ public:
         return p;
     }
     Page dashboard() override { return answer("dashboard"); }
-    Page scale(int g, int m) override { return answer(QString("scale %1 %2").arg(g).arg(m)); }
+    static QString pageText(const HistoryPage& p) {
+        QString text;
+        if (p.limit != HistoryPage::kDefaultLimit) text += QString(" limit %1").arg(p.limit);
+        if (p.before.isValid()) text += " before " + p.before.toString(Qt::ISODateWithMs);
+        return text;
+    }
+    Page scale(int g, int m, const HistoryPage& p) override {
+        return answer(QString("scale %1 %2").arg(g).arg(m) + pageText(p));
+    }
     Page statusJson() override { return answer("status"); }
-    Page historyJson(int g, int m) override {
-        return answer(QString("history %1 %2").arg(g).arg(m));
+    Page historyJson(int g, int m, const HistoryPage& p) override {
+        return answer(QString("history %1 %2").arg(g).arg(m) + pageText(p));
     }
 };
 
