@@ -43,7 +43,7 @@ QString machineText(const MachineRow& row) {
     if (link == Link::Serial)
         return head + QStringLiteral(": [ COM %1 : %2] ").arg(row.port + 1).arg(row.ip);
     if (link == Link::Network)
-        return head + QStringLiteral(": [ %1 : %2").arg(row.ip).arg(row.timeout) +
+        return head + QStringLiteral(": [ %1 : %2").arg(row.ip, QString::number(row.timeout)) +
                (row.notwork == 1 ? QStringLiteral("]    DEVRE DIŞI !  ") : QStringLiteral("]"));
     return QString();
 }

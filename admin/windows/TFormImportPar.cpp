@@ -433,7 +433,8 @@ void TFormImportPar::FormOpen() {
         DataSet& fonts = dm_.IBFont;
         for (fonts.first(); !fonts.eof(); fonts.next())
             CmbPluFont->addItem(
-                QStringLiteral("%1  %2").arg(fonts.asString("FONTTIPI")).arg(fonts.asInt("KODU")),
+                QStringLiteral("%1  %2").arg(fonts.asString("FONTTIPI"),
+                                             QString::number(fonts.asInt("KODU"))),
                 fonts.asInt("KODU"));
         {
             const QSignalBlocker quiet(ImportDosya);  // the file is loaded once, below
