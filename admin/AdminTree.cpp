@@ -69,7 +69,8 @@ QString machineText(const MachineRow& r) {
         case Kind::Avery: {
             const QString role = r.isno == 0 ? QStringLiteral("Host %1").arg(r.hostno + 1)
                                              : QStringLiteral("Slave %1").arg(r.slaveno);
-            return head + QStringLiteral(": [ %1 ] [%2 : %3 ] ").arg(role, r.ip, QString::number(r.port));
+            return head +
+                   QStringLiteral(": [ %1 ] [%2 : %3 ] ").arg(role, r.ip, QString::number(r.port));
         }
         case Kind::None:
             break;

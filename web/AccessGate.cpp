@@ -12,8 +12,9 @@ namespace {
 QByteArray fileKey(const QString& file) {
     struct stat st {};
     if (::stat(QFile::encodeName(file).constData(), &st) != 0) return QByteArray("missing");
-    return QByteArray::number(qulonglong(st.st_ino)) + '/' + QByteArray::number(qlonglong(st.st_size)) +
-           '/' + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' +
+    return QByteArray::number(qulonglong(st.st_ino)) + '/' +
+           QByteArray::number(qlonglong(st.st_size)) + '/' +
+           QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' +
            QByteArray::number(qlonglong(st.st_mtim.tv_nsec));
 }
 
@@ -72,9 +73,10 @@ void AccessGate::refresh() {
         hadPassword_ = hadPassword_ || fresh.hasPassword();
         if (wasLocked || oldHash != fresh.passwordHash() || oldUser != fresh.user())
             say(QStringLiteral("%1 yeniden okundu; %2.")
-                    .arg(iniFile_, fresh.hasPassword()
-                                       ? QStringLiteral("parola ile (kullanıcı %1)").arg(fresh.user())
-                                       : QStringLiteral("parolasız")));
+                    .arg(iniFile_,
+                         fresh.hasPassword()
+                             ? QStringLiteral("parola ile (kullanıcı %1)").arg(fresh.user())
+                             : QStringLiteral("parolasız")));
     }
     if (locked_ || oldHash != access_.passwordHash() || oldUser != access_.user()) {
         // Credentials checked against the old password count no more.

@@ -155,7 +155,8 @@ QString scale(const status::ScaleStatus& s, const QString& branchName,
               const QDateTime& older, const QDateTime& now) {
     const QString title = QStringLiteral("Terazi %1/%2").arg(s.id.group).arg(s.id.machine);
     const QString path = QStringLiteral("/scales/%1/%2").arg(s.id.group).arg(s.id.machine);
-    const QString json = QStringLiteral("/api/scales/%1/%2/history").arg(s.id.group).arg(s.id.machine);
+    const QString json =
+        QStringLiteral("/api/scales/%1/%2/history").arg(s.id.group).arg(s.id.machine);
     QString html = head(title, !page.before.isValid());
     // Stored texts are joined, never put through a later arg(): a "%1" in them stays as it is.
     html += QStringLiteral("<p><a href=\"/\">← Tüm teraziler</a></p>\n<h1>") +
@@ -184,12 +185,12 @@ QString scale(const status::ScaleStatus& s, const QString& branchName,
             "<th>Onaylanan</th><th>Sonuç</th></tr></thead><tbody>\n");
         for (const status::Attempt& a : attempts) {
             const QString result =
-                a.ok ? QStringLiteral("<span class=\"mark\">✓ Başarılı</span>")
-                     : QStringLiteral("<span class=\"mark\">✗ BAŞARISIZ</span>") +
-                           (a.error.isEmpty() ? QString()
-                                              : QStringLiteral("<br><span class=\"error\">") +
-                                                    htmlEscape(a.error) +
-                                                    QStringLiteral("</span>"));
+                a.ok
+                    ? QStringLiteral("<span class=\"mark\">✓ Başarılı</span>")
+                    : QStringLiteral("<span class=\"mark\">✗ BAŞARISIZ</span>") +
+                          (a.error.isEmpty() ? QString()
+                                             : QStringLiteral("<br><span class=\"error\">") +
+                                                   htmlEscape(a.error) + QStringLiteral("</span>"));
             html += QStringLiteral("<tr class=\"%1\">").arg(a.ok ? "ok" : "failed") +
                     cell(QStringLiteral("Zaman"), htmlEscape(shownTime(a.at))) +
                     cell(QStringLiteral("İşlem"), htmlEscape(a.operation)) +

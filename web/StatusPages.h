@@ -24,8 +24,8 @@ public:
     };
 
     virtual ~StatusPages() = default;
-    virtual Page dashboard() = 0;                          // "/", HTML
-    virtual Page scale(int group, int machine, const HistoryPage& page) = 0;  // HTML
-    virtual Page statusJson() = 0;                                             // "/api/status"
+    virtual Page dashboard() = 0;                                                   // "/", HTML
+    virtual Page scale(int group, int machine, const HistoryPage& page) = 0;        // HTML
+    virtual Page statusJson() = 0;                                                  // "/api/status"
     virtual Page historyJson(int group, int machine, const HistoryPage& page) = 0;  // JSON
 };

@@ -59,12 +59,12 @@ struct ServerCallbacks {
                     inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, text,
                               sizeof text);
                 else if (sa->sa_family == AF_INET6)
-                    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr,
-                              text, sizeof text);
+                    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr, text,
+                              sizeof text);
                 conn->address = text;
             }
-            conn->deadline =
-                StatusServer::Clock::now() + std::chrono::seconds(self->limits_.headerTimeoutSeconds);
+            conn->deadline = StatusServer::Clock::now() +
+                             std::chrono::seconds(self->limits_.headerTimeoutSeconds);
             *socketContext = conn;
             self->connections_.insert(conn);
         } else {
@@ -80,9 +80,9 @@ struct ServerCallbacks {
         if (StatusServer::Connection* conn = connectionOf(c)) {
             std::lock_guard<std::mutex> lock(self->mutex_);
             conn->readingHead = true;
-            conn->deadline =
-                std::min(conn->deadline, StatusServer::Clock::now() +
-                                             std::chrono::seconds(self->limits_.headerTimeoutSeconds));
+            conn->deadline = std::min(conn->deadline,
+                                      StatusServer::Clock::now() +
+                                          std::chrono::seconds(self->limits_.headerTimeoutSeconds));
         }
         auto* r = new StatusServer::Request;
         r->target = uri;
@@ -98,8 +98,8 @@ struct ServerCallbacks {
             // Waiting for the next request: the idle time-out until its first line comes.
             std::lock_guard<std::mutex> lock(self->mutex_);
             conn->readingHead = true;
-            conn->deadline = StatusServer::Clock::now() +
-                             std::chrono::seconds(self->limits_.idleTimeoutSeconds);
+            conn->deadline =
+                StatusServer::Clock::now() + std::chrono::seconds(self->limits_.idleTimeoutSeconds);
         }
     }
 
@@ -222,8 +222,9 @@ int StatusServer::listenOn(ListenAddress* address, QString* error) {
     sockaddr_storage bound{};
     socklen_t boundLength = sizeof bound;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLength) == 0)
-        address->port = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
-                                                 : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+        address->port =
+            ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                     : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
     return fd;
 }
 

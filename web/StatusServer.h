@@ -60,8 +60,7 @@ private:
 
     bool checkHead(MHD_Connection* c, Request* r);
     bool answer(MHD_Connection* c, Request* r);
-    bool send(MHD_Connection* c, const WebResponse& response, const QByteArray& method,
-              bool close);
+    bool send(MHD_Connection* c, const WebResponse& response, const QByteArray& method, bool close);
     void watch();
 
     WebRoutes* routes_;

@@ -97,15 +97,16 @@ bool WebAccess::validUser(const QString& user, QString* why) {
     };
     if (user.isEmpty()) return refuse(QStringLiteral("Kullanıcı adı boş olamaz."));
     if (user.size() > kMaxUserLength)
-        return refuse(QStringLiteral("Kullanıcı adı en çok %1 karakter olabilir.")
-                          .arg(kMaxUserLength));
+        return refuse(
+            QStringLiteral("Kullanıcı adı en çok %1 karakter olabilir.").arg(kMaxUserLength));
     for (const QChar c : user) {
         if (c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('_') ||
             c == QLatin1Char('-') || c == QLatin1Char('@'))
             continue;
-        const QString shown = c.isPrint() && !c.isSpace()
-                                  ? QStringLiteral("'") + c + QStringLiteral("'")
-                                  : QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        const QString shown =
+            c.isPrint() && !c.isSpace()
+                ? QStringLiteral("'") + c + QStringLiteral("'")
+                : QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
         return refuse(QStringLiteral("Kullanıcı adında %1 olamaz: yalnızca harf, rakam ve "
                                      "\". _ - @\" kullanılabilir.")
                           .arg(shown));
@@ -175,11 +176,11 @@ bool WebAccess::writeToIni(const QString& iniFile, const QString& user, const QS
         if (!fromIniFile(probe, &readBack, &why) || readBack.user() != user ||
             readBack.passwordHash() != passwordHash) {
             if (error)
-                *error = QStringLiteral(
-                             "%1 içindeki satırlar yüzünden sunucu bu kullanıcıyı ve parolayı "
-                             "okuyamazdı (%2); hiçbir şey yazılmadı.")
-                             .arg(iniFile, why.isEmpty() ? QStringLiteral("[Web] başka okunuyor")
-                                                         : why);
+                *error =
+                    QStringLiteral(
+                        "%1 içindeki satırlar yüzünden sunucu bu kullanıcıyı ve parolayı "
+                        "okuyamazdı (%2); hiçbir şey yazılmadı.")
+                        .arg(iniFile, why.isEmpty() ? QStringLiteral("[Web] başka okunuyor") : why);
             return false;
         }
     }

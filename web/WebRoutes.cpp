@@ -45,8 +45,7 @@ bool decodeQueryValue(const QByteArray& in, QByteArray* out) {
             out->append(in[i]);
             continue;
         }
-        if (i + 2 >= in.size() || hexValue(in[i + 1]) < 0 || hexValue(in[i + 2]) < 0)
-            return false;
+        if (i + 2 >= in.size() || hexValue(in[i + 1]) < 0 || hexValue(in[i + 2]) < 0) return false;
         out->append(char(hexValue(in[i + 1]) * 16 + hexValue(in[i + 2])));
         i += 2;
     }

@@ -32,10 +32,10 @@ public:
 
     // Pages for the answers that are not a route's own.
     static WebResponse errorPage(int status, const QString& title, const QString& text);
-    static WebResponse unauthorized();             // 401 asking for basic authentication
-    static WebResponse tooManyAttempts();          // 429
-    static WebResponse badRequest();               // 400
-    static WebResponse headTooLarge();             // 431
+    static WebResponse unauthorized();     // 401 asking for basic authentication
+    static WebResponse tooManyAttempts();  // 429
+    static WebResponse badRequest();       // 400
+    static WebResponse headTooLarge();     // 431
 
 private:
     WebResponse route(const QByteArray& path, const QByteArray& query);

@@ -84,7 +84,8 @@ int setPassword(const QString& userArg) {
     QString user = userArg;
     if (user.isEmpty()) user = current.user();
     if (user.isEmpty()) user = QStringLiteral("merkez");
-    if (!WebAccess::validUser(user, &error)) return fail(error + QStringLiteral(" Hiçbir şey yazılmadı."));
+    if (!WebAccess::validUser(user, &error))
+        return fail(error + QStringLiteral(" Hiçbir şey yazılmadı."));
 
     std::string first;
     std::string second;
@@ -138,12 +139,14 @@ int main(int argc, char** argv) {
             listenText = args[++i];
         } else if (a.startsWith(QLatin1String("--listen="))) {
             listenText = a.mid(9);
-        } else if ((a == QLatin1String("--idle-timeout") || a == QLatin1String("--header-timeout")) &&
+        } else if ((a == QLatin1String("--idle-timeout") ||
+                    a == QLatin1String("--header-timeout")) &&
                    i + 1 < args.size()) {
             int* target = a == QLatin1String("--idle-timeout") ? &limits.idleTimeoutSeconds
-                                                              : &limits.headerTimeoutSeconds;
+                                                               : &limits.headerTimeoutSeconds;
             if (!parseSeconds(args[++i], target))
-                return usageError(a + QStringLiteral(" 1 ile 3600 arasında bir saniye sayısı ister."));
+                return usageError(a +
+                                  QStringLiteral(" 1 ile 3600 arasında bir saniye sayısı ister."));
         } else if (a == QLatin1String("--set-password")) {
             setPass = true;
         } else if (a == QLatin1String("--user") && i + 1 < args.size()) {

@@ -169,7 +169,6 @@ Figures measure(quint16 port, const QByteArray& target, int requests,
     return f;
 }
 
-
 void print(const char* what, const Figures& f, int requests) {
     std::printf(
         "bench_web:   %d x GET %-28s median %8.2f ms  worst %8.2f ms  (%lld bytes, %d not 200)\n",
@@ -245,9 +244,9 @@ int main(int argc, char** argv) {
         for (const QByteArray& target : {QByteArray("/"), QByteArray("/api/status")}) {
             print(target.constData(), measure(web.port, target, 100), 100);
         }
-        for (const QByteArray& target : {"/scales/" + QByteArray::number(kLongGroup) + "/1",
-                                         "/api/scales/" + QByteArray::number(kLongGroup) +
-                                             "/1/history"})
+        for (const QByteArray& target :
+             {"/scales/" + QByteArray::number(kLongGroup) + "/1",
+              "/api/scales/" + QByteArray::number(kLongGroup) + "/1/history"})
             print(target.constData(), measure(web.port, target, 20), 20);
     }
 

@@ -148,8 +148,8 @@ inline Reply exchange(quint16 port, const QByteArray& raw, const char* from = nu
 
 // The value of VmRSS in /proc/<pid>/status, in KB (0 when it cannot be read).
 inline long residentKb(qint64 pid) {
-    FILE* f = std::fopen(QByteArray("/proc/" + QByteArray::number(pid) + "/status").constData(),
-                         "r");
+    FILE* f =
+        std::fopen(QByteArray("/proc/" + QByteArray::number(pid) + "/status").constData(), "r");
     if (!f) return 0;
     char line[256];
     long kb = 0;
