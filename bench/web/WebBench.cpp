@@ -149,13 +149,16 @@ struct Figures {
     double median = 0, worst = 0;
     qint64 bytes = 0;
     int failures = 0;
+    int count = 0;
 };
 
 Figures measure(quint16 port, const QByteArray& target, int requests,
-                const QByteArray& authorization = QByteArray()) {
+                const QByteArray& authorization = QByteArray(), int atLeastMs = 0) {
     QVector<double> ms;
     Figures f;
-    for (int i = 0; i < requests; ++i) {
+    QElapsedTimer all;
+    all.start();
+    for (int i = 0; i < requests || all.elapsed() < atLeastMs; ++i) {
         QElapsedTimer t;
         t.start();
         const HttpReply r = httpRequest(port, target, authorization);
@@ -166,30 +169,58 @@ Figures measure(quint16 port, const QByteArray& target, int requests,
     std::sort(ms.begin(), ms.end());
     f.median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
     f.worst = ms.last();
+    f.count = ms.size();
     return f;
 }
 
-void print(const char* what, const Figures& f, int requests) {
+void print(const char* what, const Figures& f, int = 0) {
     std::printf(
         "bench_web:   %d x GET %-28s median %8.2f ms  worst %8.2f ms  (%lld bytes, %d not 200)\n",
-        requests, what, f.median, f.worst, f.bytes, f.failures);
+        f.count, what, f.median, f.worst, f.bytes, f.failures);
 }
 
-// Four clients on 127.0.0.2-5 sending wrong passwords as fast as they are answered.
+// Requests one after another on one kept-alive connection for `ms`: answers per second.
+double keepAliveRate(quint16 port, const QByteArray& target, int ms) {
+    const int fd = rawhttp::connectTo(port);
+    if (fd < 0) return 0;
+    const QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    QByteArray pending;
+    long answers = 0;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (!rawhttp::sendAll(fd, request)) break;
+        const rawhttp::Reply r = rawhttp::readReply(fd, &pending);
+        if (r.status == 0 || r.closed) break;
+        ++answers;
+    }
+    ::close(fd);
+    return answers * 1000.0 / std::max<qint64>(1, t.elapsed());
+}
+
+// Four clients sending wrong passwords as fast as they are answered, each from an address of
+// its own (127.0.0.2-5), or from a new address for every guess (so that no limit per address
+// ever stops the derivations).
 struct Guessers {
     std::atomic<bool> stop{false};
     std::atomic<long> answers{0};
+    std::atomic<long> refused429{0};
     std::vector<std::thread> threads;
-    explicit Guessers(quint16 port) {
+    Guessers(quint16 port, bool rotate) {
         for (int g = 0; g < 4; ++g)
-            threads.emplace_back([this, port, g] {
-                const QByteArray from = "127.0.0." + QByteArray::number(2 + g);
+            threads.emplace_back([this, port, g, rotate] {
+                QByteArray from = "127.0.0." + QByteArray::number(2 + g);
                 const QByteArray request =
                     "GET /api/status HTTP/1.1\r\nHost: x\r\nAuthorization: " +
                     basicAuth("merkez:yanlis" + QByteArray::number(g)) + "\r\n\r\n";
-                while (!stop) {
+                for (int n = 0; !stop; ++n) {
+                    if (rotate)
+                        from = "127." + QByteArray::number(10 + g) + '.' +
+                               QByteArray::number(n / 250 % 250) + '.' +
+                               QByteArray::number(1 + n % 250);
                     const rawhttp::Reply r = rawhttp::exchange(port, request, from.constData());
                     if (r.status) ++answers;
+                    if (r.status == 429) ++refused429;
                 }
             });
     }
@@ -244,6 +275,10 @@ int main(int argc, char** argv) {
         for (const QByteArray& target : {QByteArray("/"), QByteArray("/api/status")}) {
             print(target.constData(), measure(web.port, target, 100), 100);
         }
+        std::printf(
+            "bench_web:   keep-alive, one connection: %.0f answers/s of a 404 page, "
+            "%.0f of \"/scales/1/1\"\n",
+            keepAliveRate(web.port, "/nope", 3000), keepAliveRate(web.port, "/scales/1/1", 3000));
         for (const QByteArray& target :
              {"/scales/" + QByteArray::number(kLongGroup) + "/1",
               "/api/scales/" + QByteArray::number(kLongGroup) + "/1/history"})
@@ -268,14 +303,17 @@ int main(int argc, char** argv) {
         std::printf("bench_web: [Web] PasswordHash= set (100000 iterations)\n");
         httpRequest(web.port, "/", auth);
         print("/api/status (alone)", measure(web.port, "/api/status", 100, auth), 100);
-        Guessers guessers(web.port);
-        QElapsedTimer g;
-        g.start();
-        const Figures f = measure(web.port, "/api/status", 100, auth);
-        print("/api/status (4 guessing)", f, 100);
-        const double seconds = g.elapsed() / 1000.0;
-        std::printf("bench_web:   the guessers got %ld answers in %.1f s\n",
-                    guessers.answers.load(), seconds);
+        for (const bool rotate : {false, true}) {
+            Guessers guessers(web.port, rotate);
+            QElapsedTimer g;
+            g.start();
+            const Figures f = measure(web.port, "/api/status", 100, auth, 10000);
+            print(rotate ? "/api/status (4 guessing, new address each time)"
+                         : "/api/status (4 guessing, an address each)",
+                  f, 100);
+            std::printf("bench_web:   the guessers got %ld answers (%ld of them 429) in %.1f s\n",
+                        guessers.answers.load(), guessers.refused429.load(), g.elapsed() / 1000.0);
+        }
     }
     std::printf("bench_web: target: median < 50 ms, worst < 200 ms\n");
     return 0;
