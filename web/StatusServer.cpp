@@ -143,6 +143,7 @@ struct Head {
     bool closeAsked = false;
     QByteArray authorization;
     int authorizations = 0;
+    bool badName = false;  // empty, or with white space before its colon
 };
 
 MHD_Result collect(void* cls, MHD_ValueKind, const char* key, const char* value) {
@@ -151,6 +152,7 @@ MHD_Result collect(void* cls, MHD_ValueKind, const char* key, const char* value)
     const QByteArray v(value ? value : "");
     ++h->count;
     h->bytes += name.size() + v.size() + 4;  // "Name: value\r\n"
+    if (name.isEmpty() || name.contains(' ') || name.contains('\t')) h->badName = true;
     if (name.compare("Host", Qt::CaseInsensitive) == 0) {
         ++h->hosts;
     } else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
@@ -242,7 +244,9 @@ bool StatusServer::start(int listenFd, QString* error) {
         static_cast<unsigned int>(limits_.maxConnectionsPerAddress),  //
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned int>(limits_.idleTimeoutSeconds),
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits_.connectionMemory,  //
-        MHD_OPTION_STRICT_FOR_CLIENT, 1,                               //
+        // The engine's own strict checks are left off: its answer to a missing Host writes
+        // its head twice. The same checks, and more, are made in checkHead().
+        MHD_OPTION_STRICT_FOR_CLIENT, 0,  //
         MHD_OPTION_URI_LOG_CALLBACK, &ServerCallbacks::onRequestLine, this,
         MHD_OPTION_NOTIFY_COMPLETED, &ServerCallbacks::onCompleted, this,
         MHD_OPTION_NOTIFY_CONNECTION, &ServerCallbacks::onConnection, this,  //
@@ -280,7 +284,7 @@ bool StatusServer::checkHead(MHD_Connection* c, Request* r) {
         return send(c, WebRoutes::headTooLarge(), r->method, true);
     const bool http11 = version == "HTTP/1.1";
     const bool body = h.transferEncoding || h.lengthHeaders > 0;
-    bool bad = h.hosts > 1 || (http11 && h.hosts == 0) || h.authorizations > 1;
+    bool bad = h.badName || h.hosts > 1 || (http11 && h.hosts == 0) || h.authorizations > 1;
     bad = bad || h.lengths.size() > 1 || (h.lengthHeaders > 0 && h.transferEncoding);
     // A body on a request that has none, or a length that is not a plain number.
     if (h.lengths.size() == 1) {

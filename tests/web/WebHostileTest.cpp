@@ -58,6 +58,7 @@ TEST_F(WebHostileTest, EachMalformedOrOversizedRequestGetsItsAnswer) {
         {"Connection: keep-alive, close", get("/", "Connection: keep-alive, Close\r\n"), 200, true},
         {"HTTP/1.1 without Host", "GET /api/status HTTP/1.1\r\n\r\n", 400, true},
         {"two Host", get("/api/status", "Host: other\r\n"), 400, true},
+        {"space before a colon", "GET /api/status HTTP/1.0\r\nHost : x\r\n\r\n", 400, true},
         {"two lengths", get("/api/status", "Content-Length: 5\r\nContent-Length: 7\r\n") + "hello",
          400, true},
         {"length and chunked",
