@@ -88,7 +88,8 @@ void OlvadoFlow::writeResults() {
             .replace(QLatin1Char('\n'), QLatin1Char(' '));
         f.write(
             cp1254::encode(QStringLiteral("%1;%2;%3;%4;%5")
-                               .arg(o.entry, o.ok ? QStringLiteral("ok") : QStringLiteral("failed"),
+                               .arg(QString::number(o.entry),
+                                    o.ok ? QStringLiteral("ok") : QStringLiteral("failed"),
                                     QString::number(o.rows), QString::number(o.taken), reason)) +
             "\r\n");
     }

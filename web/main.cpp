@@ -105,9 +105,6 @@ int setPassword(const QString& userArg) {
     return 0;
 }
 
-// SIGTERM and SIGINT end the event loop through a socket pair (a handler may only write).
-int signalPipe[2] = {-1, -1};
-
 // A whole number of seconds from 1 to 3600 given to an option.
 bool parseSeconds(const QString& text, int* out) {
     bool ok = false;
@@ -116,6 +113,9 @@ bool parseSeconds(const QString& text, int* out) {
     *out = v;
     return true;
 }
+
+// SIGTERM and SIGINT end the event loop through a socket pair (a handler may only write).
+int signalPipe[2] = {-1, -1};
 void onSignal(int) {
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
