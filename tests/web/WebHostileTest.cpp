@@ -206,6 +206,27 @@ TEST_F(WebHostileTest, PartialRequestsAreClosedAfterTheHeaderTimeout) {
     EXPECT_EQ(rawhttp::exchange(web.port, get("/api/status")).status, 200);
 }
 
+TEST_F(WebHostileTest, OneAddressHoldsAtMost32Connections) {
+    WebProgram web;
+    ASSERT_TRUE(web.start(db.dir())) << web.errors.toStdString();
+    std::vector<int> held;
+    for (int i = 0; i < 32; ++i) {
+        held.push_back(rawhttp::connectTo(web.port, "127.0.0.6"));
+        ASSERT_GE(held.back(), 0) << i;
+    }
+    // The one after those is closed unanswered; another address is served as before, and so is
+    // the full address once one of its connections ends.
+    const rawhttp::Reply over = rawhttp::exchange(web.port, get("/api/status"), "127.0.0.6", 5000);
+    EXPECT_EQ(over.status, 0);
+    EXPECT_TRUE(over.closed);
+    EXPECT_EQ(rawhttp::exchange(web.port, get("/api/status"), "127.0.0.7").status, 200);
+    ::close(held.back());
+    held.pop_back();
+    QThread::msleep(300);
+    EXPECT_EQ(rawhttp::exchange(web.port, get("/api/status"), "127.0.0.6").status, 200);
+    for (int fd : held) ::close(fd);
+}
+
 TEST_F(WebHostileTest, GuessingGets429AtOnceWithoutHoldingBackOthers) {
     // A real derivation count, so that a guess costs what it costs in use.
     webfixture::writeIni(db.dir(), "[Web]\nUser=merkez\nPasswordHash=" +
