@@ -64,12 +64,13 @@ QString machineText(const MachineRow& r) {
             return head + QStringLiteral(": [ COM %1 : %2] ").arg(r.port + 1).arg(r.ip);
         case Kind::Network:
         case Kind::AClas:
-            return head + QStringLiteral(": [ %1 : %2").arg(r.ip).arg(r.timeout) +
+            return head + QStringLiteral(": [ %1 : %2").arg(r.ip, QString::number(r.timeout)) +
                    (r.notwork == 1 ? QStringLiteral("]    DEVRE DIŞI !  ") : QStringLiteral("]"));
         case Kind::Avery: {
             const QString role = r.isno == 0 ? QStringLiteral("Host %1").arg(r.hostno + 1)
                                              : QStringLiteral("Slave %1").arg(r.slaveno);
-            return head + QStringLiteral(": [ %1 ] [%2 : %3 ] ").arg(role, r.ip).arg(r.port);
+            return head +
+                   QStringLiteral(": [ %1 ] [%2 : %3 ] ").arg(role, r.ip, QString::number(r.port));
         }
         case Kind::None:
             break;

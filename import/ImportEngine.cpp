@@ -86,9 +86,7 @@ void logShortLines(const QString& path, int count, int first) {
     const QString line =
         QStringLiteral("%1 Import %2 : %3 satır alan düzeninden kısa, atlandı (ilk: satır %4)\r\n")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
-                 QDir::toNativeSeparators(path))
-            .arg(count)
-            .arg(first);
+                 QDir::toNativeSeparators(path), QString::number(count), QString::number(first));
     log.write(cp1254::encode(line));
 }
 

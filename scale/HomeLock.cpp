@@ -52,8 +52,7 @@ bool HomeLock::acquire(int waitMs, QString* error) {
             *error = QStringLiteral(
                          "Bu program klasöründe başka bir TarvikScale çalışması sürüyor (%1); %2 "
                          "saniye beklendi, bu çalışma yapılmadı.")
-                         .arg(path_)
-                         .arg(waitMs / 1000);
+                         .arg(path_, QString::number(waitMs / 1000));
             ::close(fd);
             return false;
         }

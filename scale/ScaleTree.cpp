@@ -39,11 +39,12 @@ QString groupText(int counter, const MachineRow& row) {
 
 QString machineText(const MachineRow& row) {
     const Link link = row.maktipiNull ? Link::Network : linkOf(row.maktipi);
-    const QString head = QString::number(row.makkodu) + QLatin1Char('.') + namePart(row.description);
+    const QString head =
+        QString::number(row.makkodu) + QLatin1Char('.') + namePart(row.description);
     if (link == Link::Serial)
         return head + QStringLiteral(": [ COM %1 : %2] ").arg(row.port + 1).arg(row.ip);
     if (link == Link::Network)
-        return head + QStringLiteral(": [ %1 : %2").arg(row.ip).arg(row.timeout) +
+        return head + QStringLiteral(": [ %1 : %2").arg(row.ip, QString::number(row.timeout)) +
                (row.notwork == 1 ? QStringLiteral("]    DEVRE DIŞI !  ") : QStringLiteral("]"));
     return QString();
 }

@@ -44,7 +44,8 @@ int run(bool json) {
         const QByteArray out = QJsonDocument(status::toJson(list)).toJson(QJsonDocument::Indented);
         std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     } else {
-        std::fputs(status::toTable(list).toUtf8().constData(), stdout);
+        const QByteArray out = status::toTable(list).toUtf8();
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     }
     std::fflush(stdout);
     return status::exitCode(list);

@@ -86,13 +86,12 @@ void OlvadoFlow::writeResults() {
             reason = QStringLiteral("Terazinin sırası gelmeden işlem durdu.");
         reason.replace(QLatin1Char(';'), QLatin1Char(','))
             .replace(QLatin1Char('\n'), QLatin1Char(' '));
-        f.write(cp1254::encode(QStringLiteral("%1;%2;%3;%4;%5")
-                                   .arg(o.entry)
-                                   .arg(o.ok ? QStringLiteral("ok") : QStringLiteral("failed"))
-                                   .arg(o.rows)
-                                   .arg(o.taken)
-                                   .arg(reason)) +
-                "\r\n");
+        f.write(
+            cp1254::encode(QStringLiteral("%1;%2;%3;%4;%5")
+                               .arg(QString::number(o.entry),
+                                    o.ok ? QStringLiteral("ok") : QStringLiteral("failed"),
+                                    QString::number(o.rows), QString::number(o.taken), reason)) +
+            "\r\n");
     }
 }
 

@@ -134,20 +134,24 @@ bool writeAttempts(QSqlDatabase db, const QVector<Attempt>& attempts, int keepDa
 }
 
 bool readHistory(QSqlDatabase db, const ScaleId& scale, int limit, QVector<Attempt>* out,
-                 QString* error) {
+                 QString* error, const QDateTime& before) {
     out->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT ATTEMPTED, OPERATION, RUNBY, TOSEND, ACKED, RESULT, "
                              "ERRORTEXT FROM SCALEHISTORY WHERE SUBENO = ? AND DEPKODU = ? AND "
-                             "GRUPKODU = ? AND MAKKODU = ? ORDER BY SUBENO DESC, DEPKODU DESC, "
-                             "GRUPKODU DESC, MAKKODU DESC, ATTEMPTED DESC") +
+                             "GRUPKODU = ? AND MAKKODU = ?") +
+              (before.isValid() ? QStringLiteral(" AND ATTEMPTED < ?") : QString()) +
+              QStringLiteral(" ORDER BY SUBENO DESC, DEPKODU DESC, GRUPKODU DESC, MAKKODU DESC, "
+                             "ATTEMPTED DESC") +
               (limit > 0 ? QStringLiteral(" ROWS ?") : QString()));
-    q.bindValue(0, scale.branch);
-    q.bindValue(1, scale.department);
-    q.bindValue(2, scale.group);
-    q.bindValue(3, scale.machine);
-    if (limit > 0) q.bindValue(4, limit);
+    int n = 0;
+    q.bindValue(n++, scale.branch);
+    q.bindValue(n++, scale.department);
+    q.bindValue(n++, scale.group);
+    q.bindValue(n++, scale.machine);
+    if (before.isValid()) q.bindValue(n++, utc(before));
+    if (limit > 0) q.bindValue(n++, limit);
     if (!q.exec()) {
         if (error) *error = reason(q);
         return false;

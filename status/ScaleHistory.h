@@ -51,9 +51,11 @@ constexpr int kDefaultKeepDays = 90;
 bool writeAttempts(QSqlDatabase db, const QVector<Attempt>& attempts, int keepDays, QString* error,
                    const QDateTime& now = QDateTime::currentDateTimeUtc());
 
-// The attempts on `scale`, newest first, at most `limit` of them (all when limit <= 0); times
-// come back in UTC. False and the reason on failure.
+// The attempts on `scale`, newest first, at most `limit` of them (all when limit <= 0), only
+// those before `before` when it is valid; read along the scale's descending index, so a page
+// costs its own rows however long the history is. Times come back in UTC. False and the reason
+// on failure.
 bool readHistory(QSqlDatabase db, const ScaleId& scale, int limit, QVector<Attempt>* out,
-                 QString* error);
+                 QString* error, const QDateTime& before = QDateTime());
 
 }  // namespace status

@@ -138,6 +138,26 @@ QJsonObject toJson(const QVector<ScaleStatus>& list) {
     return o;
 }
 
+QString visibleText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == '\\') {
+            out += QStringLiteral("\\\\");
+        } else if (u < 0x20 || (u >= 0x7f && u <= 0x9f)) {
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        } else if (c.category() == QChar::Other_Format || c.category() == QChar::Separator_Line ||
+                   c.category() == QChar::Separator_Paragraph) {
+            // Direction overrides and invisible marks would reorder or hide the line.
+            out += QStringLiteral("\\u{%1}").arg(u, 4, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString toTable(const QVector<ScaleStatus>& list) {
     const QStringList head = {
         QStringLiteral("Grup"),       QStringLiteral("Makine"), QStringLiteral("Tip"),
@@ -151,12 +171,12 @@ QString toTable(const QVector<ScaleStatus>& list) {
     };
     QVector<QStringList> rows{head};
     for (const ScaleStatus& s : list) {
-        QString error = s.lastError;
-        error.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        // Stored texts go to a terminal: their control characters are shown, never obeyed.
+        const QString error = visibleText(s.lastError);
         rows.push_back({QString::number(s.id.group), QString::number(s.id.machine),
                         s.type < 0 ? QStringLiteral("-") : QString::number(s.type),
-                        s.address.isEmpty() ? QStringLiteral("-") : s.address,
-                        s.description.isEmpty() ? QStringLiteral("-") : s.description,
+                        s.address.isEmpty() ? QStringLiteral("-") : visibleText(s.address),
+                        s.description.isEmpty() ? QStringLiteral("-") : visibleText(s.description),
                         QString::number(s.id.branch), QString::number(s.id.department + 1),
                         s.disabled ? QStringLiteral("devre dışı") : QStringLiteral("etkin"),
                         shortTime(s.lastAttempt), shortTime(s.lastSuccess),

@@ -47,8 +47,13 @@ QJsonObject toJson(const QVector<ScaleStatus>& list);
 QJsonObject toJson(const ScaleStatus& s);
 
 // The list as a text table with a header line, columns padded, one line per scale; the
-// department as the windows number it (NETPARAM.DEPKODU + 1), the rest as in the JSON.
+// department as the windows number it (NETPARAM.DEPKODU + 1), the rest as in the JSON. Stored
+// texts are shown through visibleText().
 QString toTable(const QVector<ScaleStatus>& list);
+// `text` safe for a terminal: control characters (a NUL, an escape, a line break among them) as
+// "\xNN", invisible format characters (direction overrides) as "\u{NNNN}", a backslash
+// doubled; everything else as it is.
+QString visibleText(const QString& text);
 
 // 0 when every enabled scale's last attempt succeeded (or none was made), 2 when one failed.
 int exitCode(const QVector<ScaleStatus>& list);

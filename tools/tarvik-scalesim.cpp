@@ -112,9 +112,8 @@ Running tcpScale(const QString& kind, const QString& address, quint16 port,
         const auto frames = sim->frames();
         for (int i = *seen; i < frames.size(); ++i)
             lines << QStringLiteral("%1 #%2 %3")
-                         .arg(name)
-                         .arg(frames[i].connection)
-                         .arg(describe(frames[i].bytes));
+                         .arg(name, QString::number(frames[i].connection),
+                              describe(frames[i].bytes));
         *seen = frames.size();
         return lines;
     };
@@ -123,9 +122,8 @@ Running tcpScale(const QString& kind, const QString& address, quint16 port,
         const QString links =
             udp ? QString() : QStringLiteral("%1 connections, ").arg(sim->connectionCount());
         return QStringLiteral("%1: %2%3 units, %4 bytes")
-            .arg(name, links)
-            .arg(sim->frames().size())
-            .arg(sim->received().size());
+            .arg(name, links, QString::number(sim->frames().size()),
+                 QString::number(sim->received().size()));
     };
     r.keep = sim;
     return r;
@@ -164,9 +162,7 @@ Running serialScale(const QString& kind, int com, QString* error) {
     };
     r.summary = [sim, items, name = r.name] {
         return QStringLiteral("%1: %2 units, %3 bytes")
-            .arg(name)
-            .arg(items().size())
-            .arg(sim->bytesReceived());
+            .arg(name, QString::number(items().size()), QString::number(sim->bytesReceived()));
     };
     r.keep = sim;
     return r;

@@ -85,7 +85,7 @@ QString tableHead() {
 QString branchTitle(int branch, const QMap<int, QString>& names) {
     const QString name = names.value(branch).trimmed();
     return name.isEmpty() ? QStringLiteral("Şube %1").arg(branch)
-                          : QStringLiteral("Şube %1 – %2").arg(branch).arg(name);
+                          : QStringLiteral("Şube %1 – ").arg(branch) + name;
 }
 
 }  // namespace
@@ -138,8 +138,7 @@ QString dashboard(const QVector<status::ScaleStatus>& scales, const QMap<int, QS
         const int branchFailed = int(std::count_if(list.begin(), list.end(), failed));
         html +=
             QStringLiteral("<h2 id=\"sube-%1\">%2%3</h2>\n")
-                .arg(branch)
-                .arg(htmlEscape(branchTitle(branch, branchNames)),
+                .arg(QString::number(branch), htmlEscape(branchTitle(branch, branchNames)),
                      branchFailed ? QStringLiteral(" <span class=\"error\">(%1 başarısız)</span>")
                                         .arg(branchFailed)
                                   : QString());
@@ -152,31 +151,35 @@ QString dashboard(const QVector<status::ScaleStatus>& scales, const QMap<int, QS
 }
 
 QString scale(const status::ScaleStatus& s, const QString& branchName,
-              const QVector<status::Attempt>& attempts, int totalAttempts, const QDateTime& now) {
+              const QVector<status::Attempt>& attempts, const StatusPages::HistoryPage& page,
+              const QDateTime& older, const QDateTime& now) {
     const QString title = QStringLiteral("Terazi %1/%2").arg(s.id.group).arg(s.id.machine);
-    QString html = head(title, true);
-    html +=
-        QStringLiteral("<p><a href=\"/\">← Tüm teraziler</a></p>\n<h1>%1</h1>\n")
-            .arg(htmlEscape(
-                s.description.isEmpty() ? title : title + QStringLiteral(" – ") + s.description));
+    const QString path = QStringLiteral("/scales/%1/%2").arg(s.id.group).arg(s.id.machine);
+    const QString json =
+        QStringLiteral("/api/scales/%1/%2/history").arg(s.id.group).arg(s.id.machine);
+    QString html = head(title, !page.before.isValid());
+    // Stored texts are joined, never put through a later arg(): a "%1" in them stays as it is.
+    html += QStringLiteral("<p><a href=\"/\">← Tüm teraziler</a></p>\n<h1>") +
+            htmlEscape(s.description.isEmpty() ? title
+                                               : title + QStringLiteral(" – ") + s.description) +
+            QStringLiteral("</h1>\n");
     // The department as the windows number it.
-    html += QStringLiteral("<p class=\"summary\">%1, departman %2</p>\n")
-                .arg(htmlEscape(branchTitle(s.id.branch, {{s.id.branch, branchName}})))
-                .arg(s.id.department + 1);
+    html += QStringLiteral("<p class=\"summary\">") +
+            htmlEscape(branchTitle(s.id.branch, {{s.id.branch, branchName}})) +
+            QStringLiteral(", departman %1</p>\n").arg(s.id.department + 1);
     html += tableHead() + scaleRow(s) + QStringLiteral("</tbody></table>\n");
 
     html += QStringLiteral("<h2>Geçmiş</h2>\n");
     if (attempts.isEmpty()) {
-        html += QStringLiteral("<p>Bu teraziye hiç gönderim yapılmadı.</p>\n");
+        html += page.before.isValid()
+                    ? QStringLiteral("<p>Bu zamandan önce deneme yok.</p>\n")
+                    : QStringLiteral("<p>Bu teraziye hiç gönderim yapılmadı.</p>\n");
     } else {
-        if (totalAttempts > attempts.size())
-            html += QStringLiteral(
-                        "<p>Son %1 deneme gösteriliyor (toplam %2); hepsi: "
-                        "<a href=\"/api/scales/%3/%4/history\">JSON</a>.</p>\n")
-                        .arg(attempts.size())
-                        .arg(totalAttempts)
-                        .arg(s.id.group)
-                        .arg(s.id.machine);
+        html += page.before.isValid()
+                    ? QStringLiteral("<p>%1 öncesinden %2 deneme gösteriliyor.</p>\n")
+                          .arg(htmlEscape(shownTime(page.before)))
+                          .arg(attempts.size())
+                    : QStringLiteral("<p>Son %1 deneme gösteriliyor.</p>\n").arg(attempts.size());
         html += QStringLiteral(
             "<table><thead><tr><th>Zaman</th><th>İşlem</th><th>Başlatan</th><th>Gönderilecek</th>"
             "<th>Onaylanan</th><th>Sonuç</th></tr></thead><tbody>\n");
@@ -186,8 +189,8 @@ QString scale(const status::ScaleStatus& s, const QString& branchName,
                     ? QStringLiteral("<span class=\"mark\">✓ Başarılı</span>")
                     : QStringLiteral("<span class=\"mark\">✗ BAŞARISIZ</span>") +
                           (a.error.isEmpty() ? QString()
-                                             : QStringLiteral("<br><span class=\"error\">%1</span>")
-                                                   .arg(htmlEscape(a.error)));
+                                             : QStringLiteral("<br><span class=\"error\">") +
+                                                   htmlEscape(a.error) + QStringLiteral("</span>"));
             html += QStringLiteral("<tr class=\"%1\">").arg(a.ok ? "ok" : "failed") +
                     cell(QStringLiteral("Zaman"), htmlEscape(shownTime(a.at))) +
                     cell(QStringLiteral("İşlem"), htmlEscape(a.operation)) +
@@ -198,16 +201,25 @@ QString scale(const status::ScaleStatus& s, const QString& branchName,
         }
         html += QStringLiteral("</tbody></table>\n");
     }
-    html += QStringLiteral(
-                "<p>Güncelleme: %1 · <a href=\"/api/scales/%2/%3/history\">JSON</a></p>\n"
-                "</body></html>\n")
-                .arg(htmlEscape(shownTime(now)))
-                .arg(s.id.group)
-                .arg(s.id.machine);
+    const QString limit = page.limit == StatusPages::HistoryPage::kDefaultLimit
+                              ? QString()
+                              : QStringLiteral("&amp;limit=%1").arg(page.limit);
+    html += QStringLiteral("<p>");
+    if (older.isValid())
+        html += QStringLiteral("<a href=\"%1?before=%2%3\">Daha eski denemeler →</a> · ")
+                    .arg(path, beforeValue(older), limit);
+    if (page.before.isValid()) html += QStringLiteral("<a href=\"%1\">En yeniler</a> · ").arg(path);
+    html += QStringLiteral("Güncelleme: %1 · <a href=\"%2\">JSON</a></p>\n</body></html>\n")
+                .arg(htmlEscape(shownTime(now)), json);
     return html;
 }
 
-QByteArray historyJson(const status::ScaleStatus& s, const QVector<status::Attempt>& attempts) {
+QString beforeValue(const QDateTime& t) {
+    return t.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QByteArray historyJson(const status::ScaleStatus& s, const QVector<status::Attempt>& attempts,
+                       const QDateTime& older) {
     QJsonArray list;
     for (const status::Attempt& a : attempts) {
         QJsonObject o;
@@ -224,6 +236,8 @@ QByteArray historyJson(const status::ScaleStatus& s, const QVector<status::Attem
     QJsonObject root;
     root.insert(QStringLiteral("scale"), status::toJson(s));
     root.insert(QStringLiteral("attempts"), list);
+    root.insert(QStringLiteral("next_before"),
+                older.isValid() ? QJsonValue(beforeValue(older)) : QJsonValue(QJsonValue::Null));
     return QJsonDocument(root).toJson(QJsonDocument::Compact) + '\n';
 }
 

@@ -7,6 +7,7 @@
 
 #include "status/ScaleHistory.h"
 #include "status/ScaleStatus.h"
+#include "web/StatusPages.h"
 
 // The pages of the status server as HTML, in Turkish, readable on a phone without a script.
 namespace webpages {
@@ -17,13 +18,19 @@ namespace webpages {
 QString dashboard(const QVector<status::ScaleStatus>& scales, const QMap<int, QString>& branchNames,
                   const QDateTime& now);
 
-// One scale's state and its attempts, newest first. `shownLimit`: how many attempts the page
-// lists at most; when the history holds more, the page says how many it leaves out.
+// One scale's state and one page of its attempts, newest first. `older`: the time before which
+// older attempts wait (invalid when there are none); the page then links to them.
 QString scale(const status::ScaleStatus& s, const QString& branchName,
-              const QVector<status::Attempt>& attempts, int totalAttempts, const QDateTime& now);
+              const QVector<status::Attempt>& attempts, const StatusPages::HistoryPage& page,
+              const QDateTime& older, const QDateTime& now);
 
-// The JSON of one scale's history: {"scale": {...as in /api/status...}, "attempts": [...]}.
-QByteArray historyJson(const status::ScaleStatus& s, const QVector<status::Attempt>& attempts);
+// The JSON of one page of a scale's history: {"scale": {...as in /api/status...}, "attempts":
+// [...], "next_before": TIME or null}; "next_before" is the value of ?before= for older ones.
+QByteArray historyJson(const status::ScaleStatus& s, const QVector<status::Attempt>& attempts,
+                       const QDateTime& older);
+
+// The value of ?before= for attempts older than `t`: UTC with milliseconds.
+QString beforeValue(const QDateTime& t);
 
 // The text of a machine type (MAKTIPI), as the scale tree shows it.
 QString typeText(int type);

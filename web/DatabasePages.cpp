@@ -57,8 +57,8 @@ DatabasePages::Snapshot* DatabasePages::current(Page* failure) {
     return &snapshot_;
 }
 
-bool DatabasePages::readHistory(const status::ScaleStatus& s, QVector<status::Attempt>* out,
-                                Page* failure) {
+bool DatabasePages::readHistory(const status::ScaleStatus& s, const HistoryPage& page,
+                                QVector<status::Attempt>* out, QDateTime* older, Page* failure) {
     QSqlDatabase d;
     QString error;
     if (!db_->connection(&d, &error)) {
@@ -66,10 +66,19 @@ bool DatabasePages::readHistory(const status::ScaleStatus& s, QVector<status::At
         return false;
     }
     d.transaction();
-    const bool ok = status::readHistory(d, s.id, 0, out, &error);
+    // One more than the page shows tells whether there are older ones.
+    const bool ok = status::readHistory(d, s.id, page.limit + 1, out, &error, page.before);
     d.commit();
-    if (!ok) *failure = unavailable(error);
-    return ok;
+    if (!ok) {
+        *failure = unavailable(error);
+        return false;
+    }
+    *older = QDateTime();
+    if (out->size() > page.limit) {
+        out->resize(page.limit);
+        *older = out->last().at;
+    }
+    return true;
 }
 
 const status::ScaleStatus* DatabasePages::find(const Snapshot& snap, int group, int machine) const {
@@ -112,27 +121,28 @@ StatusPages::Page DatabasePages::statusJson() {
     return p;
 }
 
-StatusPages::Page DatabasePages::scale(int group, int machine) {
+StatusPages::Page DatabasePages::scale(int group, int machine, const HistoryPage& page) {
     Page p;
     Snapshot* snap = nullptr;
     status::ScaleStatus s;
     if (!lookUp(group, machine, &snap, &s, &p)) return p;
     const QString branchName = snap->branchNames.value(s.id.branch);
     QVector<status::Attempt> attempts;
-    if (!readHistory(s, &attempts, &p)) return p;
-    const int total = attempts.size();
-    if (attempts.size() > kShownAttempts) attempts.resize(kShownAttempts);
-    p.body = webpages::scale(s, branchName, attempts, total, QDateTime::currentDateTime()).toUtf8();
+    QDateTime older;
+    if (!readHistory(s, page, &attempts, &older, &p)) return p;
+    p.body = webpages::scale(s, branchName, attempts, page, older, QDateTime::currentDateTime())
+                 .toUtf8();
     return p;
 }
 
-StatusPages::Page DatabasePages::historyJson(int group, int machine) {
+StatusPages::Page DatabasePages::historyJson(int group, int machine, const HistoryPage& page) {
     Page p;
     Snapshot* snap = nullptr;
     status::ScaleStatus s;
     if (!lookUp(group, machine, &snap, &s, &p)) return p;
     QVector<status::Attempt> attempts;
-    if (!readHistory(s, &attempts, &p)) return p;
-    p.body = webpages::historyJson(s, attempts);
+    QDateTime older;
+    if (!readHistory(s, page, &attempts, &older, &p)) return p;
+    p.body = webpages::historyJson(s, attempts, older);
     return p;
 }

@@ -15,19 +15,18 @@
 // The pages over the suite's database. Every scale's state is read in one short read-only
 // transaction and kept for `cacheSeconds` ([Web] CacheSeconds=): the dashboards of a head office
 // and its monitoring, asking at once, then share one read instead of each scanning the tables
-// while a sending runs. A scale's history is read for each request. A database that cannot be
-// reached gives Unavailable and drops what was kept, so that the next request tries again.
+// while a sending runs. A scale's history is read for each request, one page of it (the newest
+// 200 by default) along the history's index. A database that cannot be reached gives
+// Unavailable and drops what was kept, so that the next request tries again.
 class DatabasePages : public StatusPages {
 public:
     static constexpr int kDefaultCacheSeconds = 5;
-    static constexpr int kShownAttempts = 200;  // on a scale's page; the JSON has them all
-
     explicit DatabasePages(WebDatabase* db, int cacheSeconds = kDefaultCacheSeconds);
 
     Page dashboard() override;
-    Page scale(int group, int machine) override;
+    Page scale(int group, int machine, const HistoryPage& page) override;
     Page statusJson() override;
-    Page historyJson(int group, int machine) override;
+    Page historyJson(int group, int machine, const HistoryPage& page) override;
 
 private:
     struct Snapshot {
@@ -39,7 +38,10 @@ private:
     };
     // The kept snapshot while it is fresh, else a new one; null and *failure on failure.
     Snapshot* current(Page* failure);
-    bool readHistory(const status::ScaleStatus& s, QVector<status::Attempt>* out, Page* failure);
+    // One page of the history; *older: the time to ask older attempts before (invalid when
+    // there are none).
+    bool readHistory(const status::ScaleStatus& s, const HistoryPage& page,
+                     QVector<status::Attempt>* out, QDateTime* older, Page* failure);
     const status::ScaleStatus* find(const Snapshot& snap, int group, int machine) const;
     // The kept read and a copy of its scale; false with the page to answer (503, 404) when
     // there is none.

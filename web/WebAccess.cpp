@@ -3,11 +3,13 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include "data/AppSettings.h"
 
@@ -35,7 +37,38 @@ WebAccess::WebAccess(QString user, QString passwordHash)
     : user_(std::move(user)), passwordHash_(std::move(passwordHash)) {}
 
 bool WebAccess::fromIni(WebAccess* out, QString* error) {
-    const QString file = app::iniFileName();
+    return fromIniFile(app::iniFileName(), out, error);
+}
+
+namespace {
+
+// The keys of every [Web] section of `ini`, in any letter case, by their name in upper case.
+QMap<QString, QString> webSection(QSettings& ini) {
+    QMap<QString, QString> values;
+    for (const QString& group : ini.childGroups()) {
+        if (group.compare(QLatin1String("Web"), Qt::CaseInsensitive) != 0) continue;
+        ini.beginGroup(group);
+        for (const QString& key : ini.childKeys()) {
+            const QVariant v = ini.value(key);
+            // A value the file reads as a list (an unquoted ',') is kept as its joined text.
+            values.insert(key.toUpper(), v.typeId() == QMetaType::QStringList
+                                             ? v.toStringList().join(QLatin1Char(','))
+                                             : v.toString());
+        }
+        ini.endGroup();
+    }
+    return values;
+}
+
+}  // namespace
+
+QString WebAccess::webValue(const QString& iniFile, const QString& key, const QString& fallback) {
+    if (!QFileInfo::exists(iniFile)) return fallback;
+    QSettings ini(iniFile, QSettings::IniFormat);
+    return webSection(ini).value(key.toUpper(), fallback);
+}
+
+bool WebAccess::fromIniFile(const QString& file, WebAccess* out, QString* error) {
     *out = WebAccess();
     if (!QFileInfo::exists(file)) return true;
     QSettings ini(file, QSettings::IniFormat);
@@ -43,7 +76,8 @@ bool WebAccess::fromIni(WebAccess* out, QString* error) {
         if (error) *error = QStringLiteral("%1 adlı ayar dosyası okunamadı.").arg(file);
         return false;
     }
-    const QString hash = ini.value(QStringLiteral("Web/PasswordHash")).toString().trimmed();
+    const QMap<QString, QString> web = webSection(ini);
+    const QString hash = web.value(QStringLiteral("PASSWORDHASH")).trimmed();
     if (!hash.isEmpty() && hash.split(QLatin1Char('$')).size() != 4) {
         if (error)
             *error = QStringLiteral(
@@ -52,12 +86,37 @@ bool WebAccess::fromIni(WebAccess* out, QString* error) {
                          .arg(file);
         return false;
     }
-    *out = WebAccess(ini.value(QStringLiteral("Web/User")).toString().trimmed(), hash);
+    *out = WebAccess(web.value(QStringLiteral("USER")).trimmed(), hash);
+    return true;
+}
+
+bool WebAccess::validUser(const QString& user, QString* why) {
+    auto refuse = [&](const QString& text) {
+        if (why) *why = text;
+        return false;
+    };
+    if (user.isEmpty()) return refuse(QStringLiteral("Kullanıcı adı boş olamaz."));
+    if (user.size() > kMaxUserLength)
+        return refuse(
+            QStringLiteral("Kullanıcı adı en çok %1 karakter olabilir.").arg(kMaxUserLength));
+    for (const QChar c : user) {
+        if (c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('_') ||
+            c == QLatin1Char('-') || c == QLatin1Char('@'))
+            continue;
+        const QString shown =
+            c.isPrint() && !c.isSpace()
+                ? QStringLiteral("'") + c + QStringLiteral("'")
+                : QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        return refuse(QStringLiteral("Kullanıcı adında %1 olamaz: yalnızca harf, rakam ve "
+                                     "\". _ - @\" kullanılabilir.")
+                          .arg(shown));
+    }
     return true;
 }
 
 bool WebAccess::writeToIni(const QString& iniFile, const QString& user, const QString& passwordHash,
                            QString* error) {
+    if (!validUser(user, error)) return false;
     QStringList lines;
     QFile in(iniFile);
     if (in.exists()) {
@@ -98,12 +157,40 @@ bool WebAccess::writeToIni(const QString& iniFile, const QString& user, const QS
         for (int i = 0; i < values.size(); ++i) kept.insert(header + 1 + i, values[i]);
     }
 
+    const QByteArray content = (kept.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+
+    // What the server will read from this content, through the same reading, before the old
+    // file is replaced.
+    {
+        QTemporaryDir scratch;
+        const QString probe = scratch.filePath(QStringLiteral("Tarvik.ini"));
+        QFile f(probe);
+        if (!scratch.isValid() || !f.open(QIODevice::WriteOnly) ||
+            f.write(content) != content.size()) {
+            if (error) *error = QStringLiteral("Geçici dosya yazılamadı; hiçbir şey yazılmadı.");
+            return false;
+        }
+        f.close();
+        WebAccess readBack;
+        QString why;
+        if (!fromIniFile(probe, &readBack, &why) || readBack.user() != user ||
+            readBack.passwordHash() != passwordHash) {
+            if (error)
+                *error =
+                    QStringLiteral(
+                        "%1 içindeki satırlar yüzünden sunucu bu kullanıcıyı ve parolayı "
+                        "okuyamazdı (%2); hiçbir şey yazılmadı.")
+                        .arg(iniFile, why.isEmpty() ? QStringLiteral("[Web] başka okunuyor") : why);
+            return false;
+        }
+    }
+
     QSaveFile out(iniFile);
     if (!out.open(QIODevice::WriteOnly)) {
         if (error) *error = QStringLiteral("%1 yazılamadı: %2").arg(iniFile, out.errorString());
         return false;
     }
-    out.write((kept.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    out.write(content);
     if (!out.commit()) {
         if (error) *error = QStringLiteral("%1 yazılamadı: %2").arg(iniFile, out.errorString());
         return false;
@@ -133,23 +220,36 @@ bool WebAccess::verifyPassword(const QString& password, const QString& passwordH
     return sameBytes(derive(password, salt, iterations), key);
 }
 
-bool WebAccess::allows(const QByteArray& authorization) {
-    if (!hasPassword()) return true;
-    const QByteArray prefix("Basic ");
-    if (!authorization.startsWith(prefix) || authorization.size() > 1024) return false;
-    const QByteArray digest = QCryptographicHash::hash(authorization, QCryptographicHash::Sha256);
-    if (verified_.contains(digest)) return true;
-    const auto decoded = QByteArray::fromBase64Encoding(authorization.mid(prefix.size()).trimmed(),
+bool WebAccess::parseBasic(const QByteArray& authorization, QString* user, QString* password) {
+    if (authorization.size() > 1024) return false;
+    const QByteArray value = authorization.trimmed();
+    const int space = value.indexOf(' ');
+    if (space < 0 || value.left(space).compare("Basic", Qt::CaseInsensitive) != 0) return false;
+    const auto decoded = QByteArray::fromBase64Encoding(value.mid(space + 1).trimmed(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return false;
     const QByteArray pair = decoded.decoded;
     const int colon = pair.indexOf(':');
     if (colon < 0) return false;
-    const QString user = QString::fromUtf8(pair.left(colon));
-    const QString password = QString::fromUtf8(pair.mid(colon + 1));
+    *user = QString::fromUtf8(pair.left(colon));
+    *password = QString::fromUtf8(pair.mid(colon + 1));
+    return true;
+}
+
+bool WebAccess::checks(const QString& user, const QString& password) const {
     // The password is checked even for a wrong user: the answer takes as long either way.
     const bool passwordOk = verifyPassword(password, passwordHash_);
-    if (!passwordOk || user != user_) return false;
+    return passwordOk && user == user_;
+}
+
+bool WebAccess::allows(const QByteArray& authorization) {
+    if (!hasPassword()) return true;
+    QString user;
+    QString password;
+    if (!parseBasic(authorization, &user, &password)) return false;
+    const QByteArray digest = QCryptographicHash::hash(authorization, QCryptographicHash::Sha256);
+    if (verified_.contains(digest)) return true;
+    if (!checks(user, password)) return false;
     if (verified_.size() >= 64) verified_.clear();  // a handful of people read the pages
     verified_.insert(digest);
     return true;

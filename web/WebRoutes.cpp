@@ -1,5 +1,6 @@
 #include "web/WebRoutes.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -24,13 +25,56 @@ bool parseCode(const QByteArray& text, int* out) {
     return true;
 }
 
-WebResponse badRequest() {
-    return WebRoutes::errorPage(400, QStringLiteral("Geçersiz istek"),
-                                QStringLiteral("Bu adres okunamadı."));
-}
 WebResponse notFound() {
     return WebRoutes::errorPage(404, QStringLiteral("Bulunamadı"),
                                 QStringLiteral("Bu adreste bir sayfa yok."));
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A query value with its percent escapes undone; false for a broken escape.
+bool decodeQueryValue(const QByteArray& in, QByteArray* out) {
+    out->clear();
+    for (int i = 0; i < in.size(); ++i) {
+        if (in[i] != '%') {
+            out->append(in[i]);
+            continue;
+        }
+        if (i + 2 >= in.size() || hexValue(in[i + 1]) < 0 || hexValue(in[i + 2]) < 0) return false;
+        out->append(char(hexValue(in[i + 1]) * 16 + hexValue(in[i + 2])));
+        i += 2;
+    }
+    return true;
+}
+
+// "limit" and "before" of a scale's page; other names are left alone.
+bool parseHistoryPage(const QByteArray& query, StatusPages::HistoryPage* page) {
+    for (const QByteArray& pair : query.split('&')) {
+        if (pair.isEmpty()) continue;
+        const int eq = pair.indexOf('=');
+        const QByteArray name = eq < 0 ? pair : pair.left(eq);
+        QByteArray value;
+        if (!decodeQueryValue(eq < 0 ? QByteArray() : pair.mid(eq + 1), &value)) return false;
+        if (name == "limit") {
+            if (value.isEmpty() || value.size() > 4) return false;
+            for (char c : value)
+                if (c < '0' || c > '9') return false;
+            const int n = value.toInt();
+            if (n < 1 || n > StatusPages::HistoryPage::kMaxLimit) return false;
+            page->limit = n;
+        } else if (name == "before") {
+            const QDateTime t =
+                QDateTime::fromString(QString::fromLatin1(value), Qt::ISODateWithMs);
+            if (!t.isValid() || t.timeSpec() == Qt::LocalTime) return false;  // a zone is needed
+            page->before = t.toUTC();
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -51,16 +95,39 @@ WebResponse WebRoutes::errorPage(int status, const QString& title, const QString
     return r;
 }
 
+WebResponse WebRoutes::unauthorized() {
+    WebResponse r = errorPage(401, QStringLiteral("Giriş gerekli"),
+                              QStringLiteral("Terazi durumunu görmek için kullanıcı adı ve "
+                                             "parola gerekir."));
+    r.headers.append(qMakePair(QByteArray("WWW-Authenticate"),
+                               QByteArray("Basic realm=\"Tarvik\", charset=\"UTF-8\"")));
+    return r;
+}
+
+WebResponse WebRoutes::tooManyAttempts() {
+    WebResponse r = errorPage(429, QStringLiteral("Çok fazla deneme"),
+                              QStringLiteral("Bu adresten son bir dakikada çok sayıda yanlış "
+                                             "parola geldi; bir dakika sonra yeniden deneyin."));
+    r.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("60")));
+    return r;
+}
+
+WebResponse WebRoutes::badRequest() {
+    return errorPage(400, QStringLiteral("Geçersiz istek"), QStringLiteral("Bu adres okunamadı."));
+}
+
+WebResponse WebRoutes::headTooLarge() {
+    return errorPage(431, QStringLiteral("İstek başlığı çok büyük"),
+                     QStringLiteral("İstek satırı ve başlıkları birlikte en çok 8 KB olabilir."));
+}
+
 WebResponse WebRoutes::handle(const QByteArray& method, const QByteArray& target,
                               const QByteArray& authorization) {
-    if (!access_.allows(authorization)) {
-        WebResponse r = errorPage(401, QStringLiteral("Giriş gerekli"),
-                                  QStringLiteral("Terazi durumunu görmek için kullanıcı adı ve "
-                                                 "parola gerekir."));
-        r.headers.append(qMakePair(QByteArray("WWW-Authenticate"),
-                                   QByteArray("Basic realm=\"Tarvik\", charset=\"UTF-8\"")));
-        return r;
-    }
+    if (!access_.allows(authorization)) return unauthorized();
+    return handleAuthorized(method, target);
+}
+
+WebResponse WebRoutes::handleAuthorized(const QByteArray& method, const QByteArray& target) {
     if (method != "GET" && method != "HEAD") {
         WebResponse r = errorPage(405, QStringLiteral("İzin verilmeyen işlem"),
                                   QStringLiteral("Bu sunucu yalnızca okur."));
@@ -72,10 +139,10 @@ WebResponse WebRoutes::handle(const QByteArray& method, const QByteArray& target
     const QByteArray path = query < 0 ? target : target.left(query);
     for (char c : path)
         if (!allowedPathChar(c)) return badRequest();
-    return route(path);
+    return route(path, query < 0 ? QByteArray() : target.mid(query + 1));
 }
 
-WebResponse WebRoutes::route(const QByteArray& path) {
+WebResponse WebRoutes::route(const QByteArray& path, const QByteArray& query) {
     if (path == "/") return fromPage(pages_->dashboard(), "text/html; charset=utf-8");
 
     QList<QByteArray> parts = path.mid(1).split('/');
@@ -88,13 +155,18 @@ WebResponse WebRoutes::route(const QByteArray& path) {
 
     int group = 0;
     int machine = 0;
+    StatusPages::HistoryPage page;
     if (parts.size() == 3 && parts[0] == "scales") {
-        if (!parseCode(parts[1], &group) || !parseCode(parts[2], &machine)) return badRequest();
-        return fromPage(pages_->scale(group, machine), "text/html; charset=utf-8");
+        if (!parseCode(parts[1], &group) || !parseCode(parts[2], &machine) ||
+            !parseHistoryPage(query, &page))
+            return badRequest();
+        return fromPage(pages_->scale(group, machine, page), "text/html; charset=utf-8");
     }
     if (parts.size() == 5 && parts[0] == "api" && parts[1] == "scales" && parts[4] == "history") {
-        if (!parseCode(parts[2], &group) || !parseCode(parts[3], &machine)) return badRequest();
-        return fromPage(pages_->historyJson(group, machine), "application/json");
+        if (!parseCode(parts[2], &group) || !parseCode(parts[3], &machine) ||
+            !parseHistoryPage(query, &page))
+            return badRequest();
+        return fromPage(pages_->historyJson(group, machine, page), "application/json");
     }
     return notFound();
 }
@@ -107,7 +179,7 @@ WebResponse WebRoutes::fromPage(const StatusPages::Page& page, const QByteArray&
         case StatusPages::Outcome::Unavailable: {
             WebResponse r =
                 errorPage(503, QStringLiteral("Veritabanına ulaşılamıyor"),
-                          QStringLiteral("Terazi durumu şu an okunamıyor: %1").arg(page.error));
+                          QStringLiteral("Terazi durumu şu an okunamıyor: ") + page.error);
             r.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("60")));
             return r;
         }

@@ -5,13 +5,13 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QTcpServer>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "data/AppSettings.h"
+#include "web/AccessGate.h"
 #include "web/DatabasePages.h"
 #include "web/ListenAddress.h"
 #include "web/StatusServer.h"
@@ -24,21 +24,25 @@ namespace {
 constexpr int kUsageError = 64;
 
 const char* const kUsage =
-    "Kullanım: tarvik-web [--listen ADRES:PORT]\n"
+    "Kullanım: tarvik-web [--listen ADRES:PORT] [--idle-timeout SN] [--header-timeout SN]\n"
     "          tarvik-web --set-password [--user AD]\n"
     "\n"
     "Terazilerin durumunu salt okunur web sayfaları ve JSON olarak sunar:\n"
     "  /                                  her şube ve terazileri (60 sn'de bir yenilenir)\n"
-    "  /scales/GRUP/MAKİNE                bir terazi ve geçmişi\n"
+    "  /scales/GRUP/MAKİNE                bir terazi ve son 200 denemesi\n"
     "  /api/status                        TarvikScale status --json ile aynı JSON\n"
-    "  /api/scales/GRUP/MAKİNE/history    bir terazinin denemeleri (JSON)\n"
+    "  /api/scales/GRUP/MAKİNE/history    bir terazinin son 200 denemesi (JSON)\n"
+    "  ?limit=N (en çok 1000) ve ?before=ZAMAN (JSON'daki next_before) daha eskileri verir.\n"
     "\n"
     "  --listen ADRES:PORT  dinlenecek adres (varsayılan 127.0.0.1:8470). Yerel makine dışındaki\n"
     "                       bir adres ancak parola tanımlıyken kabul edilir.\n"
+    "  --idle-timeout SN    hiçbir şey gelmeyen bağlantının kapanacağı süre (varsayılan 30)\n"
+    "  --header-timeout SN  isteğin ilk satırından başlığının sonuna kadar süre (varsayılan 10)\n"
     "  --set-password       [Web] User= ve parolanın tuzlu özetini Tarvik.ini'ye yazar; parola\n"
-    "                       terminalden, ekrana yansıtılmadan iki kez sorulur.\n"
+    "                       terminalden, ekrana yansıtılmadan iki kez sorulur. Çalışan sunucu\n"
+    "                       Tarvik.ini değişince yeni parolayı bir saniye içinde okur.\n"
     "  --user AD            --set-password ile: kullanıcı adı (varsayılan: kayıtlı ad, o da yoksa\n"
-    "                       \"merkez\").\n"
+    "                       \"merkez\"); harf, rakam ve \". _ - @\", en çok 64 karakter.\n"
     "\n"
     "Ortam: TARVIK_HOME  Olvado.GDB ve Tarvik.ini'nin klasörü ([Database] Server= ile bir\n"
     "       veritabanı sunucusu).\n"
@@ -80,8 +84,8 @@ int setPassword(const QString& userArg) {
     QString user = userArg;
     if (user.isEmpty()) user = current.user();
     if (user.isEmpty()) user = QStringLiteral("merkez");
-    if (user.contains(QLatin1Char(':')) || user.contains(QLatin1Char('\n')))
-        return fail(QStringLiteral("Kullanıcı adında ':' olamaz."));
+    if (!WebAccess::validUser(user, &error))
+        return fail(error + QStringLiteral(" Hiçbir şey yazılmadı."));
 
     std::string first;
     std::string second;
@@ -101,6 +105,15 @@ int setPassword(const QString& userArg) {
     return 0;
 }
 
+// A whole number of seconds from 1 to 3600 given to an option.
+bool parseSeconds(const QString& text, int* out) {
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < 1 || v > 3600) return false;
+    *out = v;
+    return true;
+}
+
 // SIGTERM and SIGINT end the event loop through a socket pair (a handler may only write).
 int signalPipe[2] = {-1, -1};
 void onSignal(int) {
@@ -116,6 +129,7 @@ int main(int argc, char** argv) {
     QString listenText = QString::fromLatin1(ListenAddress::kDefault);
     bool setPass = false;
     QString user;
+    ServerLimits limits;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
@@ -125,12 +139,20 @@ int main(int argc, char** argv) {
             listenText = args[++i];
         } else if (a.startsWith(QLatin1String("--listen="))) {
             listenText = a.mid(9);
+        } else if ((a == QLatin1String("--idle-timeout") ||
+                    a == QLatin1String("--header-timeout")) &&
+                   i + 1 < args.size()) {
+            int* target = a == QLatin1String("--idle-timeout") ? &limits.idleTimeoutSeconds
+                                                               : &limits.headerTimeoutSeconds;
+            if (!parseSeconds(args[++i], target))
+                return usageError(a +
+                                  QStringLiteral(" 1 ile 3600 arasında bir saniye sayısı ister."));
         } else if (a == QLatin1String("--set-password")) {
             setPass = true;
         } else if (a == QLatin1String("--user") && i + 1 < args.size()) {
             user = args[++i];
         } else {
-            return usageError(QStringLiteral("Bilinmeyen argüman: %1").arg(a));
+            return usageError(QStringLiteral("Bilinmeyen argüman: ") + a);
         }
     }
     if (setPass) return setPassword(user);
@@ -142,39 +164,39 @@ int main(int argc, char** argv) {
     WebAccess access;
     if (!WebAccess::fromIni(&access, &error)) return fail(error);
     if (!address.isLoopback() && !access.hasPassword())
-        return fail(QStringLiteral(
-                        "%1 yerel makine dışından erişilebilen bir adres; parola tanımlı olmadan "
+        return fail(address.toString() +
+                    QStringLiteral(
+                        " yerel makine dışından erişilebilen bir adres; parola tanımlı olmadan "
                         "bu adreste dinlenmez. Önce \"tarvik-web --set-password\" ile bir parola "
                         "tanımlayın (ya da 127.0.0.1 üzerinde dinleyip önüne TLS yapan bir ters "
-                        "vekil koyun).")
-                        .arg(address.toString()));
+                        "vekil koyun)."));
     if (access.hasPassword() && access.user().isEmpty())
-        return fail(QStringLiteral("%1: [Web] User= boş.").arg(app::iniFileName()));
+        return fail(app::iniFileName() + QStringLiteral(": [Web] User= boş."));
 
     app::DbSettings settings;
     if (!app::readDbSettings(&settings, &error)) return fail(error);
     // How long one read of every scale's state serves the requests that follow it.
     bool cacheOk = false;
-    const int cacheSeconds = app::iniValue(QStringLiteral("Web/CacheSeconds"),
-                                           QString::number(DatabasePages::kDefaultCacheSeconds))
-                                 .trimmed()
-                                 .toInt(&cacheOk);
+    const int cacheSeconds =
+        WebAccess::webValue(app::iniFileName(), QStringLiteral("CacheSeconds"),
+                            QString::number(DatabasePages::kDefaultCacheSeconds))
+            .trimmed()
+            .toInt(&cacheOk);
     if (!cacheOk || cacheSeconds < 0 || cacheSeconds > 3600)
-        return fail(QStringLiteral("%1: [Web] CacheSeconds= 0 ile 3600 arasında bir tam sayı "
-                                   "olmalı.")
-                        .arg(app::iniFileName()));
+        return fail(app::iniFileName() +
+                    QStringLiteral(": [Web] CacheSeconds= 0 ile 3600 arasında bir tam sayı "
+                                   "olmalı."));
     WebDatabase db(app::GDBFileName(), settings);
     DatabasePages pages(&db, cacheSeconds);
     WebRoutes routes(&pages, access);
-    StatusServer server(&routes);
+    AccessGate gate(app::iniFileName(), access);
+    StatusServer server(&routes, &gate, limits);
 
     // The listening socket is made here, so that a port in use is told, not ignored.
-    auto* tcp = new QTcpServer(&server);
-    if (!tcp->listen(address.host, address.port))
-        return fail(QStringLiteral("%1 adresinde dinlenemiyor: %2")
-                        .arg(address.toString(), tcp->errorString()));
-    server.bind(tcp);
-    address.port = tcp->serverPort();
+    const QString wanted = address.toString();
+    const int listener = StatusServer::listenOn(&address, &error);
+    if (listener < 0) return fail(wanted + QStringLiteral(" adresinde dinlenemiyor: ") + error);
+    if (!server.start(listener, &error)) return fail(error);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return fail(QStringLiteral("Sinyal kanalı açılamadı."));

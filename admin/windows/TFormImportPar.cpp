@@ -37,9 +37,9 @@
 #include "data/TKoraDM.h"
 #include "data/ValueLists.h"
 #include "import/windows/TFormImport.h"
+#include "ui/Messages.h"
 #include "ui/windows/DesktopOpen.h"
 #include "ui/windows/FileDialogs.h"
-#include "ui/Messages.h"
 #include "ui/windows/TypedText.h"
 
 namespace {
@@ -432,9 +432,9 @@ void TFormImportPar::FormOpen() {
         CmbPluFont->clear();
         DataSet& fonts = dm_.IBFont;
         for (fonts.first(); !fonts.eof(); fonts.next())
-            CmbPluFont->addItem(
-                QStringLiteral("%1  %2").arg(fonts.asString("FONTTIPI")).arg(fonts.asInt("KODU")),
-                fonts.asInt("KODU"));
+            CmbPluFont->addItem(QStringLiteral("%1  %2").arg(fonts.asString("FONTTIPI"),
+                                                             QString::number(fonts.asInt("KODU"))),
+                                fonts.asInt("KODU"));
         {
             const QSignalBlocker quiet(ImportDosya);  // the file is loaded once, below
             binder_.load(dm_.IBTblParam);

@@ -20,8 +20,8 @@
 
 #include "data/DbError.h"
 #include "data/TKoraDM.h"
-#include "ui/windows/DesktopOpen.h"
 #include "ui/Messages.h"
+#include "ui/windows/DesktopOpen.h"
 
 namespace {
 
@@ -127,7 +127,8 @@ QGroupBox* TFormTusEditor::buildEditBox() {
     EdtPluIsmi->addItem(QString(), 0);
     for (const auto& p : plus_) {
         EdtPLUKod->addItem(QStringLiteral("%1  %2").arg(p.first).arg(p.second), p.first);
-        EdtPluIsmi->addItem(QStringLiteral("%1  %2").arg(p.second).arg(p.first), p.first);
+        EdtPluIsmi->addItem(QStringLiteral("%1  %2").arg(p.second, QString::number(p.first)),
+                            p.first);
     }
     for (QComboBox* box : {EdtPLUKod, EdtPluIsmi}) {
         box->view()->setMinimumWidth(250);

@@ -251,3 +251,30 @@ TEST_F(StatusCore, PendingCountsChangedPlusPerBranchAndDepartment) {
     EXPECT_EQ(list[1].pending, 2);  // branch 1, department 2
     EXPECT_EQ(list[3].pending, 5);
 }
+
+TEST(StatusTable, ControlCharactersAreShownAndNoRowIsLost) {
+    QVector<status::ScaleStatus> list(3);
+    for (int i = 0; i < 3; ++i) {
+        list[i].id.group = 1;
+        list[i].id.machine = i + 1;
+    }
+    list[0].description = QString("Kasap\x1b[2J\x1b[Hsilindi");
+    list[1].description = QString("Manav") + QChar(0) + QString("gizli");
+    list[1].address = "10.0.0.2\r";
+    list[1].lastResult = status::LastResult::Failed;
+    list[1].lastError = "satır 1\nsatır 2 \\x1b" + QString(QChar(0x202e)) + "ters";
+    list[2].description = "Şarküteri";
+    const QString table = status::toTable(list);
+    const QStringList lines = table.split('\n');
+    ASSERT_EQ(lines.size(), 5) << table.toStdString();  // head, three rows, the end
+    EXPECT_TRUE(lines[1].contains("Kasap\\x1b[2J\\x1b[Hsilindi")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains("Manav\\x00gizli")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].contains("10.0.0.2\\x0d"));
+    EXPECT_TRUE(lines[2].contains("satır 1\\x0asatır 2 \\\\x1b\\u{202e}ters"))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].contains("Şarküteri"));
+    for (const QChar c : table)
+        EXPECT_TRUE(c == '\n' || (c.unicode() >= 0x20 && c.unicode() != 0x7f &&
+                                  c.category() != QChar::Other_Format))
+            << int(c.unicode());
+}

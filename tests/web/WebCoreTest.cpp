@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "web/DashboardPage.h"
 #include "web/HtmlText.h"
 #include "web/ListenAddress.h"
 #include "web/WebAccess.h"
@@ -93,6 +94,91 @@ TEST(WebAccessTest, BasicAuthorizationAcceptedOnlyForUserAndPassword) {
     EXPECT_FALSE(access.allows("Bearer " + QByteArray("merkez:Parola:ş1").toBase64()));
 }
 
+TEST(WebAccessTest, TheSchemeNameIsReadInAnyLetterCase) {
+    QString user;
+    QString password;
+    for (const QByteArray& scheme :
+         {QByteArray("Basic"), QByteArray("basic"), QByteArray("BASIC"), QByteArray("bAsIc")}) {
+        ASSERT_TRUE(WebAccess::parseBasic(scheme + "  " + QByteArray("ali:p:1").toBase64(), &user,
+                                          &password))
+            << scheme.constData();
+        EXPECT_EQ(user, QString("ali"));
+        EXPECT_EQ(password, QString("p:1"));
+    }
+    EXPECT_FALSE(
+        WebAccess::parseBasic("Basicx " + QByteArray("ali:p").toBase64(), &user, &password));
+    EXPECT_FALSE(WebAccess::parseBasic(QByteArray("ali:p").toBase64(), &user, &password));
+    WebAccess access("merkez", WebAccess::hashPassword("gizli-1", 1000));
+    EXPECT_TRUE(access.allows("basic " + QByteArray("merkez:gizli-1").toBase64()));
+}
+
+TEST(WebAccessTest, UserNamesAreWhatTheFileAndBasicAuthenticationCanHold) {
+    for (const QString& good : {QString("merkez"), QString("Ayşe.Kaya_2@merkez-1"), QString("a"),
+                                QString(64, 'x'), QString("ÇĞİÖŞÜçğıöşü")})
+        EXPECT_TRUE(WebAccess::validUser(good, nullptr)) << good.toStdString();
+    for (const QString& bad :
+         {QString(), QString(65, 'x'), QString("ali:veli"), QString("ali\"veli"),
+          QString("ali,veli"), QString("ali;veli"), QString("ali veli"), QString("ali=veli"),
+          QString("ali\\veli"), QString("ali#veli"), QString("[Web]"), QString("ali\nUser=x"),
+          QString("ali") + QChar(0) + "veli", QString("ali\x1bveli"), QString("ali\u202eveli")}) {
+        QString why;
+        EXPECT_FALSE(WebAccess::validUser(bad, &why)) << bad.toStdString();
+        EXPECT_TRUE(why.startsWith("Kullanıcı adı")) << why.toStdString();
+    }
+    // writeToIni refuses them as well and leaves the file alone.
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Tarvik.ini");
+    QString why;
+    EXPECT_FALSE(WebAccess::writeToIni(ini, "ali;veli", "pbkdf2-sha256$5$c2FsdA==$a2V5", &why));
+    EXPECT_FALSE(QFile::exists(ini));
+}
+
+TEST(WebAccessTest, TheWebSectionIsFoundInAnyLetterCaseAndWrittenOnlyWhenItReadsBack) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Tarvik.ini");
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Database]\nServer=\n\n[web]\nuser=eski\nCacheSeconds=2\n");
+    f.close();
+    ASSERT_TRUE(WebAccess::writeToIni(ini, "merkez", "pbkdf2-sha256$5$c2FsdA==$a2V5", nullptr));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[Database]\nServer=\n\n[web]\nUser=merkez\n"
+                                      "PasswordHash=pbkdf2-sha256$5$c2FsdA==$a2V5\n"
+                                      "CacheSeconds=2\n"));
+    f.close();
+    WebAccess read;
+    QString error;
+    ASSERT_TRUE(WebAccess::fromIniFile(ini, &read, &error)) << error.toStdString();
+    EXPECT_EQ(read.user(), QString("merkez"));
+    EXPECT_EQ(read.passwordHash(), QString("pbkdf2-sha256$5$c2FsdA==$a2V5"));
+    EXPECT_EQ(WebAccess::webValue(ini, "cacheseconds"), QString("2"));
+    EXPECT_EQ(WebAccess::webValue(ini, "Missing", "x"), QString("x"));
+
+    // A line before the section that the settings reader takes otherwise (an open quote runs
+    // on): what would be read back is not what was asked for, so nothing is written.
+    const QString broken = dir.filePath("broken.ini");
+    QFile b(broken);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    const QByteArray content = "[Web]\nUser=\"eski\nPasswordHash=x\n";
+    b.write(content);
+    b.close();
+    QString why;
+    const bool written =
+        WebAccess::writeToIni(broken, "merkez", "pbkdf2-sha256$5$c2FsdA==$a2V5", &why);
+    WebAccess back;
+    QString readError;
+    const bool readable = WebAccess::fromIniFile(broken, &back, &readError);
+    // Either it was written and reads back exactly, or it was refused and left as it was.
+    if (written) {
+        EXPECT_TRUE(readable);
+        EXPECT_EQ(back.user(), QString("merkez"));
+    } else {
+        EXPECT_FALSE(why.isEmpty());
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(b.readAll(), content);
+    }
+}
+
 TEST(WebAccessTest, WritesWebSectionAndKeepsTheRestOfTheFile) {
     QTemporaryDir dir;
     const QString ini = dir.filePath("Tarvik.ini");
@@ -138,10 +224,18 @@ public:
         return p;
     }
     Page dashboard() override { return answer("dashboard"); }
-    Page scale(int g, int m) override { return answer(QString("scale %1 %2").arg(g).arg(m)); }
+    static QString pageText(const HistoryPage& p) {
+        QString text;
+        if (p.limit != HistoryPage::kDefaultLimit) text += QString(" limit %1").arg(p.limit);
+        if (p.before.isValid()) text += " before " + p.before.toString(Qt::ISODateWithMs);
+        return text;
+    }
+    Page scale(int g, int m, const HistoryPage& p) override {
+        return answer(QString("scale %1 %2").arg(g).arg(m) + pageText(p));
+    }
     Page statusJson() override { return answer("status"); }
-    Page historyJson(int g, int m) override {
-        return answer(QString("history %1 %2").arg(g).arg(m));
+    Page historyJson(int g, int m, const HistoryPage& p) override {
+        return answer(QString("history %1 %2").arg(g).arg(m) + pageText(p));
     }
 };
 
@@ -162,6 +256,20 @@ TEST(WebRoutesTest, StrictPathsGive400Or404AndReachNoPage) {
         {"GET", "/api/scales/03/0012/history", 200, "history 3 12"},
         {"GET", "/scales/3/12", 200, "scale 3 12"},
         {"GET", "/scales/32767/1", 200, "scale 32767 1"},
+        {"GET", "/scales/3/12?limit=1000", 200, "scale 3 12 limit 1000"},
+        {"GET", "/scales/3/12?limit=1", 200, "scale 3 12 limit 1"},
+        {"GET", "/api/scales/3/12/history?before=2026-12-14T10:00:00.250Z&limit=5", 200,
+         "history 3 12 limit 5 before 2026-12-14T10:00:00.250Z"},
+        {"GET", "/api/scales/3/12/history?before=2026-12-14T13%3A00%3A00%2B03%3A00", 200,
+         "history 3 12 before 2026-12-14T10:00:00.000Z"},
+        {"GET", "/scales/3/12?yenile=1", 200, "scale 3 12"},
+        {"GET", "/scales/3/12?limit=1001", 400, ""},
+        {"GET", "/scales/3/12?limit=0", 400, ""},
+        {"GET", "/scales/3/12?limit=-5", 400, ""},
+        {"GET", "/scales/3/12?limit=", 400, ""},
+        {"GET", "/api/scales/3/12/history?before=dun", 400, ""},
+        {"GET", "/api/scales/3/12/history?before=2026-12-14T10:00:00", 400, ""},
+        {"GET", "/api/scales/3/12/history?before=%zz", 400, ""},
         // hostile or malformed
         {"GET", "/api/scales/1;DROP/2/history", 400, ""},
         {"GET", "/api/scales/1%3BDROP%20TABLE/2/history", 400, ""},
@@ -236,6 +344,43 @@ TEST(WebRoutesTest, PasswordAsksEveryRequestForBasicAuthentication) {
     EXPECT_EQ(routes.handle("GET", "/api/status", basic("merkez:dogru-parola")).status, 200);
     EXPECT_EQ(routes.handle("GET", "/../etc", basic("merkez:dogru-parola")).status, 400);
     EXPECT_EQ(pages.calls, QStringList{"status"});
+}
+
+TEST(DashboardPageTest, StoredTextsWithPercentSignsAreShownAsTheyAre) {
+    status::ScaleStatus s;
+    s.id.branch = 4;
+    s.id.department = 2;
+    s.id.group = 7;
+    s.id.machine = 9;
+    s.description = "Reyon %1 %2";
+    s.lastError = "hata %1";
+    s.lastResult = status::LastResult::Failed;
+    status::Attempt a;
+    a.scale = s.id;
+    a.at = QDateTime(QDate(2026, 12, 14), QTime(10, 0), Qt::UTC);
+    a.ok = false;
+    a.error = "bağlantı %2 koptu %1";
+    a.operation = "plu%1";
+    const QString page = webpages::scale(s, "Merkez %1 şubesi %9", {a}, {}, QDateTime(),
+                                         QDateTime::currentDateTime());
+    EXPECT_TRUE(page.contains("Şube 4 – Merkez %1 şubesi %9, departman 3")) << page.toStdString();
+    EXPECT_TRUE(page.contains("Reyon %1 %2"));
+    EXPECT_TRUE(page.contains("bağlantı %2 koptu %1"));
+    EXPECT_TRUE(page.contains("plu%1"));
+    EXPECT_TRUE(page.contains("Son 1 deneme"));
+    EXPECT_FALSE(page.contains("?before="));  // nothing older
+
+    const QString dashboard = webpages::dashboard({s}, {{4, "Merkez %1 şubesi"}}, QDateTime());
+    EXPECT_TRUE(dashboard.contains("Şube 4 – Merkez %1 şubesi")) << dashboard.toStdString();
+
+    // A page with older attempts links to them with the time of its oldest.
+    StatusPages::HistoryPage p;
+    p.limit = 1;
+    const QString first = webpages::scale(s, "x", {a}, p, a.at, QDateTime::currentDateTime());
+    EXPECT_TRUE(first.contains("/scales/7/9?before=2026-12-14T10:00:00.000Z&amp;limit=1"))
+        << first.toStdString();
+    const QByteArray json = webpages::historyJson(s, {a}, a.at);
+    EXPECT_TRUE(json.contains("\"next_before\":\"2026-12-14T10:00:00.000Z\"")) << json.constData();
 }
 
 }  // namespace

@@ -9,12 +9,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
+#include <algorithm>
 #include <csignal>
 
 #include "status/StatusConnection.h"
@@ -116,8 +119,9 @@ TEST_F(WebServerTest, DashboardEscapesTextsAndListsFailedScalesFirst) {
     EXPECT_TRUE(page.contains("Ankara &quot;Merkez&quot; &lt;b&gt;"));
     EXPECT_TRUE(page.contains("<meta http-equiv=\"refresh\" content=\"60\">"));
     EXPECT_TRUE(page.contains("lang=\"tr\""));
-    EXPECT_TRUE(page.contains("2 şube, 4 terazi; <strong>2 başarısız</strong>; 4 terazide "
-                              "gönderilmeyi bekleyen PLU var."))
+    EXPECT_TRUE(
+        page.contains("2 şube, 4 terazi; <strong>2 başarısız</strong>; 4 terazide "
+                      "gönderilmeyi bekleyen PLU var."))
         << page.toStdString();
 
     // Rows in page order: each branch's failed scale first, marked, with its error text.
@@ -162,8 +166,10 @@ TEST_F(WebServerTest, MalformedAndHostilePathsOverTheWire) {
         {"/scales/1/2/../../../etc/passwd", 400},
         {"/%2e%2e/%2e%2e/etc/passwd", 400},
         {"/api/scales/99999999999999999999/1/history", 400},
-        {"/" + QByteArray(10 * 1024, 'x'), 400},
-        {"/api/status?" + QByteArray(10 * 1024, 'q'), 400},
+        // Request line and headers beyond 8 KB: 431 before any route looks at them.
+        {"/" + QByteArray(10 * 1024, 'x'), 431},
+        {"/api/status?" + QByteArray(10 * 1024, 'q'), 431},
+        {"/" + QByteArray(3 * 1024, 'x'), 400},
         {"/etc/passwd", 404},
         {"/api/scales/1/2/delete", 404},
         {"/Olvado.GDB", 404},
@@ -334,7 +340,8 @@ TEST(WebServerNoDatabase, MissingDatabaseGives503NamingTheFile) {
 
 // Runs `tarvik-web --set-password` on a pseudo-terminal, typing `lines`; returns what the terminal
 // showed and the exit code.
-QByteArray onTerminal(const QString& home, const QList<QByteArray>& lines, int* exitCode) {
+QByteArray onTerminal(const QString& home, const QList<QByteArray>& lines, int* exitCode,
+                      const QString& user = "merkez") {
     int master = -1;
     int slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return QByteArray();
@@ -346,8 +353,7 @@ QByteArray onTerminal(const QString& home, const QList<QByteArray>& lines, int* 
     p.setStandardInputFile(device);
     p.setStandardOutputFile(device);
     p.setStandardErrorFile(device);
-    p.start(qEnvironmentVariable("TARVIK_BIN") + "/tarvik-web",
-            {"--set-password", "--user", "merkez"});
+    p.start(qEnvironmentVariable("TARVIK_BIN") + "/tarvik-web", {"--set-password", "--user", user});
     EXPECT_TRUE(p.waitForStarted(10000));
     QByteArray shown;
     auto readFor = [&](int ms) {
@@ -411,6 +417,147 @@ TEST(WebServerPassword, SetPasswordAsksWithoutEchoAndStoresOnlyASaltedHash) {
     EXPECT_TRUE(shown.contains("aynı değil")) << shown.constData();
     QSettings again(home + "Tarvik.ini", QSettings::IniFormat);
     EXPECT_EQ(again.value("Web/PasswordHash").toString(), hash);
+}
+
+TEST_F(WebServerTest, AwkwardUserNamesAreRefusedAndAStoredPasswordIsAskedFor) {
+    // An existing section in other letter case, with a value of its own.
+    webfixture::writeIni(db.dir(), "[web]\nCacheSeconds=0\n");
+    QFile ini(db.dir() + "Tarvik.ini");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray before = ini.readAll();
+    ini.close();
+    for (const QString& user :
+         {QString("ali\"veli"), QString("ali,veli"), QString("ali;veli"), QString("ali:veli"),
+          QString("ali veli"), QString("ali\tveli"), QString("ali\\veli"), QString("[Web]"),
+          QString("ali=veli"), QString(65, 'a')}) {
+        int code = -1;
+        // Refused before any password is asked for.
+        const QByteArray shown = onTerminal(db.dir(), {}, &code, user);
+        EXPECT_EQ(code, 1) << user.toStdString() << shown.constData();
+        EXPECT_TRUE(shown.contains("Kullanıcı adı")) << user.toStdString() << shown.constData();
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ini.readAll(), before) << user.toStdString();
+        ini.close();
+    }
+
+    int code = -1;
+    const QByteArray shown =
+        onTerminal(db.dir(), {"Uzun-parola-1", "Uzun-parola-1"}, &code, "Ayşe.Kaya_2@merkez-1");
+    ASSERT_EQ(code, 0) << shown.constData();
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray after = ini.readAll();
+    ini.close();
+    EXPECT_EQ(after.count("[web]") + after.count("[Web]"), 1) << after.constData();
+    EXPECT_TRUE(after.contains("CacheSeconds=0")) << after.constData();
+
+    WebProgram web;
+    ASSERT_TRUE(web.start(db.dir())) << web.errors.toStdString();
+    EXPECT_TRUE(web.errors.contains("parola ile")) << web.errors.toStdString();
+    EXPECT_EQ(httpRequest(web.port, "/api/status").status, 401);
+    EXPECT_EQ(httpRequest(web.port, "/api/status", basicAuth("Ayşe.Kaya_2@merkez-1:yanlis")).status,
+              401);
+    EXPECT_EQ(httpRequest(web.port, "/api/status", basicAuth("Ayşe.Kaya_2@merkez-1:Uzun-parola-1"))
+                  .status,
+              200);
+}
+
+TEST_F(WebServerTest, APasswordChangedWhileTheServerRunsTakesEffect) {
+    const QString ini = db.dir() + "Tarvik.ini";
+    webfixture::writeIni(db.dir(), "[Web]\nUser=merkez\nPasswordHash=" +
+                                       WebAccess::hashPassword("Eski parola 1", 1000) + "\n");
+    WebProgram web;
+    ASSERT_TRUE(web.start(db.dir())) << web.errors.toStdString();
+    const QByteArray oldAuth = basicAuth("merkez:Eski parola 1");
+    const QByteArray newAuth = basicAuth("merkez:Yeni parola 2");
+    ASSERT_EQ(httpRequest(web.port, "/api/status", oldAuth).status, 200);
+
+    // The status of a request with `auth` once the server has looked at the file again.
+    auto settled = [&](const QByteArray& auth, int wanted) {
+        QElapsedTimer t;
+        t.start();
+        int status = 0;
+        while (t.elapsed() < 10000) {
+            status = httpRequest(web.port, "/api/status", auth).status;
+            if (status == wanted) break;
+            QThread::msleep(200);
+        }
+        return status;
+    };
+    QString error;
+    ASSERT_TRUE(WebAccess::writeToIni(ini, "merkez", WebAccess::hashPassword("Yeni parola 2", 1000),
+                                      &error))
+        << error.toStdString();
+    EXPECT_EQ(settled(newAuth, 200), 200);
+    EXPECT_EQ(httpRequest(web.port, "/api/status", oldAuth).status, 401);
+    EXPECT_EQ(httpRequest(web.port, "/api/status").status, 401);
+
+    // A file that lost its password lets nobody in: never serving without one.
+    webfixture::writeIni(db.dir(), "[Web]\nCacheSeconds=5\n");
+    EXPECT_EQ(settled(newAuth, 401), 401);
+    EXPECT_EQ(httpRequest(web.port, "/api/status").status, 401);
+    EXPECT_EQ(web.process.state(), QProcess::Running);
+}
+
+TEST_F(WebServerTest, AScalesPagesHoldTheNewest200AndPageBackToTheOldest) {
+    // 450 more attempts on scale 1/1, a minute apart: 452 in all.
+    QString error;
+    QSqlDatabase c = status::openConnection("web-many", db.path(), db.settings(), &error);
+    ASSERT_TRUE(c.isValid()) << error.toStdString();
+    QVector<status::Attempt> many;
+    for (int i = 0; i < 450; ++i)
+        many.push_back(webfixture::attempt(1, 1, 1, now.addSecs(-7230 - 60 * i), i % 3 != 0, 5,
+                                           5 - i % 3,
+                                           i % 3 ? QString() : QString("hata %1").arg(i)));
+    ASSERT_TRUE(status::writeAttempts(c, many, 90, &error, now)) << error.toStdString();
+    c = QSqlDatabase();
+    status::closeConnection("web-many");
+
+    WebProgram web;
+    ASSERT_TRUE(web.start(db.dir())) << web.errors.toStdString();
+    QStringList times;
+    QByteArray target = "/api/scales/1/1/history";
+    QList<int> sizes;
+    for (int page = 0; page < 5 && !target.isEmpty(); ++page) {
+        const HttpReply r = httpRequest(web.port, target);
+        ASSERT_EQ(r.status, 200) << target.constData();
+        const QJsonObject o = json(r);
+        const QJsonArray attempts = o.value("attempts").toArray();
+        sizes << attempts.size();
+        for (const QJsonValue& a : attempts) times << a["time"].toString();
+        target = o.value("next_before").isNull()
+                     ? QByteArray()
+                     : "/api/scales/1/1/history?before=" +
+                           QUrl::toPercentEncoding(o.value("next_before").toString());
+    }
+    EXPECT_EQ(sizes, (QList<int>{200, 200, 52}));
+    EXPECT_EQ(times.size(), 452);
+    EXPECT_EQ(QSet<QString>(times.begin(), times.end()).size(), 452);  // none twice, none lost
+    QStringList sorted = times;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return QDateTime::fromString(a, Qt::ISODate) > QDateTime::fromString(b, Qt::ISODate);
+    });
+    EXPECT_EQ(sorted, times);  // newest first across the pages
+
+    const HttpReply all = httpRequest(web.port, "/api/scales/1/1/history?limit=1000");
+    EXPECT_EQ(json(all).value("attempts").toArray().size(), 452);
+    EXPECT_TRUE(json(all).value("next_before").isNull());
+    EXPECT_EQ(json(httpRequest(web.port, "/api/scales/1/1/history?limit=7"))
+                  .value("attempts")
+                  .toArray()
+                  .size(),
+              7);
+    for (const QByteArray& bad :
+         {QByteArray("?limit=1001"), QByteArray("?limit=0"), QByteArray("?limit=x"),
+          QByteArray("?before=yesterday"), QByteArray("?before=2026-12-01T10:00:00")})
+        EXPECT_EQ(httpRequest(web.port, "/api/scales/1/1/history" + bad).status, 400)
+            << bad.constData();
+
+    // The page: the newest 200 and a link to the older ones.
+    const HttpReply page = httpRequest(web.port, "/scales/1/1");
+    ASSERT_EQ(page.status, 200);
+    EXPECT_EQ(page.body.count("<tr class="), 201);  // the scale and 200 attempts
+    EXPECT_TRUE(page.body.contains("Son 200 deneme")) << page.body.right(600).constData();
+    EXPECT_TRUE(page.body.contains("/scales/1/1?before=")) << page.body.right(600).constData();
 }
 
 }  // namespace
