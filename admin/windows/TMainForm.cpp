@@ -380,6 +380,15 @@ void TMainForm::AddMakBtnClick() {
         return;
     }
     addMachineNode(row);
+    warnSharedAddress(row);
+}
+
+void TMainForm::warnSharedAddress(const admintree::MachineRow& row) {
+    if (admintree::kindOf(row.maktipi) == admintree::Kind::Serial) return;
+    const QString warning = netparam::duplicateAddressWarning(dm_->trnParamConnection(),
+                                                              row.grupkodu, row.makkodu, row.ip,
+                                                              row.port);
+    if (!warning.isEmpty()) msg::warning(warning);
 }
 
 void TMainForm::FocusBtnClick() {
@@ -458,7 +467,7 @@ void TMainForm::inspectMachine(QTreeWidgetItem* item) {
             if (aclas) ds.setValue("NOTSEND", 0);
             ds.post();
             row = machines::rowOf(ds);
-            work.accept();
+                work.accept();
             break;
         }
         case admintree::Kind::Avery: {
@@ -468,13 +477,14 @@ void TMainForm::inspectMachine(QTreeWidgetItem* item) {
             d.exec();
             if (!d.saved()) return;
             row = machines::rowOf(ds);
-            work.accept();
+                work.accept();
             break;
         }
         case admintree::Kind::None:
             return;
     }
     item->setText(0, admintree::machineText(row));
+    warnSharedAddress(row);
 }
 
 void TMainForm::DelBtnClick() {

@@ -1,5 +1,7 @@
 #include "tools/scalesim/SimTcpScale.h"
 
+#include <algorithm>
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -44,6 +46,7 @@ void SimTcpScale::acceptPending() {
             QMutexLocker lock(&mutex_);
             conn->index = connections_.size();
             connections_ << QByteArray();
+            maxOpen_ = std::max(maxOpen_, ++open_);
         }
         QObject::connect(sock, &QTcpSocket::readyRead, sock, [this, sock, conn] {
             const QByteArray bytes = sock->readAll();
@@ -64,7 +67,13 @@ void SimTcpScale::acceptPending() {
                 sock->disconnectFromHost();
             }
         });
-        QObject::connect(sock, &QTcpSocket::disconnected, sock, &QObject::deleteLater);
+        QObject::connect(sock, &QTcpSocket::disconnected, sock, [this, sock] {
+            {
+                QMutexLocker lock(&mutex_);
+                --open_;
+            }
+            sock->deleteLater();
+        });
     }
 }
 
@@ -130,6 +139,11 @@ QList<ReceivedFrame> SimTcpScale::frames() const {
 int SimTcpScale::connectionCount() const {
     QMutexLocker lock(&mutex_);
     return connections_.size() - connBase_;
+}
+
+int SimTcpScale::maxSimultaneous() const {
+    QMutexLocker lock(&mutex_);
+    return maxOpen_;
 }
 
 void SimTcpScale::clearRecording() {

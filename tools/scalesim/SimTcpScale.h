@@ -53,6 +53,8 @@ public:
     QList<QByteArray> connections() const;  // the bytes of each connection
     QList<ReceivedFrame> frames() const;
     int connectionCount() const;
+    // The most connections that were open at one time since the start.
+    int maxSimultaneous() const;
     void clearRecording();
 
 protected:
@@ -83,6 +85,8 @@ private:
     QByteArray received_;
     QList<QByteArray> connections_;
     int connBase_ = 0;
+    int open_ = 0;
+    int maxOpen_ = 0;
     QList<ReceivedFrame> frames_;
     std::function<void(const ReceivedFrame&)> observer_;
 };
