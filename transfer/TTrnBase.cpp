@@ -273,8 +273,9 @@ void TTrnBase::summarizeScales(const QVector<ScaleKey>& scales, int plus, const 
                 QStringLiteral(" gönderildi !"));
         }
         endScaleLine(scale, false);
-        // PLUs of the branch that could not go keep the scale marked, so the shortfall shows.
-        if (shortOf) {
+        // PLUs of the branch that did not fit the scale keep it marked, so the shortfall shows;
+        // a PLU without a number or a barcode is none a scale could take.
+        if (leftOut) {
             failScale(k);
             *failed = true;
         }
@@ -326,9 +327,8 @@ void TTrnBase::endScaleLine(const ScaleRow& scale, bool failed) {
     for (int i = 0; i < lines.size() && row < 0; ++i)
         if (lines[i].scale == line.scale) row = i;
     if (row >= 0) view_->setScaleLine(row, line);
-    // The attempt keeps the outcome as its cause when PLUs were left out.
-    if (!failed && line.state != QLatin1String("bitti"))
-        results_.noteError(scale.key.id(), outcome);
+    // The attempt keeps the outcome as its cause when PLUs did not fit the scale.
+    if (!failed && !leftOut_.isEmpty()) results_.noteError(scale.key.id(), outcome);
     view_->scaleEnded(row, scale.SUBENO + QStringLiteral(".şube ") + line.scale +
                                QStringLiteral(" : ") + outcome);
 }

@@ -830,7 +830,10 @@ TEST_F(ImportEngineTest, Utf8FileWithAByteOrderMarkImportsEveryLine) {
     env.dm().rollback();
     // A letter the code page has no place for stops the run on its line; nothing is kept.
     const QByteArray greek = bom + utf8({"1", "", "1", "1", "0", "", "", "", "Elma"}) + "\n" +
-                             utf8({"2", "", "1", "1", "0", "", "", "", "Ελιά"}) + "\n";
+                             cp1254::decode(hostLine({"2", "", "1", "1", "0", "", "", "", "Elia"}))
+                                 .replace("Elia", "Ελιά")
+                                 .toUtf8() +
+                             "\n";
     const auto g = env.run(env.writeFile("greek.txt", greek));
     EXPECT_EQ(g.status, Status::Failed);
     EXPECT_EQ(g.message, QStringLiteral("Satır 2: 'Ε' (U+0395) harfi veri tabanının Windows-1254 "

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QTcpSocket>
+#include <QThread>
+#include <memory>
 
 #include "data/DataSet.h"
 #include "tests/transfer/TransferRunFixture.h"
@@ -562,3 +565,30 @@ TEST_P(AstraXTCallerRow, ARunLeavesTheCallersRowAndShowsTheNewMarks) {
 INSTANTIATE_TEST_SUITE_P(BothOrders, AstraXTCallerRow, ::testing::Bool(), [](const auto& info) {
     return info.param ? "RecordByRecord" : "ScaleByScale";
 });
+
+// The simulated scale counts the connections open at one time: two at once are two, one closed
+// before the next is opened is one.
+TEST(SimTcpScaleTest, CountsTheConnectionsOpenAtOnce) {
+    SimAstraXT sim;
+    ASSERT_TRUE(sim.start(addr(60), 50021));
+    auto open = [&] {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(addr(60), 50021);
+        EXPECT_TRUE(s->waitForConnected(3000));
+        return s;
+    };
+    auto waitFor = [&](int connections) {
+        for (int i = 0; i < 300 && sim.connectionCount() < connections; ++i) QThread::msleep(10);
+        ASSERT_EQ(sim.connectionCount(), connections);
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto s = open();
+        waitFor(i + 1);
+        s->abort();
+    }
+    EXPECT_EQ(sim.maxSimultaneous(), 1);
+    auto a = open();
+    auto b = open();
+    waitFor(5);
+    EXPECT_EQ(sim.maxSimultaneous(), 2);
+}

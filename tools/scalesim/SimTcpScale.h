@@ -9,6 +9,7 @@
 #include "tools/scalesim/SimWorkerThread.h"
 
 class QTcpServer;
+class QTcpSocket;
 
 namespace scalesim {
 
@@ -75,6 +76,8 @@ protected:
 private:
     bool listenInThread();
     void acceptPending();
+    // Counts the connections whose client has closed them as closed (server thread).
+    void dropClosed();
 
     SimWorkerThread thread_;
     QTcpServer* server_ = nullptr;  // lives in thread_
@@ -87,6 +90,7 @@ private:
     int connBase_ = 0;
     int open_ = 0;
     int maxOpen_ = 0;
+    QList<QTcpSocket*> live_;  // the open connections, in the server thread
     QList<ReceivedFrame> frames_;
     std::function<void(const ReceivedFrame&)> observer_;
 };
