@@ -180,15 +180,20 @@ TEST(HostFilesEndToEnd, ZeroPaddedCodesReachEveryFamilyAsTheirNumbers) {
     const QString log = readLog(home + "TStatus.log");
     EXPECT_TRUE(log.contains("127.0.14.1 Kasap\t teraziye " + left + " gönderildi !"))
         << log.toStdString();
-    EXPECT_TRUE(log.contains("127.0.14.2 Reyon\t teraziye ( 4 PLU ) bilgisi gönderildi !"))
+    EXPECT_TRUE(log.contains("127.0.14.3 Kasa\t teraziye " + left + " gönderildi !"))
         << log.toStdString();
+    // The AC/BC 4000 family keeps its summary in Status.log.
+    EXPECT_TRUE(readLog(home + "Status.log")
+                    .contains("127.0.14.2 Reyon\t teraziye ( 4 PLU ) bilgisi gönderildi !"))
+        << readLog(home + "Status.log").toStdString();
 
     const Outcome s = run(home, {"status", "--json"});
     EXPECT_EQ(s.exitCode, 2);
-    EXPECT_EQ(scaleOf(s.out, 1, 1)["last_error"].toString(), left) << s.out.toStdString();
-    EXPECT_EQ(scaleOf(s.out, 1, 1)["last_result"].toString(), "failed");
+    EXPECT_EQ(scaleOf(s.out, 0, 1)["last_error"].toString(), left) << s.out.toStdString();
+    EXPECT_EQ(scaleOf(s.out, 0, 1)["last_result"].toString(), "failed");
     EXPECT_EQ(scaleOf(s.out, 2, 1)["last_error"].toString(), left);
-    EXPECT_EQ(scaleOf(s.out, 0, 1)["last_result"].toString(), "ok") << s.out.toStdString();
+    EXPECT_EQ(scaleOf(s.out, 1, 1)["last_result"].toString(), "ok") << s.out.toStdString();
+    EXPECT_TRUE(scaleOf(s.out, 1, 1)["last_error"].isNull());
 }
 
 // One scale after another ([Sending] Parallel=1) for a branch of 40 network scales, and a 41st
@@ -263,9 +268,10 @@ TEST(HostFilesEndToEnd, TwoRowsWithOneAddressNeverOpenTwoConnectionsAtOnce) {
     const QString log = readLog(home + "TStatus.log");
     EXPECT_TRUE(log.contains("127.0.16.1:50021 adresi 2 terazi satırında tanımlı"))
         << log.toStdString();
-    EXPECT_TRUE(log.contains(QString("127.0.16.3:%1 adresi 2 terazi satırında tanımlı")
-                                 .arg(acbc.port())))
-        << log.toStdString();
+    EXPECT_TRUE(readLog(home + "Status.log")
+                    .contains(QString("127.0.16.3:%1 adresi 2 terazi satırında tanımlı")
+                                  .arg(acbc.port())))
+        << readLog(home + "Status.log").toStdString();
 }
 
 // [Store] Branches= naming a branch the table does not hold ends the run with exit 1 before
