@@ -323,10 +323,17 @@ void TTrnBase::endScaleLine(const ScaleRow& scale, bool failed) {
     line.state = outcome.mid(outcome.indexOf(QStringLiteral(" PLU")) + 4).trimmed();
     if (line.state.startsWith(QLatin1Char(','))) line.state = line.state.mid(1).trimmed();
     int row = -1;
-    const QVector<TransferView::ScaleLine>& lines = view_->scaleLines();
+    QVector<TransferView::ScaleLine> lines = view_->scaleLines();
     for (int i = 0; i < lines.size() && row < 0; ++i)
         if (lines[i].scale == line.scale) row = i;
-    if (row >= 0) view_->setScaleLine(row, line);
+    if (row >= 0) {
+        view_->setScaleLine(row, line);
+    } else {
+        // Record by record one connection at a time: the scale's row appears with its outcome.
+        lines << line;
+        view_->setScaleLines(lines);
+        row = lines.size() - 1;
+    }
     // The attempt keeps the outcome as its cause when PLUs did not fit the scale.
     if (!failed && !leftOut_.isEmpty()) results_.noteError(scale.key.id(), outcome);
     view_->scaleEnded(row, scale.SUBENO + QStringLiteral(".şube ") + line.scale +
@@ -392,20 +399,27 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const PluRow&, enc
     due_ = 0;
     StagingFile file(PluFileName());
     // A file that cannot be written whole must not be replayed by a resend, nor may the run
-    // count the branch's scales as served.
-    auto fileFailed = [this, &file] {
+    // count the branch's scales as served; each of them keeps why.
+    auto fileFailed = [this, &file](const QString& message) {
         QFile::remove(file.fileName());
-        for (const ScaleKey& k : branchScales(true, false)) failScale(k);
+        for (const ScaleKey& k : branchScales(true, false)) {
+            if (findScale(k)) results_.noteError(k.id(), message);
+            failScale(k);
+        }
     };
-    if (!file.openRewrite()) {
-        msg::show(file.fileName() + QStringLiteral(" adlı dosya yaratılamıyor !"));
-        fileFailed();
-        return 0;
-    }
+    // The PLUs due are known before the file is made: a file that cannot be made leaves them
+    // all due.
     if (!pluRows_) pluRows_ = std::make_unique<PluRows>(dm().transParamConnection());
     PluRows& rows = *pluRows_;
     rows.read(CurrentBranch, settings_.ChangedOnly,
               settings_.PluDepartment != -1 ? settings_.PluDepartment + 1 : -1);
+    due_ = rows.count();
+    if (!file.openRewrite()) {
+        const QString message = file.fileName() + QStringLiteral(" adlı dosya yaratılamıyor !");
+        msg::show(message);
+        fileFailed(message);
+        return 0;
+    }
     // Screen updates of the PLU list stay off while the table is walked, also on a failure.
     struct UpdatesOff {
         TransferView& view;
@@ -413,7 +427,6 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const PluRow&, enc
         ~UpdatesOff() { view.setPluUpdates(true); }
     } updatesOff(*view_);
     const int max = rows.count();
-    due_ = max;
     view_->setGauge(max, TransferView::GaugeColor::Aqua);
     view_->setMessage(QStringLiteral("Plu bilgileri hazırlanıyor !"),
                       TransferView::MessageColor::Blue);
@@ -453,15 +466,13 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const PluRow&, enc
     }
     if (writeFailed) file.discard();
     if (writeFailed || !file.close()) {
-        msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
-        fileFailed();
+        const QString message = file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !");
+        msg::show(message);
+        fileFailed(message);
         // Nothing of the file goes: every PLU due stays due, none counts as left out.
         leftOut_.clear();
         skipped_.clear();
         cutCounts_.clear();
-        for (const ScaleKey& k : branchScales(true, false))
-            results_.noteError(k.id(), file.fileName() +
-                                           QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
         return 0;
     }
     return count;
@@ -777,6 +788,8 @@ void TTrnBase::runJob(ScaleJob& job, int branch, int plus, int del, const Branch
         w->data_ = data;
         w->CurrentBranch = branch;
         w->ScalePort = ScalePort;
+        // What the run already knows of the scale (a staging file that could not be written).
+        w->results_.take(id, job.result);
         if (job.failedBefore) w->results_.fail(id);
         if (gate) {
             w->recordOrder_ = true;
@@ -912,6 +925,7 @@ void TTrnBase::serveEach(const QVector<ScaleKey>& scales, int plus, int del, con
         auto job = std::make_unique<ScaleJob>();
         job->row = *findScale(k);
         job->failedBefore = failedInRun(k);
+        job->result = results_.scale(k.id());
         job->toSend = plus;
         byId.insert(k.id(), job.get());
         jobs.push_back(std::move(job));
