@@ -53,8 +53,8 @@ QString netparam::importBranchWarning(bool multiFileMode, int subeno) {
     return QString();
 }
 
-QString netparam::duplicateAddressWarning(const QString& connectionName, int grupkodu,
-                                          int makkodu, const QString& ip, int port) {
+QString netparam::duplicateAddressWarning(const QString& connectionName, int grupkodu, int makkodu,
+                                          const QString& ip, int port) {
     if (!netaddr::isValid(ip)) return QString();
     const QString address = netaddr::plain(ip.trimmed());
     QSqlQuery q(QSqlDatabase::database(connectionName));
@@ -77,9 +77,10 @@ QString netparam::duplicateAddressWarning(const QString& connectionName, int gru
                                                  : QStringLiteral(" \"%1\"").arg(description));
     }
     if (others.isEmpty()) return QString();
-    return QStringLiteral("%1 adresi (port %2) başka bir terazide de kullanılıyor: %3. Bir "
-                          "teraziye tek bağlantı açılır: gönderim bu satırlara sırayla gönderir. "
-                          "Bir kopyalama hatasıysa adresi düzeltin !")
+    return QStringLiteral(
+               "%1 adresi (port %2) başka bir terazide de kullanılıyor: %3. Bir "
+               "teraziye tek bağlantı açılır: gönderim bu satırlara sırayla gönderir. "
+               "Bir kopyalama hatasıysa adresi düzeltin !")
         .arg(address)
         .arg(port)
         .arg(others.join(QStringLiteral(", ")));

@@ -20,8 +20,9 @@ bool wholeInRange(const QString& text, int min, int max, int* value) {
 
 QString refusedMessage(const QString& file, const QString& section, const QString& key,
                        const QString& value, int min, int max, int used) {
-    return QStringLiteral("%1: [%2] %3=%4 geçerli değil (%5 ile %6 arasında bir tam sayı "
-                          "olmalı); %7 kullanılıyor.")
+    return QStringLiteral(
+               "%1: [%2] %3=%4 geçerli değil (%5 ile %6 arasında bir tam sayı "
+               "olmalı); %7 kullanılıyor.")
         .arg(file, section, key, value)
         .arg(min)
         .arg(max)

@@ -8,12 +8,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <mutex>
 #include <thread>
-#include <algorithm>
 #include <vector>
 
 #include "data/AppSettings.h"

@@ -49,8 +49,9 @@ bool allDefined(QSqlDatabase db, const QVector<int>& codes, QString* error) {
     while (q.next()) defined.insert(q.value(0).toInt());
     for (int code : codes) {
         if (defined.contains(code)) continue;
-        *error = app::iniFileName() + QStringLiteral(": [Store] Branches= içindeki %1 nolu şube "
-                                                     "şube tablosunda (SUBETANIM) tanımlı değil !")
+        *error = app::iniFileName() + QStringLiteral(
+                                          ": [Store] Branches= içindeki %1 nolu şube "
+                                          "şube tablosunda (SUBETANIM) tanımlı değil !")
                                           .arg(code);
         return false;
     }

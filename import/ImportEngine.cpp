@@ -99,10 +99,9 @@ QByteArray utf8ToCp1254(const QByteArray& raw) {
             throw ImportError(ImportError::Kind::NotText, 0,
                               QStringLiteral("'%1' (U+%2) harfi veri tabanının Windows-1254 kod "
                                              "sayfasında yok")
-                                  .arg(QString(c),
-                                       QString::number(c.unicode(), 16)
-                                           .toUpper()
-                                           .rightJustified(4, QLatin1Char('0'))));
+                                  .arg(QString(c), QString::number(c.unicode(), 16)
+                                                       .toUpper()
+                                                       .rightJustified(4, QLatin1Char('0'))));
         out += b;
     }
     return out;
@@ -498,11 +497,10 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
             logShortLines(path, r.shortLines, r.firstShortLine);
         }
         if (fileRun->otherTypeLines() > 0)
-            logSkippedLines(path,
-                            QStringLiteral("%1 satırın satış tipi (alan 5) alınan tiplerden "
-                                           "değil, atlandı (ilk: satır %2)")
-                                .arg(fileRun->otherTypeLines())
-                                .arg(fileRun->firstOtherTypeLine()));
+            logSkippedLines(path, QStringLiteral("%1 satırın satış tipi (alan 5) alınan tiplerden "
+                                                 "değil, atlandı (ilk: satır %2)")
+                                      .arg(fileRun->otherTypeLines())
+                                      .arg(fileRun->firstOtherTypeLine()));
         // A new marker tells the host the file was taken.
         if (!writeMarker(folder)) {
             r.status = Status::Failed;

@@ -8,8 +8,8 @@
 
 #include "comfiles/PresenceTests.h"
 #include "data/DbError.h"
-#include "data/StoreBranches.h"
 #include "data/StopRequest.h"
+#include "data/StoreBranches.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
 #include "import/UnattendedImport.h"

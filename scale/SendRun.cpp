@@ -10,11 +10,11 @@
 
 #include "comfiles/PresenceTests.h"
 #include "data/AppSettings.h"
-#include "data/StoreBranches.h"
 #include "data/DbError.h"
 #include "data/LockWait.h"
 #include "data/MachineTypes.h"
 #include "data/StopRequest.h"
+#include "data/StoreBranches.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
 #include "transfer/TransferClock.h"

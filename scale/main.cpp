@@ -7,12 +7,12 @@
 #include "scale/ScaleAttempts.h"
 #include "scale/StatusCommand.h"
 #include "scale/StopSignals.h"
-#include "scale/windows/TFrmScaleMain.h"
 #include "scale/UnattendedStart.h"
-#include "ui/windows/MessageBoxes.h"
+#include "scale/windows/TFrmScaleMain.h"
 #include "ui/Messages.h"
 #include "ui/PlatformChoice.h"
 #include "ui/ProgramArguments.h"
+#include "ui/windows/MessageBoxes.h"
 #include "ui/windows/QtTranslations.h"
 
 namespace {

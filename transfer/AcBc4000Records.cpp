@@ -102,7 +102,7 @@ QByteArray PluLine(const PluFields& f, const PluExtras& x, enc::Fit* fitOut) {
     auto empties = [&v](int n) {
         for (int i = 0; i < n; ++i) v << QByteArray();
     };
-    put(text(f.PLUKODU));                                                 // 1
+    put(text(f.PLUKODU));  // 1
     // The item code goes into the scale's barcode: a letter (or a comma) is no digit of it, and
     // zeros in front of it are the host file's padding.
     if (!enc::BcdNumber(text(f.ITEMKOD), false) && !text(f.ITEMKOD).isEmpty())

@@ -267,8 +267,7 @@ void TTrnBase::summarizeScales(const QVector<ScaleKey>& scales, int plus, const 
             log(scaleSummaryName(scale) + QStringLiteral(" teraziye ( ") + QString::number(plus) +
                 QStringLiteral(" PLU ") + deleted + QStringLiteral(") bilgisi gönderildi !"));
         } else {
-            log(scaleSummaryName(scale) + QStringLiteral(" teraziye ") +
-                outcomeText(scale, false) +
+            log(scaleSummaryName(scale) + QStringLiteral(" teraziye ") + outcomeText(scale, false) +
                 (deleted.isEmpty() ? QString() : QStringLiteral(" ") + deleted) +
                 QStringLiteral(" gönderildi !"));
         }
@@ -293,7 +292,8 @@ QString countText(int n) {
 
 QString TTrnBase::outcomeText(const ScaleRow& scale, bool failed) const {
     const int sent = results_.taken(scale.key.id());
-    QString text = countText(sent) + QStringLiteral(" / ") + countText(due_) + QStringLiteral(" PLU");
+    QString text =
+        countText(sent) + QStringLiteral(" / ") + countText(due_) + QStringLiteral(" PLU");
     QMap<QString, int> fits;
     for (const auto& entry : leftOut_) ++fits[entry.second.join(QStringLiteral(", "))];
     QStringList causes;
@@ -466,7 +466,8 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const PluRow&, enc
     }
     if (writeFailed) file.discard();
     if (writeFailed || !file.close()) {
-        const QString message = file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !");
+        const QString message =
+            file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !");
         msg::show(message);
         fileFailed(message);
         // Nothing of the file goes: every PLU due stays due, none counts as left out.
@@ -933,7 +934,8 @@ void TTrnBase::serveEach(const QVector<ScaleKey>& scales, int plus, int del, con
     view_->setScaleLines(lines);
     const int branch = CurrentBranch;
     const int n = static_cast<int>(jobs.size());
-    const int roundCount = rounds.isEmpty() ? 0 : *std::max_element(rounds.begin(), rounds.end()) + 1;
+    const int roundCount =
+        rounds.isEmpty() ? 0 : *std::max_element(rounds.begin(), rounds.end()) + 1;
     std::vector<QThread*> threads(jobs.size(), nullptr);
     std::vector<bool> started(jobs.size(), false);
     bool stopping = false;

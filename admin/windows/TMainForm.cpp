@@ -385,9 +385,8 @@ void TMainForm::AddMakBtnClick() {
 
 void TMainForm::warnSharedAddress(const admintree::MachineRow& row) {
     if (admintree::kindOf(row.maktipi) == admintree::Kind::Serial) return;
-    const QString warning = netparam::duplicateAddressWarning(dm_->trnParamConnection(),
-                                                              row.grupkodu, row.makkodu, row.ip,
-                                                              row.port);
+    const QString warning = netparam::duplicateAddressWarning(
+        dm_->trnParamConnection(), row.grupkodu, row.makkodu, row.ip, row.port);
     if (!warning.isEmpty()) msg::warning(warning);
 }
 
@@ -467,7 +466,7 @@ void TMainForm::inspectMachine(QTreeWidgetItem* item) {
             if (aclas) ds.setValue("NOTSEND", 0);
             ds.post();
             row = machines::rowOf(ds);
-                work.accept();
+            work.accept();
             break;
         }
         case admintree::Kind::Avery: {
@@ -477,7 +476,7 @@ void TMainForm::inspectMachine(QTreeWidgetItem* item) {
             d.exec();
             if (!d.saved()) return;
             row = machines::rowOf(ds);
-                work.accept();
+            work.accept();
             break;
         }
         case admintree::Kind::None:

@@ -163,13 +163,15 @@ TEST_F(MachineDialogTest, AnAddressAnotherMachineHasIsSavedWithAWarning) {
     EXPECT_TRUE(shown.isEmpty()) << shown.join("\n").toStdString();
     newNetworkMachine(0, "192.168.001.010", 5, "Şarküteri");
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0], "192.168.1.10 adresi (port 50021) başka bir terazide de kullanılıyor: 1. "
-                        "grup 1. terazi \"Kasap\". Bir teraziye tek bağlantı açılır: gönderim bu "
-                        "satırlara sırayla gönderir. Bir kopyalama hatasıysa adresi düzeltin !");
+    EXPECT_EQ(shown[0],
+              "192.168.1.10 adresi (port 50021) başka bir terazide de kullanılıyor: 1. "
+              "grup 1. terazi \"Kasap\". Bir teraziye tek bağlantı açılır: gönderim bu "
+              "satırlara sırayla gönderir. Bir kopyalama hatasıysa adresi düzeltin !");
     EXPECT_EQ(count("SELECT COUNT(*) FROM NETPARAM WHERE MAKKODU > 0"), 3);
     // Inspecting a machine whose address is its own alone says nothing.
     shown.clear();
-    ASSERT_TRUE(db.exec({"UPDATE NETPARAM SET IP = '10.0.0.9' WHERE GRUPKODU = 0 AND MAKKODU = 2"}));
+    ASSERT_TRUE(
+        db.exec({"UPDATE NETPARAM SET IP = '10.0.0.9' WHERE GRUPKODU = 0 AND MAKKODU = 2"}));
     ASSERT_TRUE(form->selectNode(2));
     onModal<TFormAstraTan>([&](TFormAstraTan* d) { d->BtnTamam->click(); });
     form->FocusBtn->click();

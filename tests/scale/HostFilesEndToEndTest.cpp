@@ -52,19 +52,22 @@ QString readLog(const QString& path) {
 }
 
 QString branch(const QString& home) {
-    return QString("INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (1, 'Bir', "
-                   "'%1SUBE1.TXT')")
+    return QString(
+               "INSERT INTO SUBETANIM (SUBEKODU, TANIMI, SUBEIMPDOSYA) VALUES (1, 'Bir', "
+               "'%1SUBE1.TXT')")
         .arg(home);
 }
 QString group(int grup, int type) {
-    return QString("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (1, "
-                   "0, %1, 0, %2)")
+    return QString(
+               "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (1, "
+               "0, %1, 0, %2)")
         .arg(grup)
         .arg(type);
 }
 QString machine(int grup, int mak, int type, const QString& ip, int port, const QString& desc) {
-    return QString("INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, "
-                   "TIMEOUT, NOTSEND, DESCRIPTION) VALUES (1, 0, %1, %2, %3, '%4', %5, 5, 0, '%6')")
+    return QString(
+               "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, "
+               "TIMEOUT, NOTSEND, DESCRIPTION) VALUES (1, 0, %1, %2, %3, '%4', %5, 5, 0, '%6')")
         .arg(grup)
         .arg(mak)
         .arg(type)
@@ -106,8 +109,7 @@ TEST(HostFilesEndToEnd, ZeroPaddedCodesReachEveryFamilyAsTheirNumbers) {
         f.write("\xEF\xBB\xBF");
         f.write((line(1, "0000027000001", "Şeftali") + "\r\n" +
                  line(2, "0000027000002", "Üzüm ığdır") + "\r\n" +
-                 line(3, "0000000000003", "İncir Ğ") + "\r\n" +
-                 line(4, "8690000001234", "Çilek"))
+                 line(3, "0000000000003", "İncir Ğ") + "\r\n" + line(4, "8690000001234", "Çilek"))
                     .toUtf8());
     }
     scalesim::SimAstraXT xt;
@@ -135,11 +137,13 @@ TEST(HostFilesEndToEnd, ZeroPaddedCodesReachEveryFamilyAsTheirNumbers) {
     // Two scales left a PLU out: the run completed, not every scale took everything.
     EXPECT_EQ(r.exitCode, 2) << r.messages.toStdString();
     EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE"), 4);
-    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE PLUKODU = 2 AND PLUISMI = "
-                             "'Üzüm ığdır' AND ITEMKOD = '0000027000002'"),
+    EXPECT_EQ(queryCount(db,
+                         "SELECT COUNT(*) FROM PLUTABLE WHERE PLUKODU = 2 AND PLUISMI = "
+                         "'Üzüm ığdır' AND ITEMKOD = '0000027000002'"),
               1);
-    EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM PLUTABLE WHERE PLUKODU = 3 AND PLUISMI = "
-                             "'İncir Ğ'"),
+    EXPECT_EQ(queryCount(db,
+                         "SELECT COUNT(*) FROM PLUTABLE WHERE PLUKODU = 3 AND PLUISMI = "
+                         "'İncir Ğ'"),
               1);
 
     // Astra XT: the item code's four BCD bytes at offset 42.
@@ -225,8 +229,8 @@ TEST(HostFilesEndToEnd, OneAfterAnotherServesFortyScalesAndASharedAddressInTurns
         SCOPED_TRACE(n);
         EXPECT_EQ(sims[n - 1]->pluRecords().size(), n == 1 ? 4 : 2);
         EXPECT_EQ(sims[n - 1]->maxSimultaneous(), 1);
-        EXPECT_TRUE(r.messages.contains(QString("MSG: 1.şube 127.0.15.%1 T%1 : 2 / 2 PLU bitti\n")
-                                            .arg(n)))
+        EXPECT_TRUE(
+            r.messages.contains(QString("MSG: 1.şube 127.0.15.%1 T%1 : 2 / 2 PLU bitti\n").arg(n)))
             << r.messages.toStdString();
     }
     EXPECT_EQ(queryCount(db, "SELECT COUNT(*) FROM NETPARAM WHERE NOTSEND = 1"), 0);
@@ -268,9 +272,9 @@ TEST(HostFilesEndToEnd, TwoRowsWithOneAddressNeverOpenTwoConnectionsAtOnce) {
     const QString log = readLog(home + "TStatus.log");
     EXPECT_TRUE(log.contains("127.0.16.1:50021 adresi 2 terazi satırında tanımlı"))
         << log.toStdString();
-    EXPECT_TRUE(readLog(home + "Status.log")
-                    .contains(QString("127.0.16.3:%1 adresi 2 terazi satırında tanımlı")
-                                  .arg(acbc.port())))
+    EXPECT_TRUE(
+        readLog(home + "Status.log")
+            .contains(QString("127.0.16.3:%1 adresi 2 terazi satırında tanımlı").arg(acbc.port())))
         << readLog(home + "Status.log").toStdString();
 }
 
@@ -281,16 +285,17 @@ TEST(HostFilesEndToEnd, StoreBranchesNamingNoBranchEndTheRun) {
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
     const QString home = db.dir();
     hostfile::write(home + "SUBE1.TXT", 1, 2, hostfile::allWeighed);
-    ASSERT_TRUE(db.exec({hostfile::kLayout, branch(home), group(0, 3),
-                         machine(0, 1, 3, "127.0.17.1", 50021, "A")}))
+    ASSERT_TRUE(db.exec(
+        {hostfile::kLayout, branch(home), group(0, 3), machine(0, 1, 3, "127.0.17.1", 50021, "A")}))
         << db.error().toStdString();
     {
         QFile ini(home + "Tarvik.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Store]\nBranches=5\n");
     }
-    const QString message = "MSG: " + home + "Tarvik.ini: [Store] Branches= içindeki 5 nolu şube "
-                                              "şube tablosunda (SUBETANIM) tanımlı değil !\n";
+    const QString message = "MSG: " + home +
+                            "Tarvik.ini: [Store] Branches= içindeki 5 nolu şube "
+                            "şube tablosunda (SUBETANIM) tanımlı değil !\n";
     const Outcome r = run(home, {"auto"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.messages.contains(message)) << r.messages.toStdString();

@@ -50,11 +50,13 @@ TEST(SettingsCheck, EveryCheckedNumberWithABadValueSaysWhatItUses) {
         const char* message;  // after "<file>: "; null: nothing is said
     } cases[] = {
         {"[Sending]\nParallel=0\n", [] { return QString::number(TTrnBase::configuredParallel()); },
-         "16", "[Sending] Parallel=0 geçerli değil (1 ile 1000 arasında bir tam sayı olmalı); 16 "
-               "kullanılıyor."},
+         "16",
+         "[Sending] Parallel=0 geçerli değil (1 ile 1000 arasında bir tam sayı olmalı); 16 "
+         "kullanılıyor."},
         {"[Sending]\nParallel=-1\n", [] { return QString::number(TTrnBase::configuredParallel()); },
-         "16", "[Sending] Parallel=-1 geçerli değil (1 ile 1000 arasında bir tam sayı olmalı); 16 "
-               "kullanılıyor."},
+         "16",
+         "[Sending] Parallel=-1 geçerli değil (1 ile 1000 arasında bir tam sayı olmalı); 16 "
+         "kullanılıyor."},
         {"[Sending]\nParallel=abc\n",
          [] { return QString::number(TTrnBase::configuredParallel()); }, "16",
          "[Sending] Parallel=abc geçerli değil (1 ile 1000 arasında bir tam sayı olmalı); 16 "
@@ -128,14 +130,26 @@ TEST(SettingsCheck, StoreBranchesThatAreNoBranchOfTheTableEndTheRun) {
     } cases[] = {
         {"[Store]\nBranches=2, 1\n", true, {1, 2}, nullptr},
         {"[Store]\nBranches=\n", true, {}, nullptr},
-        {"[Store]\nBranches=5\n", false, {}, "[Store] Branches= içindeki 5 nolu şube şube "
-                                             "tablosunda (SUBETANIM) tanımlı değil !"},
-        {"[Store]\nBranches=1 7\n", false, {}, "[Store] Branches= içindeki 7 nolu şube şube "
-                                               "tablosunda (SUBETANIM) tanımlı değil !"},
-        {"[Store]\nBranches=abc\n", false, {}, "[Store] Branches= içindeki 'abc' bir şube kodu "
-                                               "değil (1 - 32767) !"},
-        {"[Store]\nBranches=0\n", false, {}, "[Store] Branches= içindeki '0' bir şube kodu değil "
-                                             "(1 - 32767) !"},
+        {"[Store]\nBranches=5\n",
+         false,
+         {},
+         "[Store] Branches= içindeki 5 nolu şube şube "
+         "tablosunda (SUBETANIM) tanımlı değil !"},
+        {"[Store]\nBranches=1 7\n",
+         false,
+         {},
+         "[Store] Branches= içindeki 7 nolu şube şube "
+         "tablosunda (SUBETANIM) tanımlı değil !"},
+        {"[Store]\nBranches=abc\n",
+         false,
+         {},
+         "[Store] Branches= içindeki 'abc' bir şube kodu "
+         "değil (1 - 32767) !"},
+        {"[Store]\nBranches=0\n",
+         false,
+         {},
+         "[Store] Branches= içindeki '0' bir şube kodu değil "
+         "(1 - 32767) !"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

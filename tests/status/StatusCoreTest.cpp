@@ -282,7 +282,8 @@ TEST_F(StatusCore, StoreStatusShowsTheBranchesOfTheStoreFolder) {
     ini("[Store]\nBranches=5\n");
     EXPECT_TRUE(branches(false, &ok, &error).isEmpty());
     EXPECT_FALSE(ok);
-    EXPECT_EQ(error, home.path() + "/Tarvik.ini: [Store] Branches= içindeki 5 nolu şube şube "
-                                   "tablosunda (SUBETANIM) tanımlı değil !");
+    EXPECT_EQ(error, home.path() +
+                         "/Tarvik.ini: [Store] Branches= içindeki 5 nolu şube şube "
+                         "tablosunda (SUBETANIM) tanımlı değil !");
     qunsetenv("TARVIK_HOME");
 }

@@ -424,7 +424,8 @@ TEST_F(AstraXTRun, OneAfterAnotherServesEveryDistinctAddress) {
         ASSERT_EQ(sims[n - 1]->connections().size(), 2) << n;  // probe and close, no PLU
         EXPECT_EQ(hexOf(sims[n - 1]->connections()[0]), hexOf(kOpen));
         EXPECT_EQ(notSend(0, n), 0) << n;
-        EXPECT_TRUE(summaryLog().contains(addr(n) + QStringLiteral(" T%1\t teraziye ( 0 PLU ").arg(n)))
+        EXPECT_TRUE(
+            summaryLog().contains(addr(n) + QStringLiteral(" T%1\t teraziye ( 0 PLU ").arg(n)))
             << n;
     }
     // The row with T1's address is served after T1, over a connection of its own turn: two
