@@ -387,3 +387,31 @@ TEST_F(SendingTruth, AStagingFileThatCannotBeMadeLeavesEveryPluDue) {
         << view.scaleLines()[0].state.toStdString();
     EXPECT_EQ(notSend(1), 1);
 }
+
+// Record by record, every scale at once: two rows with one address still take turns, each over
+// its own connection, and both get every record.
+TEST_F(SendingTruth, RecordOrderServesTwoRowsWithOneAddressInTurns) {
+    scale(1, 3, "A");
+    scale(2, 3, "B");
+    sql << QStringLiteral(
+               "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, "
+               "DESCRIPTION, NOTWORK, NOTSEND) VALUES (1, 0, 0, 3, 3, '%1', 50021, 'A kopya', 0, "
+               "0)")
+               .arg(addr(1));
+    plus(1, 40);
+    sql << "INSERT INTO VARPARAM (XTONEORALL) VALUES (1)";
+    open();
+    scalesim::SimAstraXT& a = xt(1);
+    scalesim::SimAstraXT& b = xt(2);
+    TransferSettings settings;
+    settings.Parallel = 16;
+    TTrnAstraXT t(context(), settings, &view, &clock);
+    t.FormShow();
+    EXPECT_TRUE(t.RunSend());
+    EXPECT_EQ(a.pluRecords().size(), 80);
+    EXPECT_EQ(b.pluRecords().size(), 40);
+    EXPECT_EQ(a.maxSimultaneous(), 1);
+    for (int n : {1, 2, 3}) EXPECT_EQ(notSend(n), 0) << n;
+    EXPECT_TRUE(summaryLog().contains(addr(1) + ":50021 adresi 2 terazi satırında tanımlı"))
+        << summaryLog().toStdString();
+}
