@@ -306,3 +306,35 @@ TEST(HostFilesEndToEnd, StoreBranchesNamingNoBranchEndTheRun) {
     EXPECT_EQ(all.exitCode, 0);
     EXPECT_EQ(scaleOf(all.out, 0, 1)["address"].toString(), "127.0.17.1") << all.out.toStdString();
 }
+
+// Two stores on one database: "status" in the folder of the store of branch 1 lists and judges
+// its own scale only, however another store's scale fared; "--all" every scale.
+TEST(HostFilesEndToEnd, StatusOfAStoreFolderJudgesItsOwnBranches) {
+    TempDatabase db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    const QString home = db.dir();
+    ASSERT_TRUE(db.exec(
+        {branch(home), "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (2, 'İki')", group(0, 3),
+         machine(0, 1, 3, "127.0.17.1", 50021, "A"),
+         "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT) VALUES "
+         "(2, 0, 1, 0, 3, '', 0)",
+         "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, "
+         "DESCRIPTION) VALUES (2, 0, 1, 1, 3, '127.0.17.2', 50021, 'B')",
+         "INSERT INTO SCALESTATE (SUBENO, DEPKODU, GRUPKODU, MAKKODU, LASTATTEMPT, LASTRESULT, "
+         "LASTERROR, LASTERRORAT) VALUES (2, 0, 1, 1, CURRENT_TIMESTAMP, 0, 'kapalı', "
+         "CURRENT_TIMESTAMP)"}))
+        << db.error().toStdString();
+    {
+        QFile ini(home + "Tarvik.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Store]\nBranches=1\n");
+    }
+    const Outcome own = run(home, {"status", "--json"});
+    EXPECT_EQ(own.exitCode, 0) << own.out.toStdString();
+    const QJsonArray scales = QJsonDocument::fromJson(own.out).object()["scales"].toArray();
+    ASSERT_EQ(scales.size(), 1) << own.out.toStdString();
+    EXPECT_EQ(scales[0]["branch"].toInt(), 1);
+    const Outcome all = run(home, {"status", "--all"});
+    EXPECT_EQ(all.exitCode, 2);
+    EXPECT_TRUE(all.out.contains("127.0.17.2")) << all.out.toStdString();
+}
