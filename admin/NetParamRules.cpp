@@ -1,7 +1,11 @@
 #include "admin/NetParamRules.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
 #include <algorithm>
 
+#include "admin/NetAddress.h"
 #include "data/DataSet.h"
 
 namespace netparam {
@@ -47,4 +51,37 @@ QString netparam::importBranchWarning(bool multiFileMode, int subeno) {
             "altındaki terazilere PLU gönderilmez ! Grubu bir şubeye bağlayın ya da Import "
             "parametrelerinden tek dosya alımına geçin.");
     return QString();
+}
+
+QString netparam::duplicateAddressWarning(const QString& connectionName, int grupkodu, int makkodu,
+                                          const QString& ip, int port) {
+    if (!netaddr::isValid(ip)) return QString();
+    const QString address = netaddr::plain(ip.trimmed());
+    QSqlQuery q(QSqlDatabase::database(connectionName));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT GRUPKODU, MAKKODU, IP, PORT, DESCRIPTION FROM NETPARAM "
+                               "WHERE MAKKODU > 0 ORDER BY GRUPKODU, MAKKODU")))
+        return QString();
+    QStringList others;
+    while (q.next()) {
+        const int g = q.value(0).toInt(), m = q.value(1).toInt();
+        if (g == grupkodu && m == makkodu) continue;
+        const QString other = q.value(2).toString().trimmed();
+        if (!netaddr::isValid(other) || netaddr::plain(other) != address) continue;
+        if (q.value(3).toInt() != port) continue;
+        const QString description = q.value(4).toString().trimmed();
+        others << QStringLiteral("%1. grup %2. terazi%3")
+                      .arg(g + 1)
+                      .arg(m)
+                      .arg(description.isEmpty() ? QString()
+                                                 : QStringLiteral(" \"%1\"").arg(description));
+    }
+    if (others.isEmpty()) return QString();
+    return QStringLiteral(
+               "%1 adresi (port %2) başka bir terazide de kullanılıyor: %3. Bir "
+               "teraziye tek bağlantı açılır: gönderim bu satırlara sırayla gönderir. "
+               "Bir kopyalama hatasıysa adresi düzeltin !")
+        .arg(address)
+        .arg(port)
+        .arg(others.join(QStringLiteral(", ")));
 }

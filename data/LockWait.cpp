@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "data/AppSettings.h"
+#include "data/IniNumber.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -107,7 +109,7 @@ QByteArray parameters(bool readOnlyLists) {
 }  // namespace
 
 void setTimeout(int s) {
-    seconds.store(s < 1 ? 1 : s);
+    seconds.store(std::clamp(s, 1, kMaxSeconds));
 }
 
 int timeout() {
@@ -115,9 +117,8 @@ int timeout() {
 }
 
 int configuredTimeout(int defaultSeconds) {
-    bool ok = false;
-    const int s = app::iniValue(QStringLiteral("Database/LockTimeout")).trimmed().toInt(&ok);
-    return ok && s >= 1 ? s : defaultSeconds;
+    return ini::number(QStringLiteral("Database"), QStringLiteral("LockTimeout"),
+                       std::clamp(defaultSeconds, 1, kMaxSeconds), 1, kMaxSeconds);
 }
 
 void attach(const QSqlDatabase& db, bool readOnlyLists) {

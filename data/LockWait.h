@@ -19,11 +19,14 @@ namespace lockwait {
 
 constexpr int kWindowSeconds = 10;      // a person waits at a window
 constexpr int kUnattendedSeconds = 60;  // a timer run waits longer before it gives up
+// Firebird refuses a transaction whose lock time-out does not fit 16 signed bits.
+constexpr int kMaxSeconds = 32767;
 
-// The time-out of the transactions started from now on, in seconds (at least 1).
+// The time-out of the transactions started from now on, in seconds (1 to kMaxSeconds).
 void setTimeout(int seconds);
 int timeout();
-// [Database] LockTimeout= of Tarvik.ini (whole seconds, at least 1), else `defaultSeconds`.
+// [Database] LockTimeout= of Tarvik.ini (whole seconds, 1 to kMaxSeconds), else
+// `defaultSeconds`; a value outside that range is reported (data/IniNumber.h).
 int configuredTimeout(int defaultSeconds);
 
 // Registers the connection's attachment: its statements are cancelled on a stop request, and

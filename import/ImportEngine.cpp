@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStringDecoder>
 #include <memory>
 
 #include "data/AppSettings.h"
@@ -78,16 +79,50 @@ OldMarker takeMarkers(const QDir& dir) {
     return old;
 }
 
+constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
+
+// A line of a UTF-8 file in the database's Windows Turkish code page, a byte per letter, so
+// that the layout's columns count letters. A letter the code page has no place for, or bytes
+// that are not UTF-8, stop the run on that line.
+QByteArray utf8ToCp1254(const QByteArray& raw) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(raw);
+    if (decoder.hasError())
+        throw ImportError(ImportError::Kind::NotText, 0,
+                          QStringLiteral("dosya UTF-8 işaretiyle başlıyor ama bu satır geçerli "
+                                         "UTF-8 değil"));
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char b = cp1254::encodeChar(c);
+        if (b == '?' && c != QLatin1Char('?'))
+            throw ImportError(ImportError::Kind::NotText, 0,
+                              QStringLiteral("'%1' (U+%2) harfi veri tabanının Windows-1254 kod "
+                                             "sayfasında yok")
+                                  .arg(QString(c), QString::number(c.unicode(), 16)
+                                                       .toUpper()
+                                                       .rightJustified(4, QLatin1Char('0'))));
+        out += b;
+    }
+    return out;
+}
+
 // Lines too short for the layout are skipped as the acceptance rule says; the count goes into
 // the program's log so that a host file cut short does not pass unseen.
-void logShortLines(const QString& path, int count, int first) {
+void logSkippedLines(const QString& path, const QString& what) {
     QFile log(app::DBPath() + QStringLiteral("Status.log"));
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     const QString line =
-        QStringLiteral("%1 Import %2 : %3 satır alan düzeninden kısa, atlandı (ilk: satır %4)\r\n")
+        QStringLiteral("%1 Import %2 : %3\r\n")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
-                 QDir::toNativeSeparators(path), QString::number(count), QString::number(first));
+                 QDir::toNativeSeparators(path), what);
     log.write(cp1254::encode(line));
+}
+
+void logShortLines(const QString& path, int count, int first) {
+    logSkippedLines(path, QStringLiteral("%1 satır alan düzeninden kısa, atlandı (ilk: satır %2)")
+                              .arg(count)
+                              .arg(first));
 }
 
 bool writeMarker(const QDir& dir) {
@@ -180,8 +215,13 @@ public:
         } else if (raw.size() < layoutEnd_) {
             ++shortLines_;
             if (firstShortLine_ == 0) firstShortLine_ = lineNo;
+        } else {
+            ++otherTypeLines_;
+            if (firstOtherTypeLine_ == 0) firstOtherTypeLine_ = lineNo;
         }
     }
+    int otherTypeLines() const { return otherTypeLines_; }
+    int firstOtherTypeLine() const { return firstOtherTypeLine_; }
 
 private:
     void readTranslations() {
@@ -313,6 +353,8 @@ private:
     int taken_ = 0;
     int shortLines_ = 0;
     int firstShortLine_ = 0;
+    int otherTypeLines_ = 0;  // a sale type the settings take neither as weighed nor counted
+    int firstOtherTypeLine_ = 0;
 };
 
 }  // namespace
@@ -373,7 +415,8 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
         // old one back, so the host sees what it saw before.
         const QDir folder = QFileInfo(path).absoluteDir();
         const OldMarker oldMarker = takeMarkers(folder);
-        const ImportSettings settings = ImportSettings::read(VarParam(dm_.IBTblParam));
+        // Not const: a file in UTF-8 is never read through the MS-DOS conversion.
+        ImportSettings settings = ImportSettings::read(VarParam(dm_.IBTblParam));
         // Modes that empty a table first take an empty file for a fault of the host, not for
         // "no PLUs".
         const bool empties = multiFile || (settings.pluRefresh == 0 && subeNum == 0);
@@ -389,9 +432,17 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
                 std::make_unique<FileRun>(dm_, settings, subeNum, r.impNo, multiFile, batchWrites);
             HostLineReader reader(file);
             QByteArray raw;
+            bool utf8 = false;
             while (reader.next(&raw)) {
+                // Windows tools start a UTF-8 file with a byte-order mark.
+                if (counter == 1 && raw.startsWith(kUtf8Bom)) {
+                    utf8 = true;
+                    settings.asciiConv = false;
+                    raw.remove(0, int(qstrlen(kUtf8Bom)));
+                }
                 if (!anyText && !raw.trimmed().isEmpty()) anyText = true;
                 try {
+                    if (utf8) raw = utf8ToCp1254(raw);
                     fileRun->line(raw, counter);
                 } catch (ImportError& e) {
                     if (e.line() == 0) e.setLine(counter);
@@ -445,6 +496,11 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
             r.firstShortLine = fileRun->firstShortLine();
             logShortLines(path, r.shortLines, r.firstShortLine);
         }
+        if (fileRun->otherTypeLines() > 0)
+            logSkippedLines(path, QStringLiteral("%1 satırın satış tipi (alan 5) alınan tiplerden "
+                                                 "değil, atlandı (ilk: satır %2)")
+                                      .arg(fileRun->otherTypeLines())
+                                      .arg(fileRun->firstOtherTypeLine()));
         // A new marker tells the host the file was taken.
         if (!writeMarker(folder)) {
             r.status = Status::Failed;

@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <memory>
 
 #include "comfiles/PresenceTests.h"
 #include "data/DbError.h"
 #include "data/StopRequest.h"
+#include "data/StoreBranches.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
 #include "import/UnattendedImport.h"
@@ -35,7 +37,8 @@ void resend(const KoraContext& ctx, TransferShow& shown) {
     // A store on a shared server resends to its own branches' scales only.
     QVector<int> branches;
     QString error;
-    if (!SendRun::storeBranches(&branches, &error)) {
+    if (!storebranches::readDefined(QSqlDatabase::database(ctx.KoraDM->trnParamConnection()),
+                                    &branches, &error)) {
         msg::error(error);
         return;
     }
@@ -130,6 +133,17 @@ AutoRun::End AutoRun::AutoImportAndSend() {
     sent_ = false;
     sendResult_ = true;
     TKoraDM& dm = *ctx_.KoraDM;
+    {
+        // A setting that names a branch the table does not hold would import and send nothing
+        // for it, in silence.
+        QVector<int> own;
+        QString error;
+        if (!storebranches::readDefined(QSqlDatabase::database(dm.trnParamConnection()), &own,
+                                        &error)) {
+            msg::error(error);
+            return End::Error;
+        }
+    }
     VarParam p(dm.IBTblParam);
     if (p.asInt("MULTIFILEMODE") == 1) {
         // A store of a chain imports its own branches' files only.

@@ -14,6 +14,7 @@
 #include "data/LockWait.h"
 #include "data/MachineTypes.h"
 #include "data/StopRequest.h"
+#include "data/StoreBranches.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
 #include "transfer/TransferClock.h"
@@ -302,28 +303,7 @@ SendRun::Choices SendRun::unattendedChoices(const QString& connectionName) const
 }
 
 bool SendRun::storeBranches(QVector<int>* out, QString* error) {
-    out->clear();
-    const QString file = app::iniFileName();
-    if (!QFileInfo::exists(file)) return true;
-    QSettings ini(file, QSettings::IniFormat);
-    // "1, 2" reads as a list, "1 2" as one text: both are taken.
-    const QStringList items = ini.value(QStringLiteral("Store/Branches")).toStringList();
-    for (const QString& item : items) {
-        for (const QString& part :
-             item.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const int code = part.toInt(&ok);
-            if (!ok || code < 1 || code > 32767) {
-                *error = file + QStringLiteral(": [Store] Branches= içindeki '") + part +
-                         QStringLiteral("' bir şube kodu değil (1 - 32767) !");
-                out->clear();
-                return false;
-            }
-            if (!out->contains(code)) out->push_back(code);
-        }
-    }
-    std::sort(out->begin(), out->end());
-    return true;
+    return storebranches::read(out, error);
 }
 
 SendRun::Outcome SendRun::sendUnattended(const QString& connectionName,

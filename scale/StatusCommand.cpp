@@ -20,7 +20,7 @@ int fail(const QString& text) {
 
 }  // namespace
 
-int run(bool json) {
+int run(bool json, bool all) {
     const QString file = app::GDBFileName();
     app::DbSettings settings;
     QString error;
@@ -36,7 +36,7 @@ int run(bool json) {
     bool read = false;
     {
         QSqlDatabase db = status::openConnection(name, file, settings, &error);
-        if (db.isOpen()) read = status::readStatus(db, &list, &error);
+        if (db.isOpen()) read = status::readStoreStatus(db, &list, &error, all);
     }
     status::closeConnection(name);
     if (!read) return fail(error);

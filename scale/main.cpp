@@ -7,12 +7,12 @@
 #include "scale/ScaleAttempts.h"
 #include "scale/StatusCommand.h"
 #include "scale/StopSignals.h"
-#include "scale/windows/TFrmScaleMain.h"
 #include "scale/UnattendedStart.h"
-#include "ui/windows/MessageBoxes.h"
+#include "scale/windows/TFrmScaleMain.h"
 #include "ui/Messages.h"
 #include "ui/PlatformChoice.h"
 #include "ui/ProgramArguments.h"
+#include "ui/windows/MessageBoxes.h"
 #include "ui/windows/QtTranslations.h"
 
 namespace {
@@ -20,7 +20,7 @@ namespace {
 const QString kName = QStringLiteral("Tarvik terazi programı");
 
 const QString kUsage = QStringLiteral(
-    "Usage: TarvikScale [auto [--json] | KORA | status [--json] | --help]\n"
+    "Usage: TarvikScale [auto [--json] | KORA | status [--json] [--all] | --help]\n"
     "\n"
     "  (no argument)    open the main window\n"
     "  auto             one unattended run: import the host file(s), send, end; no display\n"
@@ -29,7 +29,9 @@ const QString kUsage = QStringLiteral(
     "  KORA             open the main window and run the import and sending once at start\n"
     "  status           every scale's state as a table: last attempt, last success, last\n"
     "                   result, PLUs pending, last error; read-only, no display, no lock.\n"
-    "                   --json: {\"scales\": [...]} with ISO 8601 times\n"
+    "                   --json: {\"scales\": [...]} with ISO 8601 times. With [Store]\n"
+    "                   Branches= in Tarvik.ini only those branches' scales; --all: every\n"
+    "                   branch's\n"
     "  --help, -h       this text\n"
     "\n"
     "Environment:\n"
@@ -60,10 +62,10 @@ int runAuto(int argc, char** argv, bool json) {
 }
 
 // "status": read-only, so neither a display nor the home lock.
-int runStatus(int argc, char** argv, bool json) {
+int runStatus(int argc, char** argv, bool json, bool all) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(kName);
-    return statuscommand::run(json);
+    return statuscommand::run(json, all);
 }
 
 }  // namespace
@@ -77,23 +79,29 @@ int main(int argc, char** argv) {
         return 0;
     }
     const QString first = args.value(0);
-    // The words after "auto" and "status": --json alone.
-    auto rest = [&args](bool* json) -> QString {
+    // The words after "auto" and "status": --json, and for "status" --all.
+    auto rest = [&args](bool* json, bool* all) -> QString {
         for (int i = 1; i < args.size(); ++i) {
+            if (all && args[i] == QLatin1String("--all")) {
+                *all = true;
+                continue;
+            }
             if (args[i] != QLatin1String("--json")) return args[i];
             *json = true;
         }
         return QString();
     };
     bool json = false;
+    bool all = false;
     if (first.toLower() == QLatin1String("auto") || first.toLower() == QLatin1String("status")) {
-        const QString unknown = rest(&json);
+        const bool status = first.toLower() == QLatin1String("status");
+        const QString unknown = rest(&json, status ? &all : nullptr);
         if (!unknown.isNull()) {
             programargs::refuse(QStringLiteral("TarvikScale"), unknown, kUsage);
             return programargs::kUsageExit;
         }
         if (first.toLower() == QLatin1String("auto")) return runAuto(argc, argv, json);
-        return runStatus(argc, argv, json);
+        return runStatus(argc, argv, json, all);
     }
     if (!args.isEmpty() && (first != QLatin1String("KORA") || args.size() > 1)) {
         programargs::refuse(QStringLiteral("TarvikScale"),

@@ -129,6 +129,15 @@ QString firstChars(const QString& text, int n, const QString& field, RowFit* fit
     return text.left(n);
 }
 
+// A code of digits wider than its field loses the zeros in front of it, as far as the field
+// needs: they pad the number in a fixed-width export and are no digits of it.
+QString paddingDropped(QString text, int width) {
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return text;
+    while (text.size() > width && text.startsWith(QLatin1Char('0'))) text.remove(0, 1);
+    return text;
+}
+
 }  // namespace
 
 QByteArray AcBcProtocol::pluBody(const QStringList& row, bool urtc, int divisor, RowFit* fitOut) {
@@ -140,9 +149,9 @@ QByteArray AcBcProtocol::pluBody(const QStringList& row, bool urtc, int divisor,
     if (plu > kMaxPlu) fit->refused = QStringLiteral("PLUKODU");
     b += latin(textnum::digits(plu, 4).left(4).leftJustified(4, QLatin1Char('0')));
     b += "00";
-    b += latin(
-        (firstChars(cmd(row, 4), 6, QStringLiteral("ITEMKOD"), fit) + QStringLiteral("000000000"))
-            .left(6));
+    b += latin((firstChars(paddingDropped(cmd(row, 4), 6), 6, QStringLiteral("ITEMKOD"), fit) +
+                QStringLiteral("000000000"))
+                   .left(6));
     const bool weighed = cmd(row, 11) == QLatin1String("T");
     b += weighed ? "0" : "1";
     const double quotient = std::floor(textnum::val(cmd(row, 10)) / divisor);

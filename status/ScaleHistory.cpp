@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include "data/AppSettings.h"
+#include "data/IniNumber.h"
 
 namespace status {
 namespace {
@@ -40,15 +41,8 @@ int keepDays() {
 }
 
 int keepDays(const QString& iniFile) {
-    bool ok = false;
-    int days = 0;
-    if (QFileInfo::exists(iniFile))
-        days = QSettings(iniFile, QSettings::IniFormat)
-                   .value(QStringLiteral("Status/KeepDays"))
-                   .toString()
-                   .trimmed()
-                   .toInt(&ok);
-    return ok && days >= 1 ? days : kDefaultKeepDays;
+    return ini::number(QStringLiteral("Status"), QStringLiteral("KeepDays"), kDefaultKeepDays, 1,
+                       36500, iniFile);
 }
 
 namespace {

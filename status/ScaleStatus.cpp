@@ -5,8 +5,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 
 #include "data/MachineTypes.h"
+#include "data/StoreBranches.h"
 
 namespace status {
 namespace {
@@ -197,6 +199,20 @@ QString toTable(const QVector<ScaleStatus>& list) {
         out += line + QLatin1Char('\n');
     }
     return out;
+}
+
+bool readStoreStatus(QSqlDatabase db, QVector<ScaleStatus>* out, QString* error, bool all) {
+    out->clear();
+    QVector<int> branches;
+    if (!all && !storebranches::readDefined(db, &branches, error)) return false;
+    if (!readStatus(db, out, error)) return false;
+    if (!branches.isEmpty())
+        out->erase(std::remove_if(out->begin(), out->end(),
+                                  [&branches](const ScaleStatus& s) {
+                                      return !branches.contains(s.id.branch);
+                                  }),
+                   out->end());
+    return true;
 }
 
 int exitCode(const QVector<ScaleStatus>& list) {

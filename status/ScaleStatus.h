@@ -35,6 +35,11 @@ struct ScaleStatus {
 // Reads in the transaction `db` stands in (no writes). False and the reason on failure.
 bool readStatus(QSqlDatabase db, QVector<ScaleStatus>* out, QString* error);
 
+// The store's scales: those of the branches of [Store] Branches= in Tarvik.ini (every scale when
+// the key is empty, or with `all`). A branch code that is not one, or that the branch table does
+// not hold, gives false and a message naming Tarvik.ini.
+bool readStoreStatus(QSqlDatabase db, QVector<ScaleStatus>* out, QString* error, bool all = false);
+
 // "ok", "failed", "never".
 QString resultName(LastResult r);
 // ISO 8601 in the local time with its offset ("2026-12-13T22:05:00+03:00"); empty for null.

@@ -119,8 +119,10 @@ Running tcpScale(const QString& kind, const QString& address, quint16 port,
     };
     r.summary = [sim, name = r.name, udp = kind == QLatin1String("aclas")] {
         // A datagram scale has no connections: its units are its datagrams.
-        const QString links =
-            udp ? QString() : QStringLiteral("%1 connections, ").arg(sim->connectionCount());
+        const QString links = udp ? QString()
+                                  : QStringLiteral("%1 connections (at most %2 at once), ")
+                                        .arg(sim->connectionCount())
+                                        .arg(sim->maxSimultaneous());
         return QStringLiteral("%1: %2%3 units, %4 bytes")
             .arg(name, links, QString::number(sim->frames().size()),
                  QString::number(sim->received().size()));

@@ -1,9 +1,13 @@
 #include "transfer/AClasRecords.h"
 
+#include <QMutex>
+#include <QSet>
+
 #include "data/AppSettings.h"
 #include "data/Cp1254.h"
 #include "transfer/AstraXTRecords.h"
 #include "transfer/ScaleEncoding.h"
+#include "ui/Messages.h"
 
 namespace aclas {
 
@@ -27,11 +31,36 @@ QByteArray ParseAccessCode(const QString& hex) {
     return QByteArray::fromHex(t.toLatin1());
 }
 
+namespace {
+// A code that is not eight hexadecimal digits is told once per run and value; the scales then
+// get 00000000, the code they leave the factory with.
+QByteArray accessCode(const QString& key) {
+    const QString value = app::iniValue(QStringLiteral("ACLAS/") + key).trimmed();
+    if (value.isEmpty()) return ParseAccessCode(QStringLiteral("00000000"));
+    const QByteArray code = ParseAccessCode(value);
+    bool hex = value.size() == 8;
+    for (QChar c : value)
+        if (!((c >= '0' && c <= '9') || (c.toLower() >= 'a' && c.toLower() <= 'f'))) hex = false;
+    if (!hex) {
+        static QMutex mutex;
+        static QSet<QString> told;
+        QMutexLocker lock(&mutex);
+        if (!told.contains(key + '=' + value)) {
+            told.insert(key + '=' + value);
+            msg::warning(QStringLiteral("%1: [ACLAS] %2=%3 geçerli değil (sekiz onaltılık hane "
+                                        "olmalı); 00000000 kullanılıyor.")
+                             .arg(app::iniFileName(), key, value));
+        }
+    }
+    return code;
+}
+}  // namespace
+
 QByteArray AccessCodeA() {
-    return ParseAccessCode(app::iniValue("ACLAS/AccessCodeA", "00000000"));
+    return accessCode(QStringLiteral("AccessCodeA"));
 }
 QByteArray AccessCodeB() {
-    return ParseAccessCode(app::iniValue("ACLAS/AccessCodeB", "00000000"));
+    return accessCode(QStringLiteral("AccessCodeB"));
 }
 
 bool IsCommand(int i) {

@@ -102,11 +102,12 @@ QByteArray PluLine(const PluFields& f, const PluExtras& x, enc::Fit* fitOut) {
     auto empties = [&v](int n) {
         for (int i = 0; i < n; ++i) v << QByteArray();
     };
-    put(text(f.PLUKODU));                                                 // 1
-    // The item code goes into the scale's barcode: a letter (or a comma) is no digit of it.
+    put(text(f.PLUKODU));  // 1
+    // The item code goes into the scale's barcode: a letter (or a comma) is no digit of it, and
+    // zeros in front of it are the host file's padding.
     if (!enc::BcdNumber(text(f.ITEMKOD), false) && !text(f.ITEMKOD).isEmpty())
         fit->refuse(QStringLiteral("ITEMKOD"));
-    put(text(f.ITEMKOD));                                                 // 2
+    put(enc::Significant(text(f.ITEMKOD)));                               // 2
     put(text(f.TARIHTIPI));                                               // 3
     put("0"), put(""), put("0"), put(""), put("2"), put("");              // 4-9
     put(decimalOr(f.SHELF_LIFE, "0"));                                    // 10

@@ -2,48 +2,49 @@
 
 #include <QTcpSocket>
 
-ScaleClientPool::ScaleClientPool() = default;
+ScaleClientPool::ScaleClientPool() : slots_(1) {}
 ScaleClientPool::~ScaleClientPool() {
     inUse_ = 0;
     FreeClients();
 }
 
 int ScaleClientPool::find(const QString& address) const {
-    for (int i = 1; i < kSlots; ++i)
+    for (int i = 1; valid(i); ++i)
         if (slots_[i].socket && !slots_[i].freePending && slots_[i].host == address) return i;
     return 0;
 }
 
 int ScaleClientPool::FindOrCreateClient(const QString& address, quint16 port) {
-    if (const int slot = find(address)) return slot;
-    for (int i = 1; i < kSlots; ++i) {
-        if (!slots_[i].socket) {
-            slots_[i].socket = std::make_unique<QTcpSocket>();
-            slots_[i].host = address;
-            slots_[i].port = port;
-            slots_[i].freePending = false;
+    for (int i = 1; valid(i); ++i)
+        if (slots_[i].socket && !slots_[i].freePending && slots_[i].host == address &&
+            slots_[i].port == port)
             return i;
-        }
-    }
-    return kSlots;
+    int i = 1;
+    while (valid(i) && slots_[i].socket) ++i;
+    if (!valid(i)) slots_.emplace_back();
+    Slot& s = slots_[i];
+    s.socket = std::make_unique<QTcpSocket>();
+    s.host = address;
+    s.port = port;
+    s.freePending = false;
+    return i;
 }
 
 QTcpSocket* ScaleClientPool::client(int slot) const {
-    if (slot < 1 || slot >= kSlots) return nullptr;
-    return slots_[slot].socket.get();
+    return valid(slot) ? slots_[slot].socket.get() : nullptr;
 }
 
 QString ScaleClientPool::host(int slot) const {
-    return slot >= 1 && slot <= kSlots ? slots_[slot].host : QString();
+    return valid(slot) ? slots_[slot].host : QString();
 }
 
 quint16 ScaleClientPool::port(int slot) const {
-    return slot >= 1 && slot <= kSlots ? slots_[slot].port : 0;
+    return valid(slot) ? slots_[slot].port : 0;
 }
 
 int ScaleClientPool::occupied() const {
     int n = 0;
-    for (int i = 1; i <= kSlots; ++i)
+    for (int i = 1; valid(i); ++i)
         if (slots_[i].socket) ++n;
     return n;
 }
@@ -51,11 +52,11 @@ int ScaleClientPool::occupied() const {
 void ScaleClientPool::endUse() {
     const int slot = inUse_;
     inUse_ = 0;
-    if (slot >= 1 && slot <= kSlots && slots_[slot].freePending) FreeClient(slot);
+    if (valid(slot) && slots_[slot].freePending) FreeClient(slot);
 }
 
 void ScaleClientPool::FreeClient(int slot) {
-    if (slot < 1 || slot > kSlots) return;
+    if (!valid(slot)) return;
     Slot& s = slots_[slot];
     if (!s.socket) return;
     if (slot == inUse_) {
@@ -70,5 +71,5 @@ void ScaleClientPool::FreeClient(int slot) {
 }
 
 void ScaleClientPool::FreeClients() {
-    for (int i = 1; i <= kSlots; ++i) FreeClient(i);
+    for (int i = 1; valid(i); ++i) FreeClient(i);
 }

@@ -1,29 +1,27 @@
 #pragma once
 
 #include <QString>
-#include <array>
 #include <memory>
+#include <vector>
 
 class QTcpSocket;
 
-// The TCP clients of one transfer window, one per scale address, in 40 slots numbered 1 to 40.
-// Slots 1 to 39 are filled in order; slot 40 never holds a client, so the 40th distinct address
-// finds no client and counts as unreachable.
+// The TCP clients of one transfer, one per scale address, in slots numbered from 1. A scale
+// served one after another keeps its client until its closing frame, so a branch of any size
+// needs a slot per address: the pool grows as far as the branch asks and reuses freed slots.
 class ScaleClientPool {
 public:
-    static constexpr int kSlots = 40;
-
     ScaleClientPool();
     ~ScaleClientPool();
     ScaleClientPool(const ScaleClientPool&) = delete;
     ScaleClientPool& operator=(const ScaleClientPool&) = delete;
 
-    // The slot of the client for address (exact comparison), a new client in the first empty
-    // slot, or 40 when slots 1 to 39 hold other addresses.
+    // The slot of the client for address and port (exact comparison), else a new client in the
+    // first empty slot or a new slot.
     int FindOrCreateClient(const QString& address, quint16 port);
     // The slot of the client for address, 0 when there is none.
     int find(const QString& address) const;
-    QTcpSocket* client(int slot) const;  // null for an empty slot and for slot 40
+    QTcpSocket* client(int slot) const;  // null for an empty slot or one out of range
     QString host(int slot) const;
     quint16 port(int slot) const;
     int occupied() const;
@@ -41,6 +39,7 @@ private:
         quint16 port = 0;
         bool freePending = false;
     };
-    std::array<Slot, kSlots + 1> slots_;  // index 0 unused
+    bool valid(int slot) const { return slot >= 1 && slot < static_cast<int>(slots_.size()); }
+    std::vector<Slot> slots_;  // index 0 unused
     int inUse_ = 0;
 };

@@ -75,8 +75,18 @@ bool BcdNumber(const QByteArray& text, bool decimal) {
     return after <= 2;
 }
 
+QByteArray Significant(const QByteArray& text) {
+    if (text.isEmpty()) return text;
+    for (char c : text)
+        if ((c < '0' || c > '9') && c != ',' && c != '.') return text;
+    int i = 0;
+    // A zero stays where a separator or the end follows it.
+    while (i + 1 < text.size() && text[i] == '0' && text[i + 1] >= '0' && text[i + 1] <= '9') ++i;
+    return text.mid(i);
+}
+
 QByteArray FitBcd(const QByteArray& text, int width, const QString& field, Fit* fit, bool decimal) {
-    const QByteArray b = ToBcd(text);
+    const QByteArray b = ToBcd(Significant(text));
     if (!BcdNumber(text, decimal) || b.size() > width) {
         fit->refuse(field);
         return QByteArray(width, '\0');

@@ -64,8 +64,14 @@ struct Fit {
 // is set at most one "," or "." followed by at most two digits.
 bool BcdNumber(const QByteArray& text, bool decimal);
 
+// The text of a number without the zeros that pad it in front ("0000027000001" gives
+// "27000001", "000,50" gives "0,50", "0000" gives "0"); any other text comes back as it is.
+// Fixed-width host exports pad numeric fields with zeros: they are no digits of the number.
+QByteArray Significant(const QByteArray& text);
+
 // BCD of `text` filled with 00 in front to `width` bytes. A text that is not a plain number
-// (BcdNumber) or whose digits do not fit the width is refused (and written as 00 bytes).
+// (BcdNumber) or whose significant digits do not fit the width is refused (and written as 00
+// bytes).
 QByteArray FitBcd(const QByteArray& text, int width, const QString& field, Fit* fit,
                   bool decimal = false);
 inline QByteArray FitBcd(const QString& text, int width, const QString& field, Fit* fit,

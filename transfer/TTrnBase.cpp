@@ -11,6 +11,7 @@
 
 #include "data/AppSettings.h"
 #include "data/DataSet.h"
+#include "data/IniNumber.h"
 #include "data/StopRequest.h"
 #include "data/TKoraDM.h"
 #include "data/VarParam.h"
@@ -238,33 +239,105 @@ void TTrnBase::summarizeScales(const QVector<ScaleKey>& scales, int plus, const 
                                const std::function<void(const QString&)>& log,
                                const std::function<void(const ScaleKey&)>& closeScale,
                                bool* failed) {
+    QStringList done;
     for (const ScaleKey& k : scales) {
         const ScaleRow* row = findScale(k);
-        if (!row) continue;
+        if (!row || done.contains(k.id())) continue;
+        done << k.id();
         const ScaleRow scale = *row;
         results_.serve(k.id());
-        results_.setToSend(k.id(), plus);
+        results_.setToSend(k.id(), std::max(plus, due_));
         const bool leftOut = reportFit(scale);
         if (notSend(k) == 1) {
             *failed = true;
             log(scaleSummaryName(scale) + QStringLiteral(" teraziye bilgi gönderilemedi !"));
-            if (plus > 0) logTaken(scale, log, plus);
+            if (due_ > 0) logTaken(scale, log, due_);
+            endScaleLine(scale, true);
             continue;
         }
         closeScale(k);
         if (notSend(k) == 1) {
             *failed = true;
             log(scaleSummaryName(scale) + QStringLiteral(" teraziye bilgi gönderilemedi !"));
+            endScaleLine(scale, true);
             continue;
         }
-        log(scaleSummaryName(scale) + QStringLiteral(" teraziye ( ") + QString::number(plus) +
-            QStringLiteral(" PLU ") + deleted + QStringLiteral(") bilgisi gönderildi !"));
-        // PLUs of the branch that could not go keep the scale marked, so the shortfall shows.
+        const bool shortOf = leftOut || !skipped_.isEmpty();
+        if (!shortOf) {
+            log(scaleSummaryName(scale) + QStringLiteral(" teraziye ( ") + QString::number(plus) +
+                QStringLiteral(" PLU ") + deleted + QStringLiteral(") bilgisi gönderildi !"));
+        } else {
+            log(scaleSummaryName(scale) + QStringLiteral(" teraziye ") + outcomeText(scale, false) +
+                (deleted.isEmpty() ? QString() : QStringLiteral(" ") + deleted) +
+                QStringLiteral(" gönderildi !"));
+        }
+        endScaleLine(scale, false);
+        // PLUs of the branch that did not fit the scale keep it marked, so the shortfall shows;
+        // a PLU without a number or a barcode is none a scale could take.
         if (leftOut) {
             failScale(k);
             *failed = true;
         }
     }
+}
+
+namespace {
+// A count as the store reads it: thousands apart by a point (1.998).
+QString countText(int n) {
+    QString digits = QString::number(std::abs(n));
+    for (int i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char('.'));
+    return n < 0 ? QStringLiteral("-") + digits : digits;
+}
+}  // namespace
+
+QString TTrnBase::outcomeText(const ScaleRow& scale, bool failed) const {
+    const int sent = results_.taken(scale.key.id());
+    QString text =
+        countText(sent) + QStringLiteral(" / ") + countText(due_) + QStringLiteral(" PLU");
+    QMap<QString, int> fits;
+    for (const auto& entry : leftOut_) ++fits[entry.second.join(QStringLiteral(", "))];
+    QStringList causes;
+    for (auto it = fits.constBegin(); it != fits.constEnd(); ++it)
+        causes << countText(it.value()) + QStringLiteral(" PLU terazinin alanına sığmadı (") +
+                      it.key() + QLatin1Char(')');
+    for (auto it = skipped_.constBegin(); it != skipped_.constEnd(); ++it)
+        causes << countText(it.value()) + QStringLiteral(" PLU gönderilmedi (") + it.key() +
+                      QLatin1Char(')');
+    if (failed) {
+        const QString reason = results_.reason(scale.key.id()).simplified();
+        text += reason.isEmpty() ? QStringLiteral(" gönderilemedi")
+                                 : QStringLiteral(" gönderilemedi: ") + reason;
+    } else if (causes.isEmpty() && sent >= due_) {
+        text += QStringLiteral(" bitti");
+    }
+    for (const QString& c : causes) text += QStringLiteral(", ") + c;
+    return text;
+}
+
+void TTrnBase::endScaleLine(const ScaleRow& scale, bool failed) {
+    const QString outcome = outcomeText(scale, failed);
+    TransferView::ScaleLine line;
+    line.scale = scale.IP + QStringLiteral(" ") + scale.DESCRIPTION;
+    line.sent = results_.taken(scale.key.id());
+    line.toSend = due_;
+    line.state = outcome.mid(outcome.indexOf(QStringLiteral(" PLU")) + 4).trimmed();
+    if (line.state.startsWith(QLatin1Char(','))) line.state = line.state.mid(1).trimmed();
+    int row = -1;
+    QVector<TransferView::ScaleLine> lines = view_->scaleLines();
+    for (int i = 0; i < lines.size() && row < 0; ++i)
+        if (lines[i].scale == line.scale) row = i;
+    if (row >= 0) {
+        view_->setScaleLine(row, line);
+    } else {
+        // Record by record one connection at a time: the scale's row appears with its outcome.
+        lines << line;
+        view_->setScaleLines(lines);
+        row = lines.size() - 1;
+    }
+    // The attempt keeps the outcome as its cause when PLUs did not fit the scale.
+    if (!failed && !leftOut_.isEmpty()) results_.noteError(scale.key.id(), outcome);
+    view_->scaleEnded(row, scale.SUBENO + QStringLiteral(".şube ") + line.scale +
+                               QStringLiteral(" : ") + outcome);
 }
 
 void TTrnBase::ForEachBranch(const std::function<void(const QString&)>& branchLine,
@@ -321,23 +394,32 @@ bool TTrnBase::sendAllBranches(const std::function<void(const QString&)>& branch
 int TTrnBase::WritePluFileWith(const std::function<QByteArray(const PluRow&, enc::Fit*)>& build,
                                int recordSize) {
     leftOut_.clear();
+    skipped_.clear();
     cutCounts_.clear();
+    due_ = 0;
     StagingFile file(PluFileName());
     // A file that cannot be written whole must not be replayed by a resend, nor may the run
-    // count the branch's scales as served.
-    auto fileFailed = [this, &file] {
+    // count the branch's scales as served; each of them keeps why.
+    auto fileFailed = [this, &file](const QString& message) {
         QFile::remove(file.fileName());
-        for (const ScaleKey& k : branchScales(true, false)) failScale(k);
+        for (const ScaleKey& k : branchScales(true, false)) {
+            if (findScale(k)) results_.noteError(k.id(), message);
+            failScale(k);
+        }
     };
-    if (!file.openRewrite()) {
-        msg::show(file.fileName() + QStringLiteral(" adlı dosya yaratılamıyor !"));
-        fileFailed();
-        return 0;
-    }
+    // The PLUs due are known before the file is made: a file that cannot be made leaves them
+    // all due.
     if (!pluRows_) pluRows_ = std::make_unique<PluRows>(dm().transParamConnection());
     PluRows& rows = *pluRows_;
     rows.read(CurrentBranch, settings_.ChangedOnly,
               settings_.PluDepartment != -1 ? settings_.PluDepartment + 1 : -1);
+    due_ = rows.count();
+    if (!file.openRewrite()) {
+        const QString message = file.fileName() + QStringLiteral(" adlı dosya yaratılamıyor !");
+        msg::show(message);
+        fileFailed(message);
+        return 0;
+    }
     // Screen updates of the PLU list stay off while the table is walked, also on a failure.
     struct UpdatesOff {
         TransferView& view;
@@ -356,10 +438,13 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const PluRow&, enc
         const QString numberText = number.isNull() ? QString() : number.toString();
         if (number.isNull()) {
             ShowError(QStringLiteral(" PLU  kodu girilmemiş !"), false);
+            ++skipped_[QStringLiteral("PLU kodu girilmemiş")];
         } else if (number.toLongLong() == 0) {
             ShowError(QStringLiteral(" PLU  kodu 0 (sıfır) olamaz !"), false);
+            ++skipped_[QStringLiteral("PLU kodu 0")];
         } else if (plu.value(QLatin1String("ITEMKOD")).isNull()) {
             ShowError(numberText + QStringLiteral(" nolu PLU'nun barkodu yok !"), false);
+            ++skipped_[QStringLiteral("barkodu yok")];
         } else {
             enc::Fit fit;
             const QByteArray rec = build(plu, &fit);
@@ -367,6 +452,7 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const PluRow&, enc
                 leftOut_.push_back({numberText, fit.refused});
             } else if (recordSize > 0 && rec.size() != recordSize) {
                 ShowError(numberText + QStringLiteral(" nolu PLU bilgisi gönderilemedi !"), false);
+                ++skipped_[QStringLiteral("kaydı kurulamadı")];
             } else if (!file.writeLine(rec)) {
                 writeFailed = true;
                 break;
@@ -380,9 +466,13 @@ int TTrnBase::WritePluFileWith(const std::function<QByteArray(const PluRow&, enc
     }
     if (writeFailed) file.discard();
     if (writeFailed || !file.close()) {
-        msg::show(file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !"));
-        fileFailed();
+        const QString message =
+            file.fileName() + QStringLiteral(" adlı dosyaya bilgi yazılamıyor !");
+        msg::show(message);
+        fileFailed(message);
+        // Nothing of the file goes: every PLU due stays due, none counts as left out.
         leftOut_.clear();
+        skipped_.clear();
         cutCounts_.clear();
         return 0;
     }
@@ -628,15 +718,12 @@ bool TTrnBase::stopRequested() const {
     return (job_ && job_->stop) || stoprequest::requested();
 }
 
+int TTrnBase::configuredParallel() {
+    return ini::number(QStringLiteral("Sending"), QStringLiteral("Parallel"), 16, 1, 1000);
+}
+
 int TTrnBase::parallelLimit() const {
-    if (settings_.Parallel > 0) return settings_.Parallel;
-    constexpr int kDefault = 16;
-    const QString file = app::iniFileName();
-    if (!QFileInfo::exists(file)) return kDefault;
-    QSettings ini(file, QSettings::IniFormat);
-    bool ok = false;
-    const int n = ini.value(QStringLiteral("Sending/Parallel")).toInt(&ok);
-    return ok && n > 0 ? n : kDefault;
+    return settings_.Parallel > 0 ? settings_.Parallel : configuredParallel();
 }
 
 TTrnBase::BranchData TTrnBase::readBranchData() const {
@@ -702,6 +789,8 @@ void TTrnBase::runJob(ScaleJob& job, int branch, int plus, int del, const Branch
         w->data_ = data;
         w->CurrentBranch = branch;
         w->ScalePort = ScalePort;
+        // What the run already knows of the scale (a staging file that could not be written).
+        w->results_.take(id, job.result);
         if (job.failedBefore) w->results_.fail(id);
         if (gate) {
             w->recordOrder_ = true;
@@ -790,12 +879,42 @@ TransferView::ScaleLine lineOf(const ScaleJob& job) {
 
 }  // namespace
 
+QString TTrnBase::endpointOf(const ScaleRow& row) const {
+    const quint16 port = ScalePort != 0 ? ScalePort : static_cast<quint16>(row.portNumber);
+    return enc::ScaleHost(row.IP) + QLatin1Char(':') + QString::number(port);
+}
+
 void TTrnBase::serveEach(const QVector<ScaleKey>& scales, int plus, int del, const QString& deleted,
                          const std::function<void(const QString&)>& log, bool* failed,
                          bool recordOrder) {
     int limit = parallelLimit();
+    // Rows that share an address (and port) are one scale's connection: they take turns.
+    QHash<QString, int> rowsAt;
+    QStringList endpoints;
+    QVector<TransferView::ScaleLine> lines;
+    QVector<ScaleKey> keys;
+    QVector<int> rounds;
+    for (const ScaleKey& k : scales) {
+        const ScaleRow* row = findScale(k);
+        if (!row || keys.contains(k)) continue;
+        const QString at = endpointOf(*row);
+        if (!rowsAt.contains(at)) endpoints << at;
+        rounds << rowsAt[at]++;
+        keys << k;
+        TransferView::ScaleLine line;
+        line.scale = row->IP + QStringLiteral(" ") + row->DESCRIPTION;
+        line.toSend = plus;
+        line.state = QStringLiteral("bekliyor");
+        lines << line;
+    }
+    for (const QString& at : endpoints)
+        if (rowsAt.value(at) > 1)
+            log(at + QStringLiteral(" adresi ") + QString::number(rowsAt.value(at)) +
+                QStringLiteral(" terazi satırında tanımlı: bu satırlara birbiri ardından, tek "
+                               "bağlantıyla gönderiliyor"));
     if (limit <= 1) {
-        for (const ScaleKey& k : scales) serveScale(k, plus, del);
+        view_->setScaleLines(lines);
+        for (const ScaleKey& k : keys) serveScale(k, plus, del);
         summarizeScales(
             scales, plus, deleted, log, [this](const ScaleKey& k) { closeScale(k); }, failed);
         return;
@@ -803,74 +922,80 @@ void TTrnBase::serveEach(const QVector<ScaleKey>& scales, int plus, int del, con
     const BranchData data = readBranchData();
     std::vector<std::unique_ptr<ScaleJob>> jobs;
     QHash<QString, ScaleJob*> byId;
-    QVector<TransferView::ScaleLine> lines;
-    for (const ScaleKey& k : scales) {
-        const ScaleRow* row = findScale(k);
-        if (!row || byId.contains(k.id())) continue;
+    for (const ScaleKey& k : keys) {
         auto job = std::make_unique<ScaleJob>();
-        job->row = *row;
+        job->row = *findScale(k);
         job->failedBefore = failedInRun(k);
+        job->result = results_.scale(k.id());
         job->toSend = plus;
-        lines << lineOf(*job);
         byId.insert(k.id(), job.get());
         jobs.push_back(std::move(job));
     }
     view_->setScaleLines(lines);
     const int branch = CurrentBranch;
     const int n = static_cast<int>(jobs.size());
-    // A record goes to every scale of the branch before the next one: all of them at once.
-    std::unique_ptr<RecordGate> gate;
-    if (recordOrder) {
-        gate = std::make_unique<RecordGate>(n);
-        limit = n;
-    }
-    RecordGate* const g = gate.get();
+    const int roundCount =
+        rounds.isEmpty() ? 0 : *std::max_element(rounds.begin(), rounds.end()) + 1;
     std::vector<QThread*> threads(jobs.size(), nullptr);
-    int next = 0, running = 0, ended = 0;
+    std::vector<bool> started(jobs.size(), false);
     bool stopping = false;
     auto endLine = [&](int i) {
-        const ScaleJob& j = *jobs[i];
-        const TransferView::ScaleLine line = lineOf(j);
-        view_->setScaleLine(i, line);
-        view_->scaleEnded(i, j.row.SUBENO + QStringLiteral(".şube ") + line.scale +
-                                 QStringLiteral(" : ") + QString::number(line.sent) +
-                                 QStringLiteral(" / ") + QString::number(line.toSend) +
-                                 QStringLiteral(" PLU ") + line.state);
+        // The scale's line is written by the summary pass, which knows what was left out.
+        view_->setScaleLine(i, lineOf(*jobs[i]));
     };
-    for (;;) {
-        if (!stopping && (Closing || stopRequested())) {
-            stopping = true;
-            for (auto& j : jobs) j->stop = true;
+    for (int round = 0; round < roundCount && !stopping; ++round) {
+        QVector<int> members;
+        for (int i = 0; i < n; ++i)
+            if (rounds[i] == round) members << i;
+        const int m = members.size();
+        // A record goes to every scale of the branch before the next one: all of them at once.
+        std::unique_ptr<RecordGate> gate;
+        int roundLimit = limit;
+        if (recordOrder) {
+            gate = std::make_unique<RecordGate>(m);
+            roundLimit = m;
         }
-        while (!stopping && running < limit && next < n) {
-            ScaleJob* job = jobs[next].get();
-            const int slot = next;
-            threads[next] = QThread::create([this, job, branch, plus, del, &data, g, slot] {
-                runJob(*job, branch, plus, del, data, g, slot);
-            });
-            threads[next]->start();
-            ++running;
-            ++next;
-        }
-        for (int i = 0; i < next; ++i) {
-            if (!threads[i]) continue;
-            if (jobs[i]->ended) {
-                threads[i]->wait();
-                delete threads[i];
-                threads[i] = nullptr;
-                --running;
-                ++ended;
-                endLine(i);
-            } else {
-                view_->setScaleLine(i, lineOf(*jobs[i]));
+        RecordGate* const g = gate.get();
+        int next = 0, running = 0, ended = 0;
+        for (;;) {
+            if (!stopping && (Closing || stopRequested())) {
+                stopping = true;
+                for (auto& j : jobs) j->stop = true;
             }
+            while (!stopping && running < roundLimit && next < m) {
+                const int i = members[next];
+                ScaleJob* job = jobs[i].get();
+                const int slot = next;
+                threads[i] = QThread::create([this, job, branch, plus, del, &data, g, slot] {
+                    runJob(*job, branch, plus, del, data, g, slot);
+                });
+                started[i] = true;
+                threads[i]->start();
+                ++running;
+                ++next;
+            }
+            for (int x = 0; x < next; ++x) {
+                const int i = members[x];
+                if (!threads[i]) continue;
+                if (jobs[i]->ended) {
+                    threads[i]->wait();
+                    delete threads[i];
+                    threads[i] = nullptr;
+                    --running;
+                    ++ended;
+                    endLine(i);
+                } else {
+                    view_->setScaleLine(i, lineOf(*jobs[i]));
+                }
+            }
+            if (ended == next && (next == m || stopping)) break;
+            view_->processEvents();
+            QThread::msleep(10);
         }
-        if (ended == next && (next == n || stopping)) break;
-        view_->processEvents();
-        QThread::msleep(10);
     }
     // Scales a stop left waiting got nothing: they stay marked.
-    for (int i = next; i < n; ++i) {
+    for (int i = 0; i < n; ++i) {
+        if (started[i]) continue;
         ScaleJob& j = *jobs[i];
         if (j.row.NOTSEND != 1) {
             ScaleJob::Action mark;

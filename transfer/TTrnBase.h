@@ -102,6 +102,8 @@ public:
     Family family() const { return family_; }
 
     static QString Caption(Family family);
+    // [Sending] Parallel= of Tarvik.ini: network scales of a branch served at once (default 16).
+    static int configuredParallel();
 
 protected:
     TKoraDM& dm() const { return *context_.KoraDM; }
@@ -138,6 +140,13 @@ protected:
     // each, the scale marked) and the fields cut to their width (a line per field with its
     // count). True when some PLU was left out for this scale.
     bool reportFit(const ScaleRow& scale);
+    // The outcome of `scale` after the summary pass: what it acknowledged of the PLUs due, the
+    // PLUs left out with their cause, "bitti" only when every due PLU reached it, else why not
+    // ("1.998 / 2.000 PLU, 2 PLU terazinin alanına sığmadı (ITEMKOD)").
+    QString outcomeText(const ScaleRow& scale, bool failed) const;
+    // Writes the outcome of `scale` as its line: the window's row, a headless run's standard
+    // error, and the cause kept for its attempt.
+    void endScaleLine(const ScaleRow& scale, bool failed);
     // The summary line of a scale that missed something: what it took of the file.
     void logTaken(const ScaleRow& scale, const std::function<void(const QString&)>& log, int plus);
     // The summary pass at the end of a branch, scale by scale: what did not fit, the family's
@@ -188,6 +197,8 @@ protected:
     // A transfer of the same family that serves one scale on a worker thread.
     virtual std::unique_ptr<TTrnBase> makeWorker(TransferView* view) const = 0;
     int parallelLimit() const;
+    // Where the frames of `row` go: the host and port its connection is made to.
+    QString endpointOf(const ScaleRow& row) const;
     // A stop request (SIGTERM, SIGINT, the window's stop, the main thread's stop of a worker).
     bool stopRequested() const;
 
@@ -267,8 +278,11 @@ protected:
     bool closed_ = false;
     bool recordOrder_ = false;      // of the running RunSend
     bool endBatchWaiting_ = false;  // the reply being read ends a batch of records
-    // Of the last PLU file written: PLUs left out (number, fields) and cuts per field.
+    // Of the last PLU file written: the PLUs it was to carry, PLUs left out (number, fields),
+    // PLUs left out for another cause (cause, count) and cuts per field.
+    int due_ = 0;
     QVector<QPair<QString, QStringList>> leftOut_;
+    QMap<QString, int> skipped_;
     QMap<QString, int> cutCounts_;
     // The branch's PLUs the staging file is written from; its statement serves every branch.
     std::unique_ptr<PluRows> pluRows_;

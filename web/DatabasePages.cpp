@@ -38,7 +38,8 @@ DatabasePages::Snapshot* DatabasePages::current(Page* failure) {
     }
     Snapshot fresh;
     fresh.readAt = QDateTime::currentDateTime();
-    bool ok = status::readStatus(d, &fresh.scales, &error);
+    // A store folder naming its branches shows those branches' scales.
+    bool ok = status::readStoreStatus(d, &fresh.scales, &error);
     if (ok) {
         QSqlQuery q(d);
         q.setForwardOnly(true);

@@ -385,6 +385,14 @@ void TMainForm::AddMakBtnClick() {
         return;
     }
     addMachineNode(row);
+    warnSharedAddress(row);
+}
+
+void TMainForm::warnSharedAddress(const admintree::MachineRow& row) {
+    if (admintree::kindOf(row.maktipi) == admintree::Kind::Serial) return;
+    const QString warning = netparam::duplicateAddressWarning(
+        dm_->trnParamConnection(), row.grupkodu, row.makkodu, row.ip, row.port);
+    if (!warning.isEmpty()) msg::warning(warning);
 }
 
 void TMainForm::FocusBtnClick() {
@@ -480,6 +488,7 @@ void TMainForm::inspectMachine(QTreeWidgetItem* item) {
             return;
     }
     item->setText(0, admintree::machineText(row));
+    warnSharedAddress(row);
 }
 
 void TMainForm::DelBtnClick() {

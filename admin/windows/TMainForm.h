@@ -77,6 +77,8 @@ private:
     void addMachineNode(const admintree::MachineRow& row);
     void inspectGroup(QTreeWidgetItem* item);
     void inspectMachine(QTreeWidgetItem* item);
+    // Saved machine `row`: a warning when another machine has its address and port.
+    void warnSharedAddress(const admintree::MachineRow& row);
     // A fresh snapshot with NETPARAM on the row of the key.
     bool renewAndLocate(int key);
 

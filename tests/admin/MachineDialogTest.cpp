@@ -151,6 +151,33 @@ TEST_F(MachineDialogTest, AnAddressThatIsNotFourPartsIsRefusedAndTheDialogKeepsT
               (QVector<QVariantList>{{"010.001.002.003", 9, 1, 4031}}));
 }
 
+// A machine given an address (and port) another machine already has: a copy-paste that would
+// make the sending reach one scale from two rows. Saved, with a warning naming the other one.
+TEST_F(MachineDialogTest, AnAddressAnotherMachineHasIsSavedWithAWarning) {
+    group(0, 3);
+    group(1, 0);  // AC 4000: another port
+    open();
+    newNetworkMachine(0, "192.168.1.10", 5, "Kasap");
+    EXPECT_TRUE(shown.isEmpty()) << shown.join("\n").toStdString();
+    newNetworkMachine(1000, "192.168.1.10", 5, "Reyon");  // same address, port 4031
+    EXPECT_TRUE(shown.isEmpty()) << shown.join("\n").toStdString();
+    newNetworkMachine(0, "192.168.001.010", 5, "Şarküteri");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0],
+              "192.168.1.10 adresi (port 50021) başka bir terazide de kullanılıyor: 1. "
+              "grup 1. terazi \"Kasap\". Bir teraziye tek bağlantı açılır: gönderim bu "
+              "satırlara sırayla gönderir. Bir kopyalama hatasıysa adresi düzeltin !");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM NETPARAM WHERE MAKKODU > 0"), 3);
+    // Inspecting a machine whose address is its own alone says nothing.
+    shown.clear();
+    ASSERT_TRUE(
+        db.exec({"UPDATE NETPARAM SET IP = '10.0.0.9' WHERE GRUPKODU = 0 AND MAKKODU = 2"}));
+    ASSERT_TRUE(form->selectNode(2));
+    onModal<TFormAstraTan>([&](TFormAstraTan* d) { d->BtnTamam->click(); });
+    form->FocusBtn->click();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join("\n").toStdString();
+}
+
 TEST_F(MachineDialogTest, DisabledMachineTextAndStatusLine) {
     group(0, 1);
     open();

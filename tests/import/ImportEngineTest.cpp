@@ -810,6 +810,55 @@ TEST_F(ImportEngineTest, Utf8TextIsRefusedWithItsLine) {
     EXPECT_EQ(env.plu(2, "PLUISMI"), QStringLiteral("Üzüm çekirdeksiz Ğ Ş"));
 }
 
+// Windows tools write UTF-8 with a byte-order mark: such a file is read as UTF-8, every line of
+// it, its names converted to the database's Windows Turkish; the layout counts letters.
+TEST_F(ImportEngineTest, Utf8FileWithAByteOrderMarkImportsEveryLine) {
+    const auto utf8 = [](const QStringList& fields) {
+        return cp1254::decode(hostLine(fields)).toUtf8();
+    };
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray file = bom + utf8({"1", "", "1", "1", "0", "", "", "", "Şeftali çekirdekli"}) +
+                            "\r\n" + utf8({"2", "", "1", "1", "0", "", "", "", "Üzüm ığdır"}) +
+                            "\r\n" + utf8({"3", "", "1", "1", "0", "", "", "", "İncir Ğ"});
+    const auto r = env.run(env.writeFile("bom.txt", file));
+    ASSERT_EQ(r.status, Status::Completed) << qPrintable(r.message);
+    EXPECT_EQ(r.lines, 3);
+    EXPECT_EQ(env.count("PLUTABLE"), 3);
+    EXPECT_EQ(env.plu(1, "PLUISMI"), QStringLiteral("Şeftali çekirdekli"));
+    EXPECT_EQ(env.plu(2, "PLUISMI"), QStringLiteral("Üzüm ığdır"));
+    EXPECT_EQ(env.plu(3, "PLUISMI"), QStringLiteral("İncir Ğ"));
+    env.dm().rollback();
+    // A letter the code page has no place for stops the run on its line; nothing is kept.
+    const QByteArray greek = bom + utf8({"1", "", "1", "1", "0", "", "", "", "Elma"}) + "\n" +
+                             cp1254::decode(hostLine({"2", "", "1", "1", "0", "", "", "", "Elia"}))
+                                 .replace("Elia", "Ελιά")
+                                 .toUtf8() +
+                             "\n";
+    const auto g = env.run(env.writeFile("greek.txt", greek));
+    EXPECT_EQ(g.status, Status::Failed);
+    EXPECT_EQ(g.message, QStringLiteral("Satır 2: 'Ε' (U+0395) harfi veri tabanının Windows-1254 "
+                                        "kod sayfasında yok !"));
+    EXPECT_EQ(env.count("PLUTABLE"), 0);
+}
+
+// A line whose sale type the settings take neither as weighed nor as counted is skipped, and
+// said so in Status.log.
+TEST_F(ImportEngineTest, LinesOfAnotherSaleTypeAreCountedInTheLog) {
+    qputenv("TARVIK_HOME", env.folder().toLocal8Bit());
+    const QByteArray good = hostLine({"1", "", "1", "1", "0", "", "", "", "A"});
+    const QByteArray other = hostLine({"2", "", "1", "1", "9", "", "", "", "B"});
+    const auto r = env.run(env.writeLines("t.txt", {good, other, other}));
+    qunsetenv("TARVIK_HOME");
+    ASSERT_EQ(r.status, Status::Completed) << qPrintable(r.message);
+    EXPECT_EQ(env.count("PLUTABLE"), 1);
+    EXPECT_EQ(r.skipped, 2);
+    const QString log = cp1254::decode(readFile(env.folder() + "Status.log"));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("Import %1t.txt : 2 satırın satış tipi (alan 5) "
+                                            "alınan tiplerden değil, atlandı (ilk: satır 2)\r\n")
+                                 .arg(env.folder())))
+        << qPrintable(log);
+}
+
 // Field 14 deletes only when it reads as the number 0: a blank field is an ordinary line.
 TEST_F(ImportEngineTest, BlankCancelFieldKeepsThePlu) {
     env.setParams({{"START14", 90}, {"STOP14", 1}});

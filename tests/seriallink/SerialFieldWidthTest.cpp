@@ -75,6 +75,33 @@ TEST(SerialFieldWidth, EveryFieldOfBothSerialRecordsAtAndBeyondItsWidth) {
     }
 }
 
+// Zeros in front of an item code pad it: a code whose significant digits fit the field goes as
+// it would without them, the whole record alike.
+TEST(SerialFieldWidth, ZerosInFrontOfAnItemCodeArePadding) {
+    const struct {
+        bool astra;
+        const char* padded;
+        const char* plain;
+    } cases[] = {
+        {false, "0000000123456", "123456"},
+        {false, "0000123", "000123"},
+        {true, "0000027000001", "27000001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.astra ? "Astra " : "AC/BC 3000 ") + c.padded);
+        Apl padded, plain;
+        padded.item = QString::fromLatin1(c.padded);
+        plain.item = QString::fromLatin1(c.plain);
+        RowFit fit;
+        const QByteArray r = c.astra ? AstraProtocol::pluData(padded.row(), 1, &fit)
+                                     : AcBcProtocol::pluBody(padded.row(), false, 1, &fit);
+        EXPECT_TRUE(fit.cut.isEmpty() && fit.refused.isEmpty()) << fit.cut.join(",").toStdString();
+        const QByteArray want = c.astra ? AstraProtocol::pluData(plain.row(), 1, nullptr)
+                                        : AcBcProtocol::pluBody(plain.row(), false, 1, nullptr);
+        EXPECT_EQ(r.toHex(' ').toStdString(), want.toHex(' ').toStdString());
+    }
+}
+
 TEST(SerialFieldWidth, AcBc3000NamesAreRaisedByTheTurkishRulesBeforeTheyAreCoded) {
     // What has a code after upper case goes; only Q, W, X and the like vanish.
     EXPECT_EQ(AcBcProtocol::AcBcNameCodes(AcBcProtocol::turkishUpper(" Qelma kuru")),

@@ -278,3 +278,39 @@ TEST(StatusTable, ControlCharactersAreShownAndNoRowIsLost) {
                                   c.category() != QChar::Other_Format))
             << int(c.unicode());
 }
+
+// A store folder naming its branches sees those branches' scales; --all (or no setting) every
+// scale; a branch the table does not hold is an error naming Tarvik.ini.
+TEST_F(StatusCore, StoreStatusShowsTheBranchesOfTheStoreFolder) {
+    ASSERT_TRUE(db.exec({"INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (1, 'Merkez')",
+                         "INSERT INTO SUBETANIM (SUBEKODU, TANIMI) VALUES (2, 'Sahil')"}));
+    QTemporaryDir home;
+    qputenv("TARVIK_HOME", home.path().toLocal8Bit());
+    const auto ini = [&home](const QByteArray& text) {
+        QFile f(home.path() + "/Tarvik.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    const auto branches = [this](bool all, bool* ok, QString* error) {
+        QVector<status::ScaleStatus> list;
+        *ok = status::readStoreStatus(conn, &list, error, all);
+        QVector<int> out;
+        for (const auto& s : list) out << s.id.branch;
+        return out;
+    };
+    bool ok = false;
+    QString error;
+    ini("[Store]\nBranches=2\n");
+    EXPECT_EQ(branches(false, &ok, &error), QVector<int>({2}));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(branches(true, &ok, &error), QVector<int>({1, 1, 1, 2}));
+    ini("[Store]\nBranches=\n");
+    EXPECT_EQ(branches(false, &ok, &error), QVector<int>({1, 1, 1, 2}));
+    ini("[Store]\nBranches=5\n");
+    EXPECT_TRUE(branches(false, &ok, &error).isEmpty());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, home.path() +
+                         "/Tarvik.ini: [Store] Branches= içindeki 5 nolu şube şube "
+                         "tablosunda (SUBETANIM) tanımlı değil !");
+    qunsetenv("TARVIK_HOME");
+}

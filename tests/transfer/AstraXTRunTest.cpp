@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QTcpSocket>
+#include <QThread>
+#include <memory>
 
 #include "data/DataSet.h"
 #include "tests/transfer/TransferRunFixture.h"
@@ -404,39 +407,48 @@ TEST_F(AstraXTRun, MalformedReplyMarksTheScale) {
     EXPECT_EQ(notSend(0, 1), 1);
 }
 
-TEST_F(AstraXTRun, FortiethDistinctAddressIsUnreachable) {
-    for (int n = 1; n <= 40; ++n) scale(0, 0, n, addr(n), QStringLiteral("T%1").arg(n));
-    scale(0, 0, 41, addr(1), "same address as T1");
+TEST_F(AstraXTRun, OneAfterAnotherServesEveryDistinctAddress) {
+    // More scales than the old fixed table of 40 clients held.
+    constexpr int kScales = 42;
+    for (int n = 1; n <= kScales; ++n) scale(0, 0, n, addr(n), QStringLiteral("T%1").arg(n));
+    scale(0, 0, kScales + 1, addr(1), "same address as T1");
     plus(0, 1, 3, 0);  // nothing changed
     open();
-    for (int n = 1; n <= 40; ++n) sim(n);
+    for (int n = 1; n <= kScales; ++n) sim(n);
     TransferSettings settings;
     settings.ChangedOnly = true;
     settings.Parallel = 1;  // one pool of clients for the run
     TTrnAstraXT& t = make(settings);
-    EXPECT_FALSE(t.RunSend());
-    for (int n = 2; n <= 39; ++n) {
+    EXPECT_TRUE(t.RunSend());
+    for (int n = 2; n <= kScales; ++n) {
         ASSERT_EQ(sims[n - 1]->connections().size(), 2) << n;  // probe and close, no PLU
         EXPECT_EQ(hexOf(sims[n - 1]->connections()[0]), hexOf(kOpen));
-        EXPECT_EQ(notSend(0, n), 0);
+        EXPECT_EQ(notSend(0, n), 0) << n;
+        EXPECT_TRUE(
+            summaryLog().contains(addr(n) + QStringLiteral(" T%1\t teraziye ( 0 PLU ").arg(n)))
+            << n;
     }
-    EXPECT_EQ(sims[39]->connectionCount(), 0);
-    EXPECT_EQ(notSend(0, 40), 1);
-    EXPECT_TRUE(summaryLog().contains(addr(40) + " T40\t teraziye bilgi gönderilemedi !"));
-    // The row with T1's address uses T1's slot: two probes and two close frames.
+    // The row with T1's address is served after T1, over a connection of its own turn: two
+    // probes and two close frames, never two connections at once.
     EXPECT_EQ(sims[0]->connections().size(), 4);
+    EXPECT_EQ(sims[0]->maxSimultaneous(), 1);
     EXPECT_EQ(notSend(0, 1), 0);
-    EXPECT_EQ(notSend(0, 41), 0);
+    EXPECT_EQ(notSend(0, kScales + 1), 0);
+    EXPECT_EQ(t.pool().occupied(), 0);
 }
 
-TEST(ScaleClientPoolTest, SameAddressSharesOneSlotAndTheFortiethGetsNone) {
+TEST(ScaleClientPoolTest, SameAddressSharesOneSlotAndEveryAddressGetsOne) {
     ScaleClientPool pool;
-    for (int n = 1; n <= 39; ++n) EXPECT_EQ(pool.FindOrCreateClient(addr(n), 50021), n);
+    for (int n = 1; n <= 60; ++n) EXPECT_EQ(pool.FindOrCreateClient(addr(n), 50021), n);
     EXPECT_EQ(pool.FindOrCreateClient(addr(5), 50021), 5);
-    EXPECT_EQ(pool.FindOrCreateClient(addr(40), 50021), 40);
-    EXPECT_EQ(pool.client(40), nullptr);
+    for (int n = 1; n <= 60; ++n) {
+        ASSERT_NE(pool.client(n), nullptr) << n;
+        EXPECT_EQ(pool.host(n), addr(n));
+    }
+    EXPECT_EQ(pool.client(61), nullptr);
     pool.FreeClient(3);
-    EXPECT_EQ(pool.FindOrCreateClient(addr(40), 50021), 3);
+    EXPECT_EQ(pool.FindOrCreateClient(addr(61), 50021), 3);
+    EXPECT_EQ(pool.FindOrCreateClient(addr(62), 50021), 61);
     // A slot in use is freed only when its user is done.
     pool.beginUse(7);
     QTcpSocket* inUse = pool.client(7);
@@ -554,3 +566,30 @@ TEST_P(AstraXTCallerRow, ARunLeavesTheCallersRowAndShowsTheNewMarks) {
 INSTANTIATE_TEST_SUITE_P(BothOrders, AstraXTCallerRow, ::testing::Bool(), [](const auto& info) {
     return info.param ? "RecordByRecord" : "ScaleByScale";
 });
+
+// The simulated scale counts the connections open at one time: two at once are two, one closed
+// before the next is opened is one.
+TEST(SimTcpScaleTest, CountsTheConnectionsOpenAtOnce) {
+    SimAstraXT sim;
+    ASSERT_TRUE(sim.start(addr(60), 50021));
+    auto open = [&] {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(addr(60), 50021);
+        EXPECT_TRUE(s->waitForConnected(3000));
+        return s;
+    };
+    auto waitFor = [&](int connections) {
+        for (int i = 0; i < 300 && sim.connectionCount() < connections; ++i) QThread::msleep(10);
+        ASSERT_EQ(sim.connectionCount(), connections);
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto s = open();
+        waitFor(i + 1);
+        s->abort();
+    }
+    EXPECT_EQ(sim.maxSimultaneous(), 1);
+    auto a = open();
+    auto b = open();
+    waitFor(5);
+    EXPECT_EQ(sim.maxSimultaneous(), 2);
+}

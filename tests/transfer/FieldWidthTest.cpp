@@ -184,3 +184,59 @@ TEST(FieldWidth, NamesAreCutToTheirFieldAndNothingElseOfTheRecordMoves) {
     f.PLUISMI = QStringLiteral("a@b");
     EXPECT_EQ(astraxt::ToWire(astraxt::PluRecord(f, QVariant())).mid(96, 4), QByteArray("A@B "));
 }
+
+// Fixed-width host exports pad numeric fields with zeros. Those zeros are no digits: a code whose
+// significant digits fit its field goes as its number, the whole record as for the code without
+// them; one whose significant digits do not fit is refused as before.
+TEST(FieldWidth, ZerosInFrontOfACodeArePaddingInEveryFamily) {
+    const struct {
+        Family family;
+        const char* padded;
+        const char* plain;
+        int offset;
+        const char* bytes;
+    } fits[] = {
+        {Family::AstraXT, "0000027000001", "27000001", 42, "27 00 00 01"},
+        {Family::AstraXT, "0000000000000", "0", 42, "00 00 00 00"},
+        {Family::AClas, "0000027000001", "27000001", 59, "00 27 00 00 01"},
+        {Family::AClas, "0001234567890", "1234567890", 59, "12 34 56 78 90"},
+        {Family::AcBc4000, "0000027000001", "27000001", -1, ",27000001,"},
+    };
+    for (const auto& c : fits) {
+        SCOPED_TRACE(std::string(familyName(c.family)) + " " + c.padded);
+        PluFields padded = base(), plain = base();
+        padded.ITEMKOD = QString::fromLatin1(c.padded);
+        plain.ITEMKOD = QString::fromLatin1(c.plain);
+        enc::Fit fit;
+        const QByteArray r = build(c.family, padded, &fit);
+        EXPECT_TRUE(fit.ok()) << fit.refused.join(",").toStdString();
+        EXPECT_EQ(hexOf(r), hexOf(build(c.family, plain, nullptr)));
+        if (c.offset >= 0)
+            EXPECT_EQ(hexOf(r.mid(c.offset, fromHex(c.bytes).size())), hexOf(fromHex(c.bytes)));
+        else
+            EXPECT_TRUE(r.contains(c.bytes)) << r.toStdString();
+    }
+    const struct {
+        Family family;
+        const char* code;
+    } refused[] = {
+        {Family::AstraXT, "0000123456789"},  // nine significant digits in eight
+        {Family::AClas, "0012345678901"},    // eleven in ten
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(familyName(c.family)) + " " + c.code);
+        PluFields f = base();
+        f.ITEMKOD = QString::fromLatin1(c.code);
+        enc::Fit fit;
+        build(c.family, f, &fit);
+        EXPECT_EQ(fit.refused, QStringList{"ITEMKOD"});
+    }
+    // The rule is the BCD fields' own: a price padded in front keeps its decimals.
+    EXPECT_EQ(enc::Significant("000,50"), QByteArray("0,50"));
+    EXPECT_EQ(enc::Significant("0012.5"), QByteArray("12.5"));
+    EXPECT_EQ(enc::Significant("00A1"), QByteArray("00A1"));
+    enc::Fit fit;
+    EXPECT_EQ(hexOf(enc::FitBcd(QByteArray("00001234,50"), 3, "PRICE", &fit, true)),
+              hexOf(fromHex("12 34 50")));
+    EXPECT_TRUE(fit.ok());
+}

@@ -322,3 +322,96 @@ TEST_F(SendingTruth, ATotalsReadThatFailsCommitsNothing) {
     dm->IBTrans.first();
     EXPECT_TRUE(dm->IBTrans.eof());
 }
+
+// Every order and every number of scales at once: a scale that was left a PLU its field cannot
+// carry says how many of the PLUs due reached it and why the rest did not, in its line, in the
+// summary log and as the cause kept for its attempt; never "bitti".
+class SendingTruthLines : public SendingTruth,
+                          public ::testing::WithParamInterface<std::tuple<bool, int>> {};
+
+TEST_P(SendingTruthLines, AScaleLeftAPluOutSaysHowManyAndWhy) {
+    const bool recordOrder = std::get<0>(GetParam());
+    const int parallel = std::get<1>(GetParam());
+    scale(1, 3, "A");
+    scale(2, 3, "B");
+    plus(1, 3);
+    sql << "INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, ITEMKOD, PRICE, WEIGHT_MODE, "
+           "RECCHANGED) VALUES (1, 1, 4, 'Uzun', '8690000001234', 4.5, 0, 1)";
+    if (recordOrder) sql << "INSERT INTO VARPARAM (XTONEORALL) VALUES (1)";
+    open();
+    xt(1);
+    xt(2);
+    TransferSettings settings;
+    settings.Parallel = parallel;
+    TTrnAstraXT t(context(), settings, &view, &clock);
+    t.FormShow();
+    EXPECT_FALSE(t.RunSend());
+    const QString outcome = "3 / 4 PLU, 1 PLU terazinin alanına sığmadı (ITEMKOD)";
+    ASSERT_EQ(view.scaleLines().size(), 2);
+    for (const TransferView::ScaleLine& line : view.scaleLines()) {
+        EXPECT_EQ(line.sent, 3);
+        EXPECT_EQ(line.toSend, 4);
+        EXPECT_EQ(line.state, "1 PLU terazinin alanına sığmadı (ITEMKOD)");
+    }
+    ASSERT_EQ(t.results().served().size(), 2);
+    for (const QString& id : t.results().served()) EXPECT_EQ(t.results().reason(id), outcome);
+    const QString log = summaryLog();
+    for (int n : {1, 2})
+        EXPECT_TRUE(log.contains(addr(n) + (n == 1 ? " A" : " B") + "\t teraziye " + outcome +
+                                 " gönderildi !"))
+            << log.toStdString();
+    EXPECT_EQ(notSend(1), 1);
+    EXPECT_EQ(notSend(2), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(OrdersAndParallel, SendingTruthLines,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(1, 16)));
+
+// A staging file that cannot be made: every PLU due stays due and the line says why.
+TEST_F(SendingTruth, AStagingFileThatCannotBeMadeLeavesEveryPluDue) {
+    scale(1, 3, "A");
+    plus(1, 5);
+    open();
+    scalesim::SimAstraXT& a = xt(1);
+    // A folder where the file belongs: it can be neither made nor replaced, whoever runs this.
+    ASSERT_TRUE(QDir().mkpath(db.dir() + "SENDING/SENDPLU.001/x"));
+    TTrnAstraXT t(context(), {}, &view, &clock);
+    EXPECT_FALSE(t.RunSend());
+    EXPECT_TRUE(a.pluRecords().isEmpty());
+    ASSERT_EQ(view.scaleLines().size(), 1);
+    EXPECT_EQ(view.scaleLines()[0].sent, 0);
+    EXPECT_EQ(view.scaleLines()[0].toSend, 5);
+    EXPECT_TRUE(view.scaleLines()[0].state.startsWith("gönderilemedi: "))
+        << view.scaleLines()[0].state.toStdString();
+    EXPECT_TRUE(view.scaleLines()[0].state.contains("SENDPLU.001 adlı dosya"))
+        << view.scaleLines()[0].state.toStdString();
+    EXPECT_EQ(notSend(1), 1);
+}
+
+// Record by record, every scale at once: two rows with one address still take turns, each over
+// its own connection, and both get every record.
+TEST_F(SendingTruth, RecordOrderServesTwoRowsWithOneAddressInTurns) {
+    scale(1, 3, "A");
+    scale(2, 3, "B");
+    sql << QStringLiteral(
+               "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, "
+               "DESCRIPTION, NOTWORK, NOTSEND) VALUES (1, 0, 0, 3, 3, '%1', 50021, 'A kopya', 0, "
+               "0)")
+               .arg(addr(1));
+    plus(1, 40);
+    sql << "INSERT INTO VARPARAM (XTONEORALL) VALUES (1)";
+    open();
+    scalesim::SimAstraXT& a = xt(1);
+    scalesim::SimAstraXT& b = xt(2);
+    TransferSettings settings;
+    settings.Parallel = 16;
+    TTrnAstraXT t(context(), settings, &view, &clock);
+    t.FormShow();
+    EXPECT_TRUE(t.RunSend());
+    EXPECT_EQ(a.pluRecords().size(), 80);
+    EXPECT_EQ(b.pluRecords().size(), 40);
+    EXPECT_EQ(a.maxSimultaneous(), 1);
+    for (int n : {1, 2, 3}) EXPECT_EQ(notSend(n), 0) << n;
+    EXPECT_TRUE(summaryLog().contains(addr(1) + ":50021 adresi 2 terazi satırında tanımlı"))
+        << summaryLog().toStdString();
+}

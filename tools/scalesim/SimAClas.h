@@ -41,6 +41,7 @@ public:
     QList<ReceivedFrame> frames() const;
     QByteArray received() const;
     int connectionCount() const { return 0; }
+    int maxSimultaneous() const { return 0; }
     void clearRecording();
 
 private:

@@ -1,5 +1,10 @@
 #include "tools/scalesim/SimTcpScale.h"
 
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -35,8 +40,27 @@ bool SimTcpScale::listenInThread() {
     return true;
 }
 
+void SimTcpScale::dropClosed() {
+    // A client that closed its connection before it opened the next one: its end of file (or
+    // reset) is in the socket already, even where Qt has not handled it yet.
+    for (auto it = live_.begin(); it != live_.end();) {
+        char byte = 0;
+        const qintptr fd = (*it)->socketDescriptor();
+        const ssize_t n = fd < 0 ? 0 : ::recv(int(fd), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            QMutexLocker lock(&mutex_);
+            --open_;
+            it = live_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void SimTcpScale::acceptPending() {
     while (QTcpSocket* sock = server_->nextPendingConnection()) {
+        dropClosed();
+        live_ << sock;
         sock->setParent(thread_.worker());
         sock->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto conn = std::make_shared<Conn>();
@@ -44,6 +68,7 @@ void SimTcpScale::acceptPending() {
             QMutexLocker lock(&mutex_);
             conn->index = connections_.size();
             connections_ << QByteArray();
+            maxOpen_ = std::max(maxOpen_, ++open_);
         }
         QObject::connect(sock, &QTcpSocket::readyRead, sock, [this, sock, conn] {
             const QByteArray bytes = sock->readAll();
@@ -64,7 +89,13 @@ void SimTcpScale::acceptPending() {
                 sock->disconnectFromHost();
             }
         });
-        QObject::connect(sock, &QTcpSocket::disconnected, sock, &QObject::deleteLater);
+        QObject::connect(sock, &QTcpSocket::disconnected, sock, [this, sock] {
+            if (live_.removeOne(sock)) {
+                QMutexLocker lock(&mutex_);
+                --open_;
+            }
+            sock->deleteLater();
+        });
     }
 }
 
@@ -130,6 +161,11 @@ QList<ReceivedFrame> SimTcpScale::frames() const {
 int SimTcpScale::connectionCount() const {
     QMutexLocker lock(&mutex_);
     return connections_.size() - connBase_;
+}
+
+int SimTcpScale::maxSimultaneous() const {
+    QMutexLocker lock(&mutex_);
+    return maxOpen_;
 }
 
 void SimTcpScale::clearRecording() {

@@ -9,6 +9,7 @@
 #include "tools/scalesim/SimWorkerThread.h"
 
 class QTcpServer;
+class QTcpSocket;
 
 namespace scalesim {
 
@@ -53,6 +54,8 @@ public:
     QList<QByteArray> connections() const;  // the bytes of each connection
     QList<ReceivedFrame> frames() const;
     int connectionCount() const;
+    // The most connections that were open at one time since the start.
+    int maxSimultaneous() const;
     void clearRecording();
 
 protected:
@@ -73,6 +76,8 @@ protected:
 private:
     bool listenInThread();
     void acceptPending();
+    // Counts the connections whose client has closed them as closed (server thread).
+    void dropClosed();
 
     SimWorkerThread thread_;
     QTcpServer* server_ = nullptr;  // lives in thread_
@@ -83,6 +88,9 @@ private:
     QByteArray received_;
     QList<QByteArray> connections_;
     int connBase_ = 0;
+    int open_ = 0;
+    int maxOpen_ = 0;
+    QList<QTcpSocket*> live_;  // the open connections, in the server thread
     QList<ReceivedFrame> frames_;
     std::function<void(const ReceivedFrame&)> observer_;
 };
