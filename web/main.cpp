@@ -11,6 +11,7 @@
 #include <string>
 
 #include "data/AppSettings.h"
+#include "data/StoreBranches.h"
 #include "web/AccessGate.h"
 #include "web/DatabasePages.h"
 #include "web/ListenAddress.h"
@@ -187,6 +188,21 @@ int main(int argc, char** argv) {
                     QStringLiteral(": [Web] CacheSeconds= 0 ile 3600 arasında bir tam sayı "
                                    "olmalı."));
     WebDatabase db(app::GDBFileName(), settings);
+    // A store folder that names a branch the database does not hold is a setting to mend, not
+    // an empty page to serve. A database that cannot be reached now is the pages' 503. The check
+    // has a connection of its own: the serving thread makes its own.
+    QVector<int> storeBranches;
+    if (!storebranches::read(&storeBranches, &error)) return fail(error);
+    if (!storeBranches.isEmpty()) {
+        WebDatabase check(app::GDBFileName(), settings);
+        bool defined = true;
+        {
+            QSqlDatabase d;
+            if (check.connection(&d, &error))
+                defined = storebranches::allDefined(d, storeBranches, &error);
+        }
+        if (!defined) return fail(error);
+    }
     DatabasePages pages(&db, cacheSeconds);
     WebRoutes routes(&pages, access);
     AccessGate gate(app::iniFileName(), access);

@@ -561,3 +561,29 @@ TEST_F(WebServerTest, AScalesPagesHoldTheNewest200AndPageBackToTheOldest) {
 }
 
 }  // namespace
+
+// A store folder naming its branches shows and judges those branches' scales only, a scale of
+// another store is not found, and a branch the database does not hold stops the start.
+TEST_F(WebServerTest, AStoreFolderShowsItsOwnBranchesOnly) {
+    webfixture::writeIni(db.dir(), "[Store]\nBranches=2\n");
+    {
+        WebProgram web;
+        ASSERT_TRUE(web.start(db.dir())) << web.errors.toStdString();
+        const HttpReply status = httpRequest(web.port, "/api/status");
+        ASSERT_EQ(status.status, 200) << status.body.constData();
+        const QJsonArray scales = json(status).value("scales").toArray();
+        ASSERT_EQ(scales.size(), 2);
+        for (const QJsonValue& v : scales) EXPECT_EQ(v["branch"].toInt(), 2);
+        EXPECT_EQ(httpRequest(web.port, "/scales/2/1").status, 200);
+        EXPECT_EQ(httpRequest(web.port, "/scales/1/2").status, 404);
+        EXPECT_EQ(httpRequest(web.port, "/api/scales/1/2/history").status, 404);
+    }
+    webfixture::writeIni(db.dir(), "[Store]\nBranches=5\n");
+    WebProgram web;
+    EXPECT_FALSE(web.start(db.dir()));
+    web.process.waitForFinished(30000);
+    ASSERT_EQ(web.process.state(), QProcess::NotRunning);
+    EXPECT_EQ(web.process.exitCode(), 1);
+    EXPECT_TRUE(web.errors.contains("[Store] Branches= içindeki 5 nolu şube"))
+        << web.errors.toStdString();
+}
