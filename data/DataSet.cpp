@@ -59,6 +59,7 @@ void DataSet::requireActive() const {
     if (state_ == State::Inactive)
         throw DbError(
             QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(name_));
+    if (deferred_) const_cast<DataSet*>(this)->load();
 }
 
 void DataSet::requireEditing() const {
@@ -125,21 +126,36 @@ void DataSet::open() {
     } else {
         filterConds_.clear();
     }
-    const QString sql = selectSql(filterConds_);
-    if (!query_ || query_->lastQuery() != sql) {
-        query_ = std::make_unique<QSqlQuery>(d);
-        query_->setForwardOnly(true);
-        if (!query_->prepare(sql)) {
-            QString err = sqlError(*query_);
-            query_.reset();
-            throw DbError(err);
-        }
-    }
-    execQuery();
     pinned_ = false;
     state_ = State::Browse;
     pos_ = 0;
     bof_ = true;
+    rows_.clear();
+    base_ = 0;
+    // The rows are read when they are first asked for: a commit opens every table again, and
+    // each query costs a round trip to a far server.
+    deferred_ = true;
+}
+
+void DataSet::load() {
+    deferred_ = false;
+    const QString sql = selectSql(filterConds_);
+    if (!query_ || query_->lastQuery() != sql) {
+        query_ = std::make_unique<QSqlQuery>(db());
+        query_->setForwardOnly(true);
+        if (!query_->prepare(sql)) {
+            QString err = sqlError(*query_);
+            query_.reset();
+            state_ = State::Inactive;
+            throw DbError(err);
+        }
+    }
+    try {
+        execQuery();
+    } catch (const DbError&) {
+        state_ = State::Inactive;
+        throw;
+    }
     fetchOne();
     hitEof_ = rows_.empty();
 }
@@ -161,6 +177,7 @@ void DataSet::rewind() {
 }
 
 void DataSet::close() {
+    deferred_ = false;
     if (query_) query_->finish();
     query_.reset();
     seek_.clear();
@@ -295,18 +312,21 @@ void DataSet::last() {
 
 bool DataSet::eof() const {
     if (state_ == State::Insert) return false;
+    if (deferred_) const_cast<DataSet*>(this)->load();
     return hitEof_ || state_ == State::Inactive;
 }
 
 bool DataSet::isEmpty() {
     if (state_ == State::Inactive) return true;
     if (state_ == State::Insert) return false;
+    if (deferred_) load();
     if (rows_.empty() && base_ == 0) fetchOne();
     return rows_.empty() && base_ == 0;
 }
 
 int DataSet::recordCount() {
     if (state_ == State::Inactive) return 0;
+    if (deferred_) load();
     pin();
     return bufferedEnd();
 }

@@ -106,6 +106,7 @@ private:
     bool fetchOne();
     void fetchAll();
     void execQuery();
+    void load();  // runs the query of an open data set whose rows were not asked for yet
     void rewind();
     bool ensureRow(int abs);
     // Locate by the columns of a unique row order: the rows from the found one on are read by
@@ -144,6 +145,7 @@ private:
     size_t seekAt_ = 0;
     bool seeking_ = false;
     bool fetchedAll_ = true;
+    bool deferred_ = false;
     // Fetched rows from the absolute row number base_ on. A walk forward keeps only the current
     // row; the first edit, insert, delete or step backwards pins every row in memory.
     std::deque<QVector<QVariant>> rows_;

@@ -1,7 +1,9 @@
 // A delaying TCP relay on loopback, to try a program against a database server that is far
 // away: tarvik-relay LISTEN_PORT TARGET_PORT DELAY_MS [DELAY_BACK_MS]
 // Each chunk waits DELAY_MS on its way to the target and DELAY_BACK_MS (default DELAY_MS) on
-// its way back. On SIGINT or SIGTERM it prints the round trips and bytes it counted and ends.
+// its way back. --trace prints a line per round trip (the wall clock in milliseconds, the
+// connection's number). On SIGINT or SIGTERM it prints the round trips and bytes it counted and
+// ends.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +26,15 @@ int number(const char* text, long max) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool trace = argc > 1 && std::string(argv[1]) == "--trace";
+    if (trace) {
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     if (argc < 4 || argc > 5) {
-        std::fprintf(stderr, "usage: %s LISTEN_PORT TARGET_PORT DELAY_MS [DELAY_BACK_MS]\n",
+        std::fprintf(stderr,
+                     "usage: %s [--trace] LISTEN_PORT TARGET_PORT DELAY_MS [DELAY_BACK_MS]\n",
                      argv[0]);
         return 2;
     }
@@ -38,6 +47,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     DelayRelay relay(uint16_t(target), up, down, uint16_t(listen));
+    if (trace) relay.setTrace(stdout);
     std::string error;
     if (!relay.start(&error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

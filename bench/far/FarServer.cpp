@@ -41,6 +41,12 @@ QString bin(const QString& name) {
     return dir + QLatin1Char('/') + name;
 }
 
+// FAR_TRACE=1: the relay's round trips and the program's standard error go to standard error,
+// to see which step of a run spends them.
+bool tracing() {
+    return qEnvironmentVariableIntValue("FAR_TRACE") == 1;
+}
+
 bool writeIni(const QString& home, const QString& server) {
     QFile f(home + "Tarvik.ini");
     return f.open(QIODevice::WriteOnly) &&
@@ -83,6 +89,7 @@ Outcome autoRun(int perBranch, int lines, const QString& server, DelayRelay* rel
     env.insert("QT_QPA_PLATFORM", "offscreen");
     run.setProcessEnvironment(env);
     run.setWorkingDirectory(home);
+    if (tracing()) run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     if (relay) relay->resetCounts();
     QElapsedTimer t;
     t.start();
@@ -145,6 +152,7 @@ int main(int argc, char** argv) {
     qputenv("TARVIK_UNATTENDED", "1");
     DelayRelay relay(kServerPort, delay, delay);
     std::string error;
+    if (tracing()) relay.setTrace(stderr);
     if (!relay.start(&error)) qFatal("%s", error.c_str());
     const QString far = QStringLiteral("127.0.0.1/%1").arg(relay.port());
     std::printf("relay on port %u: %d ms each way (%d ms round trip)\n", relay.port(), delay,

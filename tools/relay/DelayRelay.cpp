@@ -60,8 +60,8 @@ struct DelayRelay::Connection {
         std::thread reader, writer;
     };
 
-    Connection(DelayRelay& relay, int client, int server, int upMs, int downMs)
-        : relay(relay), client(client), server(server) {
+    Connection(DelayRelay& relay, int id, int client, int server, int upMs, int downMs)
+        : relay(relay), id(id), client(client), server(server) {
         up.from = client;
         up.to = server;
         up.delay = std::chrono::milliseconds(upMs);
@@ -110,7 +110,16 @@ struct DelayRelay::Connection {
                 // A client burst after the server spoke (or the first one) is one more exchange.
                 std::lock_guard<std::mutex> l(turnMutex);
                 if (w.up) {
-                    if (lastDown || !anyUp) ++relay.roundTrips_;
+                    if (lastDown || !anyUp) {
+                        ++relay.roundTrips_;
+                        if (relay.trace_)
+                            std::fprintf(
+                                relay.trace_, "%lld %d\n",
+                                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count(),
+                                id);
+                    }
                     anyUp = true;
                     lastDown = false;
                     relay.bytesUp_ += n;
@@ -162,6 +171,7 @@ struct DelayRelay::Connection {
     }
 
     DelayRelay& relay;
+    int id;
     int client, server;
     std::atomic<int> finished{0};  // threads that have ended; at 4 the connection is over
     std::mutex turnMutex;
@@ -225,8 +235,8 @@ void DelayRelay::acceptLoop() {
         std::lock_guard<std::mutex> l(mutex_);
         connections_.remove_if(
             [](const std::unique_ptr<Connection>& c) { return c->finished == 4; });
-        connections_.push_back(
-            std::make_unique<Connection>(*this, client, server, delayUp_, delayDown_));
+        connections_.push_back(std::make_unique<Connection>(*this, int(accepted_), client, server,
+                                                            delayUp_, delayDown_));
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -34,6 +36,9 @@ public:
 
     Counts counts() const;
     void resetCounts();
+    // Each round trip as a line "TIME CONNECTION" (the wall clock in milliseconds since 1970, to
+    // set beside a program's own log); null: none.
+    void setTrace(std::FILE* out) { trace_ = out; }
 
 private:
     struct Connection;
@@ -48,5 +53,6 @@ private:
     std::thread acceptor_;
     mutable std::mutex mutex_;
     std::list<std::unique_ptr<Connection>> connections_;
+    std::FILE* trace_ = nullptr;
     std::atomic<long long> roundTrips_{0}, bytesUp_{0}, bytesDown_{0}, accepted_{0};
 };
