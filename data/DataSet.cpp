@@ -97,6 +97,42 @@ void DataSet::forgetLayout() {
     intBits_.clear();
 }
 
+void DataSet::useLayout(const Layout& l) {
+    if (!columns_.isEmpty() || l.columns.isEmpty()) return;
+    columns_ = l.columns;
+    key_ = l.key;
+    for (int i = 0; i < columns_.size(); ++i) index_.insert(columns_[i], i);
+    const schema::Table* t = schema::table(table_);
+    intBits_ = QVector<int>(columns_.size(), 0);
+    for (int i = 0; t && i < columns_.size(); ++i) {
+        const schema::Column* col = t->column(columns_[i]);
+        if (!col) continue;
+        if (col->sqlType == QLatin1String("SMALLINT")) intBits_[i] = 16;
+        if (col->sqlType == QLatin1String("INTEGER")) intBits_[i] = 32;
+    }
+}
+
+QHash<QString, DataSet::Layout> DataSet::readLayouts(const QString& connectionName) {
+    QSqlQuery q(QSqlDatabase::database(connectionName, false));
+    q.setForwardOnly(true);
+    // The columns in their order (as QSqlDatabase::record gives them), then the key's.
+    if (!q.exec(QStringLiteral(
+            "SELECT 0, TRIM(F.RDB$RELATION_NAME), TRIM(F.RDB$FIELD_NAME), F.RDB$FIELD_POSITION "
+            "FROM RDB$RELATION_FIELDS F JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = "
+            "F.RDB$RELATION_NAME WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
+            "UNION ALL SELECT 1, TRIM(C.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME), "
+            "S.RDB$FIELD_POSITION FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$INDEX_SEGMENTS S ON "
+            "S.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+            "ORDER BY 1, 2, 4")))
+        throw DbError(sqlError(q));
+    QHash<QString, Layout> out;
+    while (q.next()) {
+        Layout& l = out[q.value(1).toString().toUpper()];
+        (q.value(0).toInt() == 0 ? l.columns : l.key) << q.value(2).toString().toUpper();
+    }
+    return out;
+}
+
 void DataSet::open() {
     if (state_ != State::Inactive) return;
     QSqlDatabase d = db();
@@ -104,20 +140,11 @@ void DataSet::open() {
     if (columns_.isEmpty()) {
         const QSqlRecord rec = d.record(table_);
         if (rec.isEmpty()) throw DbError(QStringLiteral("Table unknown: %1").arg(table_));
-        for (int i = 0; i < rec.count(); ++i) {
-            columns_ << rec.fieldName(i).toUpper();
-            index_.insert(columns_.last(), i);
-        }
+        Layout l;
+        for (int i = 0; i < rec.count(); ++i) l.columns << rec.fieldName(i).toUpper();
         const QSqlIndex pk = d.primaryIndex(table_);
-        for (int i = 0; i < pk.count(); ++i) key_ << pk.fieldName(i).toUpper();
-        const schema::Table* t = schema::table(table_);
-        intBits_ = QVector<int>(columns_.size(), 0);
-        for (int i = 0; t && i < columns_.size(); ++i) {
-            const schema::Column* col = t->column(columns_[i]);
-            if (!col) continue;
-            if (col->sqlType == QLatin1String("SMALLINT")) intBits_[i] = 16;
-            if (col->sqlType == QLatin1String("INTEGER")) intBits_[i] = 32;
-        }
+        for (int i = 0; i < pk.count(); ++i) l.key << pk.fieldName(i).toUpper();
+        useLayout(l);
     }
     if (filtered_) {
         ParsedFilter f = parseFilter(filterText_, columns_);

@@ -36,6 +36,16 @@ public:
     const QStringList& fieldNames() const { return columns_; }
     bool hasField(const QString& column) const;
 
+    // A table's columns in their order and its primary key.
+    struct Layout {
+        QStringList columns;
+        QStringList key;
+    };
+    // The layout of every table of the connection's database, by table name, in one query; a
+    // data set given its own (useLayout, while it knows none) opens without asking for it.
+    static QHash<QString, Layout> readLayouts(const QString& connectionName);  // throws DbError
+    void useLayout(const Layout& layout);
+
     void open();
     void close();
     // Reads the table's columns again at the next open: for a closed data set after a change of

@@ -165,6 +165,16 @@ void TKoraDM::closeAll() {
 }
 
 void TKoraDM::AllActive() {
+    // The layouts of the tables not opened before, in one query rather than two a table.
+    bool unknown = false;
+    for (DataSet* ds : dataSets()) unknown = unknown || ds->fieldNames().isEmpty();
+    if (unknown) {
+        const QHash<QString, DataSet::Layout> layouts = DataSet::readLayouts(rwName_);
+        for (DataSet* ds : dataSets()) {
+            const auto it = layouts.constFind(ds->tableName().toUpper());
+            if (it != layouts.constEnd()) ds->useLayout(*it);
+        }
+    }
     for (DataSet* ds : dataSets()) ds->open();
 }
 
