@@ -189,6 +189,7 @@ void DataSet::load() {
 
 void DataSet::execQuery() {
     seek_.clear();
+    seekMake_.clear();
     seeking_ = false;
     query_->finish();
     bindConditions(*query_, filterConds_);
@@ -208,6 +209,7 @@ void DataSet::close() {
     if (query_) query_->finish();
     query_.reset();
     seek_.clear();
+    seekMake_.clear();
     seeking_ = false;
     rows_.clear();
     base_ = 0;
@@ -232,7 +234,9 @@ bool DataSet::fetchOne() {
     while (!q->next()) {
         q->finish();
         if (seeking_ && seekAt_ + 1 < seek_.size()) {
-            q = seek_[++seekAt_].get();
+            ++seekAt_;
+            if (!seek_[seekAt_]) seek_[seekAt_] = seekMake_[seekAt_]();
+            q = seek_[seekAt_].get();
             if (!q->exec()) throw DbError(sqlError(*q));
             continue;
         }
@@ -639,14 +643,14 @@ int DataSet::locateByKey(const QStringList& columns, const QVariantList& values)
         ordered << v;
     }
     QSqlDatabase d = db();
-    auto prepared = [&](const QStringList& keyConds, int keyCount) {
+    auto prepared = [this, ordered](const QStringList& keyConds, int keyCount) {
         QString sql = selectSql(filterConds_);
         const int orderAt = sql.indexOf(QStringLiteral(" ORDER BY "));
         const QString where = keyConds.join(QStringLiteral(" AND "));
         sql.insert(
             orderAt,
             (filterConds_.empty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + where);
-        auto q = std::make_unique<QSqlQuery>(d);
+        auto q = std::make_unique<QSqlQuery>(db());
         q->setForwardOnly(true);
         if (!q->prepare(sql)) throw DbError(sqlError(*q));
         bindConditions(*q, filterConds_);
@@ -657,16 +661,18 @@ int DataSet::locateByKey(const QStringList& columns, const QVariantList& values)
         return q;
     };
     // The rest of the order from the row on: equal on the first j columns, past the row in
-    // column j (the last one from the row itself); each query runs along the key's index.
-    std::vector<std::unique_ptr<QSqlQuery>> chain;
+    // column j (the last one from the row itself); each query runs along the key's index. Each
+    // is prepared when the walk reaches it: most locates read one row.
+    std::vector<std::function<std::unique_ptr<QSqlQuery>()>> make;
     for (int j = order_.size() - 1; j >= 0; --j) {
         QStringList conds;
         for (int k = 0; k < j; ++k) conds << QStringLiteral("%1 = ?").arg(order_[k]);
         conds << QStringLiteral("%1 %2 ?").arg(
             order_[j], j == order_.size() - 1 ? QStringLiteral(">=") : QStringLiteral(">"));
-        chain.push_back(prepared(conds, j + 1));
+        make.push_back([prepared, conds, j] { return prepared(conds, j + 1); });
     }
-    QSqlQuery& from = *chain.front();
+    std::unique_ptr<QSqlQuery> fromQuery = make.front()();
+    QSqlQuery& from = *fromQuery;
     if (!from.exec()) throw DbError(sqlError(from));
     if (!from.next()) return 0;
     QVector<QVariant> row(columns_.size());
@@ -698,7 +704,10 @@ int DataSet::locateByKey(const QStringList& columns, const QVariantList& values)
         }
     }
     query_->finish();
-    seek_ = std::move(chain);
+    seek_.clear();
+    seek_.push_back(std::move(fromQuery));
+    seek_.resize(make.size());
+    seekMake_ = std::move(make);
     seekAt_ = 0;
     seeking_ = true;
     fetchedAll_ = false;

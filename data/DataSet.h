@@ -151,7 +151,8 @@ private:
     std::unique_ptr<QSqlQuery> query_;
     // After a keyed locate the rows come from these queries in turn (each the rest of the order
     // past one more column of the key) instead of query_; base_ then is not the row's number.
-    std::vector<std::unique_ptr<QSqlQuery>> seek_;
+    std::vector<std::unique_ptr<QSqlQuery>> seek_;  // null until the walk reaches it
+    std::vector<std::function<std::unique_ptr<QSqlQuery>()>> seekMake_;
     size_t seekAt_ = 0;
     bool seeking_ = false;
     bool fetchedAll_ = true;

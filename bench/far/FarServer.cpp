@@ -19,6 +19,8 @@
 #include <cstdio>
 
 #include "data/TKoraDM.h"
+#include "scale/PluEditorCore.h"
+#include "scale/PluListModel.h"
 #include "tests/support/DemoStore.h"
 #include "tests/support/TempDatabase.h"
 #include "tools/relay/DelayRelay.h"
@@ -30,6 +32,9 @@ const QString kNet = QStringLiteral("127.0.40");
 
 struct Outcome {
     qint64 ms = -1;
+    // The windows on the store afterwards: the PLU list's first rows, the editor's save.
+    qint64 listMs = -1, saveMs = -1;
+    long long listTrips = 0, saveTrips = 0;
     DelayRelay::Counts counts;
     QString detail;  // what the run left: scale summaries, rows
     bool ok = false;
@@ -51,6 +56,38 @@ bool writeIni(const QString& home, const QString& server) {
     QFile f(home + "Tarvik.ini");
     return f.open(QIODevice::WriteOnly) &&
            f.write(QStringLiteral("[Database]\nServer=%1\n").arg(server).toUtf8()) > 0;
+}
+
+// The PLU list's first rows and a save of the PLU editor (a new price of one PLU) on the store,
+// as the windows do them.
+void windows(TempDatabase& db, const QString& server, DelayRelay* relay, Outcome* o) {
+    app::DbSettings settings = db.settings();
+    settings.server = server;
+    TKoraDM dm(db.path(), settings);
+    QString error;
+    if (!dm.open(&error)) qFatal("open: %s", qPrintable(error));
+    QElapsedTimer t;
+    {
+        if (relay) relay->resetCounts();
+        t.start();
+        PluListModel list(dm.trnParamConnection());
+        list.reload();
+        o->listMs = t.elapsed();
+        if (relay) o->listTrips = relay->counts().roundTrips;
+        if (list.rowCount() == 0) qFatal("the PLU list is empty");
+    }
+    PluEditorCore editor(dm);
+    DataSet& plu = dm.IBPLU;
+    if (!plu.locate({"SUBENO", "DEPKODU", "PLUKODU"}, {2, 2, 7})) qFatal("no PLU 2/2/7");
+    const PluEditorCore::Picks picks = editor.load();
+    if (relay) relay->resetCounts();
+    t.start();
+    plu.edit();
+    plu.setValue("PRICE", 123.45);
+    const QString refused = editor.save(picks);
+    o->saveMs = t.elapsed();
+    if (relay) o->saveTrips = relay->counts().roundTrips;
+    if (!refused.isEmpty()) qFatal("save: %s", qPrintable(refused));
 }
 
 // One "TarvikScale auto" on a fresh store reached as `server`: the demo store (`lines` 0), or
@@ -108,6 +145,7 @@ Outcome autoRun(int perBranch, int lines, const QString& server, DelayRelay* rel
         for (const QByteArray& line : simOut.split('\n'))
             if (line.startsWith("summary: ")) o.detail += QString::fromUtf8(line.mid(9)) + "\n";
     }
+    if (demo) windows(db, server, relay, &o);
     // What the database holds afterwards, the same either way.
     auto dm = db.openModule();
     if (!dm) qFatal("module: %s", qPrintable(db.error()));
@@ -130,6 +168,13 @@ void report(const char* what, const Outcome& direct, const Outcome& far, double 
     std::printf("  relay: %lld round trips, %lld bytes up, %lld bytes down, %lld connections\n",
                 far.counts.roundTrips, far.counts.bytesUp, far.counts.bytesDown,
                 far.counts.connections);
+    if (direct.listMs >= 0)
+        std::printf(
+            "  PLU list first rows: direct %lld ms, through the relay %lld ms (%lld round trips, "
+            "target <= 500 ms)\n  editor save: direct %lld ms, through the relay %lld ms (%lld "
+            "round trips, target <= 300 ms)\n",
+            (long long)direct.listMs, (long long)far.listMs, far.listTrips,
+            (long long)direct.saveMs, (long long)far.saveMs, far.saveTrips);
     if (!direct.ok || !far.ok)
         std::printf("  A RUN FAILED (direct %d, relay %d)\n", direct.ok, far.ok);
     if (direct.detail != far.detail)
