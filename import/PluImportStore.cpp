@@ -8,6 +8,7 @@
 #include "data/DbError.h"
 #include "data/DbRefusal.h"
 #include "data/LockWait.h"
+#include "data/StopRequest.h"
 #include "import/ImportError.h"
 #include "import/ImportRules.h"
 
@@ -239,6 +240,12 @@ const QByteArray& upsertSql() {
     return sql;
 }
 
+// A block a stop request cancelled ends the run: its rows one by one would wait again for a row
+// another program holds.
+void stopIfRequested(const QSqlQuery& q) {
+    if (stoprequest::requested()) throw DbError(errorText(q));
+}
+
 const QMetaType kInt = QMetaType::fromType<int>();
 const QMetaType kLong = QMetaType::fromType<qlonglong>();
 
@@ -374,6 +381,7 @@ void PluImportStore::flushUpserts() {
         }
         // One statement: when it fails, none of its rows stays, and they are done one by one.
         if (q.exec()) return;
+        stopIfRequested(q);
     }
     for (const Upsert& u : rows) {
         try {
@@ -524,6 +532,7 @@ void PluImportStore::flush() {
         }
         // The block is one statement: when it fails, none of its rows stays.
         if (q.exec()) return;
+        stopIfRequested(q);
     }
     for (const auto& [row, line] : rows) {
         try {
