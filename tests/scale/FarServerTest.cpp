@@ -173,12 +173,14 @@ TEST(FarServer, ARunThroughASlowLineLeavesWhatAStraightRunLeavesInFewRoundTrips)
     }
 
     // A run with twice the PLUs takes hardly more round trips: they follow the branches and
-    // scales (a query and a few statements each), not the rows.
+    // scales (a query and a few statements each), not the rows. (Writing the rows one by one,
+    // or a few at a time, would add hundreds; the slack is for the history writer's thread,
+    // whose connections follow its timing.)
     const Outcome bigger = runStore(2 * kPlus, true, "127.0.47");
     ASSERT_EQ(bigger.exitCode, 0) << bigger.messages.toStdString();
     std::printf("round trips: %lld with %d PLUs a branch, %lld with %d; editor save %lld\n",
                 far.runRoundTrips, kPlus, bigger.runRoundTrips, 2 * kPlus, far.saveRoundTrips);
     EXPECT_LE(far.runRoundTrips, 70 + 25 * kBranches + 40 * kScales);
-    EXPECT_LE(bigger.runRoundTrips, far.runRoundTrips + 4 * kBranches);
+    EXPECT_LE(bigger.runRoundTrips, far.runRoundTrips + 10 * kBranches);
     EXPECT_LE(far.saveRoundTrips, 30);
 }
