@@ -229,6 +229,10 @@ void DataSet::refresh() {
 }
 
 bool DataSet::fetchOne() {
+    if (seeking_ && !fetchedAll_ && !seek_[seekAt_]) {
+        seek_[seekAt_] = seekMake_[seekAt_]();
+        if (!seek_[seekAt_]->exec()) throw DbError(sqlError(*seek_[seekAt_]));
+    }
     QSqlQuery* q = seeking_ ? seek_[seekAt_].get() : query_.get();
     if (fetchedAll_ || !q) return false;
     while (!q->next()) {
@@ -414,8 +418,9 @@ void DataSet::edit() {
         append();
         return;
     }
-    // An open cursor on the table must not meet the changed row again: read every row first.
-    pin();
+    // An open cursor on the table must not meet the changed row again: a unique key order is
+    // read again past the row after the post; any other order reads every row first.
+    if (!keyOrdered()) pin();
     oldRow_ = rowAt(pos_);
     editBuffer_ = oldRow_;
     editPos_ = pos_;
@@ -503,6 +508,7 @@ void DataSet::post() {
         }
         rowAt(editPos_) = editBuffer_;
         pos_ = editPos_;
+        if (!pinned_ && !sets.isEmpty()) reseekAfterUpdate();
     }
     state_ = State::Browse;
     hitEof_ = false;
@@ -622,7 +628,7 @@ void DataSet::setFiltered(bool on) {
 
 int DataSet::recNo() {
     // A keyed locate left the number open: reading every row gives it.
-    if (seeking_ && base_ > 0) pin();
+    if (seeking_ && base_ > 0 && !seekNumbered_) pin();
     return pos_;
 }
 
@@ -643,34 +649,7 @@ int DataSet::locateByKey(const QStringList& columns, const QVariantList& values)
         ordered << v;
     }
     QSqlDatabase d = db();
-    auto prepared = [this, ordered](const QStringList& keyConds, int keyCount) {
-        QString sql = selectSql(filterConds_);
-        const int orderAt = sql.indexOf(QStringLiteral(" ORDER BY "));
-        const QString where = keyConds.join(QStringLiteral(" AND "));
-        sql.insert(
-            orderAt,
-            (filterConds_.empty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + where);
-        auto q = std::make_unique<QSqlQuery>(db());
-        q->setForwardOnly(true);
-        if (!q->prepare(sql)) throw DbError(sqlError(*q));
-        bindConditions(*q, filterConds_);
-        int bound = 0;
-        for (const auto& c : filterConds_)
-            if (!c.op.startsWith(QLatin1String("IS"))) ++bound;
-        for (int k = 0; k < keyCount; ++k) q->bindValue(bound + k, ordered[k]);
-        return q;
-    };
-    // The rest of the order from the row on: equal on the first j columns, past the row in
-    // column j (the last one from the row itself); each query runs along the key's index. Each
-    // is prepared when the walk reaches it: most locates read one row.
-    std::vector<std::function<std::unique_ptr<QSqlQuery>()>> make;
-    for (int j = order_.size() - 1; j >= 0; --j) {
-        QStringList conds;
-        for (int k = 0; k < j; ++k) conds << QStringLiteral("%1 = ?").arg(order_[k]);
-        conds << QStringLiteral("%1 %2 ?").arg(
-            order_[j], j == order_.size() - 1 ? QStringLiteral(">=") : QStringLiteral(">"));
-        make.push_back([prepared, conds, j] { return prepared(conds, j + 1); });
-    }
+    std::vector<std::function<std::unique_ptr<QSqlQuery>()>> make = seekQueries(ordered, true);
     std::unique_ptr<QSqlQuery> fromQuery = make.front()();
     QSqlQuery& from = *fromQuery;
     if (!from.exec()) throw DbError(sqlError(from));
@@ -710,6 +689,7 @@ int DataSet::locateByKey(const QStringList& columns, const QVariantList& values)
     seekMake_ = std::move(make);
     seekAt_ = 0;
     seeking_ = true;
+    seekNumbered_ = false;
     fetchedAll_ = false;
     rows_.clear();
     rows_.push_back(std::move(row));
@@ -719,6 +699,83 @@ int DataSet::locateByKey(const QStringList& columns, const QVariantList& values)
     bof_ = false;
     hitEof_ = false;
     return 1;
+}
+
+std::vector<std::function<std::unique_ptr<QSqlQuery>()>> DataSet::seekQueries(
+    const QVariantList& ordered, bool withRow) const {
+    auto prepared = [this, ordered](const QStringList& keyConds, int keyCount) {
+        QString sql = selectSql(filterConds_);
+        const int orderAt = sql.indexOf(QStringLiteral(" ORDER BY "));
+        const QString where = keyConds.join(QStringLiteral(" AND "));
+        sql.insert(
+            orderAt,
+            (filterConds_.empty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + where);
+        auto q = std::make_unique<QSqlQuery>(db());
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) throw DbError(sqlError(*q));
+        bindConditions(*q, filterConds_);
+        int bound = 0;
+        for (const auto& c : filterConds_)
+            if (!c.op.startsWith(QLatin1String("IS"))) ++bound;
+        for (int k = 0; k < keyCount; ++k) q->bindValue(bound + k, ordered[k]);
+        return q;
+    };
+    // The rest of the order from the row on: equal on the first j columns, past the row in
+    // column j (the last one from the row itself when withRow); each query runs along the key's
+    // index. Each is prepared when the walk reaches it: most locates read one row.
+    std::vector<std::function<std::unique_ptr<QSqlQuery>()>> make;
+    for (int j = order_.size() - 1; j >= 0; --j) {
+        QStringList conds;
+        for (int k = 0; k < j; ++k) conds << QStringLiteral("%1 = ?").arg(order_[k]);
+        conds << QStringLiteral("%1 %2 ?").arg(order_[j], j == order_.size() - 1 && withRow
+                                                              ? QStringLiteral(">=")
+                                                              : QStringLiteral(">"));
+        make.push_back([prepared, conds, j] { return prepared(conds, j + 1); });
+    }
+    return make;
+}
+
+bool DataSet::keyOrdered() const {
+    if (order_.isEmpty() || key_.isEmpty()) return false;
+    QStringList sortedKey = key_, sortedOrder = order_;
+    sortedKey.sort();
+    sortedOrder.sort();
+    return sortedKey == sortedOrder;
+}
+
+void DataSet::reseekAfterUpdate() {
+    // The open cursor could meet the changed row again: the rows after it are read from its key
+    // on by fresh queries instead, when the walk gets there.
+    const QVector<QVariant> row = rowAt(editPos_);
+    bool keyKept = true;
+    QVariantList ordered;
+    for (const QString& c : order_) {
+        const int i = index_.value(c);
+        keyKept =
+            keyKept && sameValue(row[i], oldRow_[i]) && row[i].isNull() == oldRow_[i].isNull();
+        ordered << row[i];
+    }
+    if (query_) query_->finish();
+    seek_.clear();
+    seekMake_.clear();
+    seeking_ = false;
+    rows_.clear();
+    rows_.push_back(row);
+    pos_ = editPos_;
+    if (!keyKept) {
+        // The row moved in the order: its number comes from reading the rows again.
+        base_ = pos_ = std::max(pos_, 1);
+        fetchedAll_ = true;
+        pin();
+        return;
+    }
+    base_ = pos_;
+    seekMake_ = seekQueries(ordered, false);
+    seek_.resize(seekMake_.size());
+    seekAt_ = 0;
+    seeking_ = true;
+    seekNumbered_ = true;
+    fetchedAll_ = false;
 }
 
 bool DataSet::locate(const QStringList& columns, const QVariantList& values) {

@@ -122,6 +122,12 @@ private:
     // Locate by the columns of a unique row order: the rows from the found one on are read by
     // keyed queries, not by walking from the first row. 1 found, 0 not found, -1 not usable.
     int locateByKey(const QStringList& columns, const QVariantList& values);
+    // The queries that read a unique key order from the row of the values `ordered` on (that
+    // row itself when withRow), each prepared when the walk reaches it.
+    std::vector<std::function<std::unique_ptr<QSqlQuery>()>> seekQueries(
+        const QVariantList& ordered, bool withRow) const;
+    bool keyOrdered() const;  // the row order is the primary key
+    void reseekAfterUpdate();
     void dropBehind(int abs);
     void pin();
     int bufferedEnd() const { return base_ + static_cast<int>(rows_.size()); }
@@ -155,6 +161,7 @@ private:
     std::vector<std::function<std::unique_ptr<QSqlQuery>()>> seekMake_;
     size_t seekAt_ = 0;
     bool seeking_ = false;
+    bool seekNumbered_ = false;  // base_ is the row's true number while seeking
     bool fetchedAll_ = true;
     bool deferred_ = false;
     // Fetched rows from the absolute row number base_ on. A walk forward keeps only the current
