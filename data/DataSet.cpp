@@ -166,17 +166,6 @@ void DataSet::open() {
 
 void DataSet::load() {
     deferred_ = false;
-    const QString sql = selectSql(filterConds_);
-    if (!query_ || query_->lastQuery() != sql) {
-        query_ = std::make_unique<QSqlQuery>(db());
-        query_->setForwardOnly(true);
-        if (!query_->prepare(sql)) {
-            QString err = sqlError(*query_);
-            query_.reset();
-            state_ = State::Inactive;
-            throw DbError(err);
-        }
-    }
     try {
         execQuery();
     } catch (const DbError&) {
@@ -191,6 +180,16 @@ void DataSet::execQuery() {
     seek_.clear();
     seekMake_.clear();
     seeking_ = false;
+    const QString sql = selectSql(filterConds_);
+    if (!query_ || query_->lastQuery() != sql) {
+        query_ = std::make_unique<QSqlQuery>(db());
+        query_->setForwardOnly(true);
+        if (!query_->prepare(sql)) {
+            QString err = sqlError(*query_);
+            query_.reset();
+            throw DbError(err);
+        }
+    }
     query_->finish();
     bindConditions(*query_, filterConds_);
     if (!query_->exec()) throw DbError(sqlError(*query_));
@@ -326,8 +325,9 @@ void DataSet::next() {
 void DataSet::prior() {
     requireActive();
     if (state_ != State::Browse) post();
+    // After a keyed locate the rows before are read first, which gives the row its number.
+    if (pos_ > 0 && pos_ - 1 < base_) pin();
     if (pos_ > 0) {
-        if (pos_ - 1 < base_) pin();
         --pos_;
         hitEof_ = false;
         bof_ = false;
@@ -648,7 +648,6 @@ int DataSet::locateByKey(const QStringList& columns, const QVariantList& values)
         if (v.isNull()) return -1;
         ordered << v;
     }
-    QSqlDatabase d = db();
     std::vector<std::function<std::unique_ptr<QSqlQuery>()>> make = seekQueries(ordered, true);
     std::unique_ptr<QSqlQuery> fromQuery = make.front()();
     QSqlQuery& from = *fromQuery;
@@ -658,31 +657,7 @@ int DataSet::locateByKey(const QStringList& columns, const QVariantList& values)
     for (int i = 0; i < columns_.size(); ++i) row[i] = from.value(i);
     for (int k = 0; k < order_.size(); ++k)
         if (!sameValue(row[index_.value(order_[k])], ordered[k])) return 0;
-    // The first row of the selection has its number: walk there as usual.
-    {
-        auto none = std::make_unique<QSqlQuery>(d);
-        QString sql = QStringLiteral("SELECT FIRST 1 %1 FROM %2").arg(order_.join(", "), table_);
-        QStringList where;
-        for (const auto& c : filterConds_)
-            where << (c.op.startsWith(QLatin1String("IS"))
-                          ? QStringLiteral("%1 %2").arg(c.column, c.op)
-                          : QStringLiteral("%1 %2 ?").arg(c.column, c.op));
-        if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(" AND ");
-        sql += QStringLiteral(" ORDER BY ") + order_.join(QStringLiteral(", "));
-        none->setForwardOnly(true);
-        if (!none->prepare(sql)) throw DbError(sqlError(*none));
-        bindConditions(*none, filterConds_);
-        if (!none->exec()) throw DbError(sqlError(*none));
-        bool first = none->next();
-        for (int k = 0; first && k < order_.size(); ++k)
-            first = sameValue(none->value(k), ordered[k]);
-        if (first) {
-            from.finish();
-            this->first();
-            return 1;
-        }
-    }
-    query_->finish();
+    if (query_) query_->finish();
     seek_.clear();
     seek_.push_back(std::move(fromQuery));
     seek_.resize(make.size());
@@ -693,8 +668,8 @@ int DataSet::locateByKey(const QStringList& columns, const QVariantList& values)
     fetchedAll_ = false;
     rows_.clear();
     rows_.push_back(std::move(row));
-    // Not the first row: any number above 0 keeps prior() and first() reading again, and
-    // recNo() works the true one out.
+    // The row's number is not known (the first row too): any above 0 keeps prior() and first()
+    // reading again, and recNo() works the true one out.
     base_ = pos_ = 1;
     bof_ = false;
     hitEof_ = false;
@@ -744,38 +719,67 @@ bool DataSet::keyOrdered() const {
 }
 
 void DataSet::reseekAfterUpdate() {
-    // The open cursor could meet the changed row again: the rows after it are read from its key
-    // on by fresh queries instead, when the walk gets there.
     const QVector<QVariant> row = rowAt(editPos_);
     bool keyKept = true;
-    QVariantList ordered;
     for (const QString& c : order_) {
         const int i = index_.value(c);
         keyKept =
             keyKept && sameValue(row[i], oldRow_[i]) && row[i].isNull() == oldRow_[i].isNull();
-        ordered << row[i];
     }
+    if (keyKept) {
+        seekPast(row, editPos_);
+        return;
+    }
+    // The row moved in the order: its number comes from reading the rows again.
     if (query_) query_->finish();
     seek_.clear();
     seekMake_.clear();
     seeking_ = false;
     rows_.clear();
     rows_.push_back(row);
-    pos_ = editPos_;
-    if (!keyKept) {
-        // The row moved in the order: its number comes from reading the rows again.
-        base_ = pos_ = std::max(pos_, 1);
-        fetchedAll_ = true;
-        pin();
-        return;
-    }
-    base_ = pos_;
+    base_ = pos_ = std::max(editPos_, 1);
+    fetchedAll_ = true;
+    pin();
+}
+
+void DataSet::seekPast(const QVector<QVariant>& row, int number) {
+    // An open cursor could meet a changed row again: the rows after it are read from its key on
+    // by fresh queries instead, when the walk gets there.
+    QVariantList ordered;
+    for (const QString& c : order_) ordered << row[index_.value(c)];
+    if (query_) query_->finish();
+    seek_.clear();
+    rows_.clear();
+    rows_.push_back(row);
+    // An unknown number: any above 0 keeps prior() and first() reading again, and recNo()
+    // works the true one out.
+    base_ = pos_ = number >= 0 ? number : 1;
+    seekNumbered_ = number >= 0;
+    bof_ = false;
+    hitEof_ = false;
+    pinned_ = false;
     seekMake_ = seekQueries(ordered, false);
     seek_.resize(seekMake_.size());
     seekAt_ = 0;
     seeking_ = true;
-    seekNumbered_ = true;
     fetchedAll_ = false;
+}
+
+bool DataSet::placeOn(const QVector<QVariant>& row) {
+    if (state_ != State::Browse || filtered_ || !keyOrdered() || row.size() != columns_.size())
+        return false;
+    for (const QString& c : order_)
+        if (row[index_.value(c)].isNull()) return false;
+    deferred_ = false;
+    seekPast(row, -1);
+    return true;
+}
+
+QVector<QVariant> DataSet::currentRow() const {
+    requireActive();
+    if (state_ == State::Edit || state_ == State::Insert) return editBuffer_;
+    if (pos_ >= base_ && pos_ < bufferedEnd()) return rowAt(pos_);
+    return {};
 }
 
 bool DataSet::locate(const QStringList& columns, const QVariantList& values) {

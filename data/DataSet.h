@@ -102,6 +102,13 @@ public:
     // and an insert become a new row with every value.
     void restore(const Pending& p);
 
+    // The current row's values (the edit buffer while editing).
+    QVector<QVariant> currentRow() const;
+    // Puts the cursor on a row this connection knows is in the table as `row` (one it has just
+    // saved) without reading it; the rows past it are read from its key when the walk gets
+    // there. Only an unfiltered data set ordered by its primary key; false otherwise.
+    bool placeOn(const QVector<QVariant>& row);
+
     // Reads the row again from the table after every post.
     void setRefreshAfterPost(bool on) { refreshAfterPost_ = on; }
 
@@ -128,6 +135,8 @@ private:
         const QVariantList& ordered, bool withRow) const;
     bool keyOrdered() const;  // the row order is the primary key
     void reseekAfterUpdate();
+    // The cursor on `row`, the rows past it read by seekQueries; number -1 when not known.
+    void seekPast(const QVector<QVariant>& row, int number);
     void dropBehind(int abs);
     void pin();
     int bufferedEnd() const { return base_ + static_cast<int>(rows_.size()); }
