@@ -93,8 +93,9 @@ const char* kDelFind = "SELECT 1 FROM DELETEDPLU WHERE SUBENO = ? AND PLUNO = ?"
 const char* kDelAdd = "INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES (?, '1', ?)";
 
 // Rows of one block statement. A far database server answers every statement after a round
-// trip: a block carries as many rows as keep its text and its values small.
-constexpr int kBlockRows = 256;
+// trip: 1,024 rows take 100,000 lines in about 100 of them (256 took 400, the larger share of a
+// far import's time). The text (about 75 KB) is prepared once per run.
+constexpr int kBlockRows = 1024;
 constexpr int kInsertParams = 26;
 // The longest packed row: the texts (60 + 25 + 60 + 60 characters) and a few digits for every
 // other value, each with its three-digit length.
