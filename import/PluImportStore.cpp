@@ -94,7 +94,7 @@ const char* kDelAdd = "INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES (?,
 
 // Rows of one block statement. A far database server answers every statement after a round
 // trip: 1,024 rows take 100,000 lines in about 100 of them (256 took 400, the larger share of a
-// far import's time). The text (about 75 KB) is prepared once per run.
+// far import's time). The text (about 80 KB) is prepared once per run.
 constexpr int kBlockRows = 1024;
 constexpr int kInsertParams = 26;
 // The longest packed row: the texts (60 + 25 + 60 + 60 characters) and a few digits for every
