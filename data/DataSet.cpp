@@ -59,6 +59,7 @@ void DataSet::requireActive() const {
     if (state_ == State::Inactive)
         throw DbError(
             QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(name_));
+    if (deferred_) const_cast<DataSet*>(this)->load();
 }
 
 void DataSet::requireEditing() const {
@@ -96,6 +97,42 @@ void DataSet::forgetLayout() {
     intBits_.clear();
 }
 
+void DataSet::useLayout(const Layout& l) {
+    if (!columns_.isEmpty() || l.columns.isEmpty()) return;
+    columns_ = l.columns;
+    key_ = l.key;
+    for (int i = 0; i < columns_.size(); ++i) index_.insert(columns_[i], i);
+    const schema::Table* t = schema::table(table_);
+    intBits_ = QVector<int>(columns_.size(), 0);
+    for (int i = 0; t && i < columns_.size(); ++i) {
+        const schema::Column* col = t->column(columns_[i]);
+        if (!col) continue;
+        if (col->sqlType == QLatin1String("SMALLINT")) intBits_[i] = 16;
+        if (col->sqlType == QLatin1String("INTEGER")) intBits_[i] = 32;
+    }
+}
+
+QHash<QString, DataSet::Layout> DataSet::readLayouts(const QString& connectionName) {
+    QSqlQuery q(QSqlDatabase::database(connectionName, false));
+    q.setForwardOnly(true);
+    // The columns in their order (as QSqlDatabase::record gives them), then the key's.
+    if (!q.exec(QStringLiteral(
+            "SELECT 0, TRIM(F.RDB$RELATION_NAME), TRIM(F.RDB$FIELD_NAME), F.RDB$FIELD_POSITION "
+            "FROM RDB$RELATION_FIELDS F JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = "
+            "F.RDB$RELATION_NAME WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
+            "UNION ALL SELECT 1, TRIM(C.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME), "
+            "S.RDB$FIELD_POSITION FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$INDEX_SEGMENTS S ON "
+            "S.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+            "ORDER BY 1, 2, 4")))
+        throw DbError(sqlError(q));
+    QHash<QString, Layout> out;
+    while (q.next()) {
+        Layout& l = out[q.value(1).toString().toUpper()];
+        (q.value(0).toInt() == 0 ? l.columns : l.key) << q.value(2).toString().toUpper();
+    }
+    return out;
+}
+
 void DataSet::open() {
     if (state_ != State::Inactive) return;
     QSqlDatabase d = db();
@@ -103,20 +140,11 @@ void DataSet::open() {
     if (columns_.isEmpty()) {
         const QSqlRecord rec = d.record(table_);
         if (rec.isEmpty()) throw DbError(QStringLiteral("Table unknown: %1").arg(table_));
-        for (int i = 0; i < rec.count(); ++i) {
-            columns_ << rec.fieldName(i).toUpper();
-            index_.insert(columns_.last(), i);
-        }
+        Layout l;
+        for (int i = 0; i < rec.count(); ++i) l.columns << rec.fieldName(i).toUpper();
         const QSqlIndex pk = d.primaryIndex(table_);
-        for (int i = 0; i < pk.count(); ++i) key_ << pk.fieldName(i).toUpper();
-        const schema::Table* t = schema::table(table_);
-        intBits_ = QVector<int>(columns_.size(), 0);
-        for (int i = 0; t && i < columns_.size(); ++i) {
-            const schema::Column* col = t->column(columns_[i]);
-            if (!col) continue;
-            if (col->sqlType == QLatin1String("SMALLINT")) intBits_[i] = 16;
-            if (col->sqlType == QLatin1String("INTEGER")) intBits_[i] = 32;
-        }
+        for (int i = 0; i < pk.count(); ++i) l.key << pk.fieldName(i).toUpper();
+        useLayout(l);
     }
     if (filtered_) {
         ParsedFilter f = parseFilter(filterText_, columns_);
@@ -125,9 +153,36 @@ void DataSet::open() {
     } else {
         filterConds_.clear();
     }
+    pinned_ = false;
+    state_ = State::Browse;
+    pos_ = 0;
+    bof_ = true;
+    rows_.clear();
+    base_ = 0;
+    // The rows are read when they are first asked for: a commit opens every table again, and
+    // each query costs a round trip to a far server.
+    deferred_ = true;
+}
+
+void DataSet::load() {
+    deferred_ = false;
+    try {
+        execQuery();
+    } catch (const DbError&) {
+        state_ = State::Inactive;
+        throw;
+    }
+    fetchOne();
+    hitEof_ = rows_.empty();
+}
+
+void DataSet::execQuery() {
+    seek_.clear();
+    seekMake_.clear();
+    seeking_ = false;
     const QString sql = selectSql(filterConds_);
     if (!query_ || query_->lastQuery() != sql) {
-        query_ = std::make_unique<QSqlQuery>(d);
+        query_ = std::make_unique<QSqlQuery>(db());
         query_->setForwardOnly(true);
         if (!query_->prepare(sql)) {
             QString err = sqlError(*query_);
@@ -135,18 +190,6 @@ void DataSet::open() {
             throw DbError(err);
         }
     }
-    execQuery();
-    pinned_ = false;
-    state_ = State::Browse;
-    pos_ = 0;
-    bof_ = true;
-    fetchOne();
-    hitEof_ = rows_.empty();
-}
-
-void DataSet::execQuery() {
-    seek_.clear();
-    seeking_ = false;
     query_->finish();
     bindConditions(*query_, filterConds_);
     if (!query_->exec()) throw DbError(sqlError(*query_));
@@ -161,9 +204,11 @@ void DataSet::rewind() {
 }
 
 void DataSet::close() {
+    deferred_ = false;
     if (query_) query_->finish();
     query_.reset();
     seek_.clear();
+    seekMake_.clear();
     seeking_ = false;
     rows_.clear();
     base_ = 0;
@@ -183,12 +228,18 @@ void DataSet::refresh() {
 }
 
 bool DataSet::fetchOne() {
+    if (seeking_ && !fetchedAll_ && !seek_[seekAt_]) {
+        seek_[seekAt_] = seekMake_[seekAt_]();
+        if (!seek_[seekAt_]->exec()) throw DbError(sqlError(*seek_[seekAt_]));
+    }
     QSqlQuery* q = seeking_ ? seek_[seekAt_].get() : query_.get();
     if (fetchedAll_ || !q) return false;
     while (!q->next()) {
         q->finish();
         if (seeking_ && seekAt_ + 1 < seek_.size()) {
-            q = seek_[++seekAt_].get();
+            ++seekAt_;
+            if (!seek_[seekAt_]) seek_[seekAt_] = seekMake_[seekAt_]();
+            q = seek_[seekAt_].get();
             if (!q->exec()) throw DbError(sqlError(*q));
             continue;
         }
@@ -274,8 +325,9 @@ void DataSet::next() {
 void DataSet::prior() {
     requireActive();
     if (state_ != State::Browse) post();
+    // After a keyed locate the rows before are read first, which gives the row its number.
+    if (pos_ > 0 && pos_ - 1 < base_) pin();
     if (pos_ > 0) {
-        if (pos_ - 1 < base_) pin();
         --pos_;
         hitEof_ = false;
         bof_ = false;
@@ -295,18 +347,21 @@ void DataSet::last() {
 
 bool DataSet::eof() const {
     if (state_ == State::Insert) return false;
+    if (deferred_) const_cast<DataSet*>(this)->load();
     return hitEof_ || state_ == State::Inactive;
 }
 
 bool DataSet::isEmpty() {
     if (state_ == State::Inactive) return true;
     if (state_ == State::Insert) return false;
+    if (deferred_) load();
     if (rows_.empty() && base_ == 0) fetchOne();
     return rows_.empty() && base_ == 0;
 }
 
 int DataSet::recordCount() {
     if (state_ == State::Inactive) return 0;
+    if (deferred_) load();
     pin();
     return bufferedEnd();
 }
@@ -363,8 +418,9 @@ void DataSet::edit() {
         append();
         return;
     }
-    // An open cursor on the table must not meet the changed row again: read every row first.
-    pin();
+    // An open cursor on the table must not meet the changed row again: a unique key order is
+    // read again past the row after the post; any other order reads every row first.
+    if (!keyOrdered()) pin();
     oldRow_ = rowAt(pos_);
     editBuffer_ = oldRow_;
     editPos_ = pos_;
@@ -452,6 +508,7 @@ void DataSet::post() {
         }
         rowAt(editPos_) = editBuffer_;
         pos_ = editPos_;
+        if (!pinned_ && !sets.isEmpty()) reseekAfterUpdate();
     }
     state_ = State::Browse;
     hitEof_ = false;
@@ -571,7 +628,7 @@ void DataSet::setFiltered(bool on) {
 
 int DataSet::recNo() {
     // A keyed locate left the number open: reading every row gives it.
-    if (seeking_ && base_ > 0) pin();
+    if (seeking_ && base_ > 0 && !seekNumbered_) pin();
     return pos_;
 }
 
@@ -591,15 +648,44 @@ int DataSet::locateByKey(const QStringList& columns, const QVariantList& values)
         if (v.isNull()) return -1;
         ordered << v;
     }
-    QSqlDatabase d = db();
-    auto prepared = [&](const QStringList& keyConds, int keyCount) {
+    std::vector<std::function<std::unique_ptr<QSqlQuery>()>> make = seekQueries(ordered, true);
+    std::unique_ptr<QSqlQuery> fromQuery = make.front()();
+    QSqlQuery& from = *fromQuery;
+    if (!from.exec()) throw DbError(sqlError(from));
+    if (!from.next()) return 0;
+    QVector<QVariant> row(columns_.size());
+    for (int i = 0; i < columns_.size(); ++i) row[i] = from.value(i);
+    for (int k = 0; k < order_.size(); ++k)
+        if (!sameValue(row[index_.value(order_[k])], ordered[k])) return 0;
+    if (query_) query_->finish();
+    seek_.clear();
+    seek_.push_back(std::move(fromQuery));
+    seek_.resize(make.size());
+    seekMake_ = std::move(make);
+    seekAt_ = 0;
+    seeking_ = true;
+    seekNumbered_ = false;
+    fetchedAll_ = false;
+    rows_.clear();
+    rows_.push_back(std::move(row));
+    // The row's number is not known (the first row too): any above 0 keeps prior() and first()
+    // reading again, and recNo() works the true one out.
+    base_ = pos_ = 1;
+    bof_ = false;
+    hitEof_ = false;
+    return 1;
+}
+
+std::vector<std::function<std::unique_ptr<QSqlQuery>()>> DataSet::seekQueries(
+    const QVariantList& ordered, bool withRow) const {
+    auto prepared = [this, ordered](const QStringList& keyConds, int keyCount) {
         QString sql = selectSql(filterConds_);
         const int orderAt = sql.indexOf(QStringLiteral(" ORDER BY "));
         const QString where = keyConds.join(QStringLiteral(" AND "));
         sql.insert(
             orderAt,
             (filterConds_.empty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + where);
-        auto q = std::make_unique<QSqlQuery>(d);
+        auto q = std::make_unique<QSqlQuery>(db());
         q->setForwardOnly(true);
         if (!q->prepare(sql)) throw DbError(sqlError(*q));
         bindConditions(*q, filterConds_);
@@ -610,59 +696,90 @@ int DataSet::locateByKey(const QStringList& columns, const QVariantList& values)
         return q;
     };
     // The rest of the order from the row on: equal on the first j columns, past the row in
-    // column j (the last one from the row itself); each query runs along the key's index.
-    std::vector<std::unique_ptr<QSqlQuery>> chain;
+    // column j (the last one from the row itself when withRow); each query runs along the key's
+    // index. Each is prepared when the walk reaches it: most locates read one row.
+    std::vector<std::function<std::unique_ptr<QSqlQuery>()>> make;
     for (int j = order_.size() - 1; j >= 0; --j) {
         QStringList conds;
         for (int k = 0; k < j; ++k) conds << QStringLiteral("%1 = ?").arg(order_[k]);
-        conds << QStringLiteral("%1 %2 ?").arg(
-            order_[j], j == order_.size() - 1 ? QStringLiteral(">=") : QStringLiteral(">"));
-        chain.push_back(prepared(conds, j + 1));
+        conds << QStringLiteral("%1 %2 ?").arg(order_[j], j == order_.size() - 1 && withRow
+                                                              ? QStringLiteral(">=")
+                                                              : QStringLiteral(">"));
+        make.push_back([prepared, conds, j] { return prepared(conds, j + 1); });
     }
-    QSqlQuery& from = *chain.front();
-    if (!from.exec()) throw DbError(sqlError(from));
-    if (!from.next()) return 0;
-    QVector<QVariant> row(columns_.size());
-    for (int i = 0; i < columns_.size(); ++i) row[i] = from.value(i);
-    for (int k = 0; k < order_.size(); ++k)
-        if (!sameValue(row[index_.value(order_[k])], ordered[k])) return 0;
-    // The first row of the selection has its number: walk there as usual.
-    {
-        auto none = std::make_unique<QSqlQuery>(d);
-        QString sql = QStringLiteral("SELECT FIRST 1 %1 FROM %2").arg(order_.join(", "), table_);
-        QStringList where;
-        for (const auto& c : filterConds_)
-            where << (c.op.startsWith(QLatin1String("IS"))
-                          ? QStringLiteral("%1 %2").arg(c.column, c.op)
-                          : QStringLiteral("%1 %2 ?").arg(c.column, c.op));
-        if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(" AND ");
-        sql += QStringLiteral(" ORDER BY ") + order_.join(QStringLiteral(", "));
-        none->setForwardOnly(true);
-        if (!none->prepare(sql)) throw DbError(sqlError(*none));
-        bindConditions(*none, filterConds_);
-        if (!none->exec()) throw DbError(sqlError(*none));
-        bool first = none->next();
-        for (int k = 0; first && k < order_.size(); ++k)
-            first = sameValue(none->value(k), ordered[k]);
-        if (first) {
-            from.finish();
-            this->first();
-            return 1;
-        }
+    return make;
+}
+
+bool DataSet::keyOrdered() const {
+    if (order_.isEmpty() || key_.isEmpty()) return false;
+    QStringList sortedKey = key_, sortedOrder = order_;
+    sortedKey.sort();
+    sortedOrder.sort();
+    return sortedKey == sortedOrder;
+}
+
+void DataSet::reseekAfterUpdate() {
+    const QVector<QVariant> row = rowAt(editPos_);
+    bool keyKept = true;
+    for (const QString& c : order_) {
+        const int i = index_.value(c);
+        keyKept =
+            keyKept && sameValue(row[i], oldRow_[i]) && row[i].isNull() == oldRow_[i].isNull();
     }
-    query_->finish();
-    seek_ = std::move(chain);
+    if (keyKept) {
+        seekPast(row, editPos_);
+        return;
+    }
+    // The row moved in the order: its number comes from reading the rows again.
+    if (query_) query_->finish();
+    seek_.clear();
+    seekMake_.clear();
+    seeking_ = false;
+    rows_.clear();
+    rows_.push_back(row);
+    base_ = pos_ = std::max(editPos_, 1);
+    fetchedAll_ = true;
+    pin();
+}
+
+void DataSet::seekPast(const QVector<QVariant>& row, int number) {
+    // An open cursor could meet a changed row again: the rows after it are read from its key on
+    // by fresh queries instead, when the walk gets there.
+    QVariantList ordered;
+    for (const QString& c : order_) ordered << row[index_.value(c)];
+    if (query_) query_->finish();
+    seek_.clear();
+    rows_.clear();
+    rows_.push_back(row);
+    // An unknown number: any above 0 keeps prior() and first() reading again, and recNo()
+    // works the true one out.
+    base_ = pos_ = number >= 0 ? number : 1;
+    seekNumbered_ = number >= 0;
+    bof_ = false;
+    hitEof_ = false;
+    pinned_ = false;
+    seekMake_ = seekQueries(ordered, false);
+    seek_.resize(seekMake_.size());
     seekAt_ = 0;
     seeking_ = true;
     fetchedAll_ = false;
-    rows_.clear();
-    rows_.push_back(std::move(row));
-    // Not the first row: any number above 0 keeps prior() and first() reading again, and
-    // recNo() works the true one out.
-    base_ = pos_ = 1;
-    bof_ = false;
-    hitEof_ = false;
-    return 1;
+}
+
+bool DataSet::placeOn(const QVector<QVariant>& row) {
+    if (state_ != State::Browse || filtered_ || !keyOrdered() || row.size() != columns_.size())
+        return false;
+    for (const QString& c : order_)
+        if (row[index_.value(c)].isNull()) return false;
+    deferred_ = false;
+    seekPast(row, -1);
+    return true;
+}
+
+QVector<QVariant> DataSet::currentRow() const {
+    requireActive();
+    if (state_ == State::Edit || state_ == State::Insert) return editBuffer_;
+    if (pos_ >= base_ && pos_ < bufferedEnd()) return rowAt(pos_);
+    return {};
 }
 
 bool DataSet::locate(const QStringList& columns, const QVariantList& values) {

@@ -36,6 +36,16 @@ public:
     const QStringList& fieldNames() const { return columns_; }
     bool hasField(const QString& column) const;
 
+    // A table's columns in their order and its primary key.
+    struct Layout {
+        QStringList columns;
+        QStringList key;
+    };
+    // The layout of every table of the connection's database, by table name, in one query; a
+    // data set given its own (useLayout, while it knows none) opens without asking for it.
+    static QHash<QString, Layout> readLayouts(const QString& connectionName);  // throws DbError
+    void useLayout(const Layout& layout);
+
     void open();
     void close();
     // Reads the table's columns again at the next open: for a closed data set after a change of
@@ -92,6 +102,13 @@ public:
     // and an insert become a new row with every value.
     void restore(const Pending& p);
 
+    // The current row's values (the edit buffer while editing).
+    QVector<QVariant> currentRow() const;
+    // Puts the cursor on a row this connection knows is in the table as `row` (one it has just
+    // saved) without reading it; the rows past it are read from its key when the walk gets
+    // there. Only an unfiltered data set ordered by its primary key; false otherwise.
+    bool placeOn(const QVector<QVariant>& row);
+
     // Reads the row again from the table after every post.
     void setRefreshAfterPost(bool on) { refreshAfterPost_ = on; }
 
@@ -106,11 +123,20 @@ private:
     bool fetchOne();
     void fetchAll();
     void execQuery();
+    void load();  // runs the query of an open data set whose rows were not asked for yet
     void rewind();
     bool ensureRow(int abs);
     // Locate by the columns of a unique row order: the rows from the found one on are read by
     // keyed queries, not by walking from the first row. 1 found, 0 not found, -1 not usable.
     int locateByKey(const QStringList& columns, const QVariantList& values);
+    // The queries that read a unique key order from the row of the values `ordered` on (that
+    // row itself when withRow), each prepared when the walk reaches it.
+    std::vector<std::function<std::unique_ptr<QSqlQuery>()>> seekQueries(
+        const QVariantList& ordered, bool withRow) const;
+    bool keyOrdered() const;  // the row order is the primary key
+    void reseekAfterUpdate();
+    // The cursor on `row`, the rows past it read by seekQueries; number -1 when not known.
+    void seekPast(const QVector<QVariant>& row, int number);
     void dropBehind(int abs);
     void pin();
     int bufferedEnd() const { return base_ + static_cast<int>(rows_.size()); }
@@ -140,10 +166,13 @@ private:
     std::unique_ptr<QSqlQuery> query_;
     // After a keyed locate the rows come from these queries in turn (each the rest of the order
     // past one more column of the key) instead of query_; base_ then is not the row's number.
-    std::vector<std::unique_ptr<QSqlQuery>> seek_;
+    std::vector<std::unique_ptr<QSqlQuery>> seek_;  // null until the walk reaches it
+    std::vector<std::function<std::unique_ptr<QSqlQuery>()>> seekMake_;
     size_t seekAt_ = 0;
     bool seeking_ = false;
+    bool seekNumbered_ = false;  // base_ is the row's true number while seeking
     bool fetchedAll_ = true;
+    bool deferred_ = false;
     // Fetched rows from the absolute row number base_ on. A walk forward keeps only the current
     // row; the first edit, insert, delete or step backwards pins every row in memory.
     std::deque<QVector<QVariant>> rows_;

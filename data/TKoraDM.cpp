@@ -2,6 +2,8 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -13,6 +15,7 @@
 #include "data/DbError.h"
 #include "data/FirebirdPaths.h"
 #include "data/LockWait.h"
+#include "data/TxGeneration.h"
 #include "data/VarParam.h"
 #include "ui/Messages.h"
 
@@ -153,7 +156,25 @@ void TKoraDM::ConKora() {
     startTransaction();
 }
 
+namespace txgen {
+namespace {
+QMutex generationsLock;
+QHash<QString, quint64> generations;
+}  // namespace
+
+quint64 current(const QString& connectionName) {
+    QMutexLocker lock(&generationsLock);
+    return generations.value(connectionName);
+}
+
+void advance(const QString& connectionName) {
+    QMutexLocker lock(&generationsLock);
+    ++generations[connectionName];
+}
+}  // namespace txgen
+
 void TKoraDM::startTransaction() {
+    txgen::advance(rwName_);
     QSqlDatabase d = QSqlDatabase::database(rwName_, false);
     if (!d.transaction())
         throw DbError(QStringLiteral("İşlem başlatılamadı: %1").arg(errorText(d.lastError())));
@@ -165,6 +186,16 @@ void TKoraDM::closeAll() {
 }
 
 void TKoraDM::AllActive() {
+    // The layouts of the tables not opened before, in one query rather than two a table.
+    bool unknown = false;
+    for (DataSet* ds : dataSets()) unknown = unknown || ds->fieldNames().isEmpty();
+    if (unknown) {
+        const QHash<QString, DataSet::Layout> layouts = DataSet::readLayouts(rwName_);
+        for (DataSet* ds : dataSets()) {
+            const auto it = layouts.constFind(ds->tableName().toUpper());
+            if (it != layouts.constEnd()) ds->useLayout(*it);
+        }
+    }
     for (DataSet* ds : dataSets()) ds->open();
 }
 
@@ -219,6 +250,7 @@ void TKoraDM::setSavepoint(const QString& name) {
 }
 
 void TKoraDM::rollbackToSavepoint(const QString& name) {
+    txgen::advance(rwName_);
     closeAll();
     {
         QSqlQuery q(QSqlDatabase::database(rwName_, false));

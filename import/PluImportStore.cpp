@@ -8,6 +8,7 @@
 #include "data/DbError.h"
 #include "data/DbRefusal.h"
 #include "data/LockWait.h"
+#include "data/StopRequest.h"
 #include "import/ImportError.h"
 #include "import/ImportRules.h"
 
@@ -91,11 +92,67 @@ const char* kDelete = "DELETE FROM PLUTABLE WHERE SUBENO = ? AND DEPKODU = ? AND
 const char* kDelFind = "SELECT 1 FROM DELETEDPLU WHERE SUBENO = ? AND PLUNO = ?";
 const char* kDelAdd = "INSERT INTO DELETEDPLU (PLUNO, DEPKOD, SUBENO) VALUES (?, '1', ?)";
 
-// Rows of one block of inserts, and the parameters of one row in kInsert.
-constexpr int kBatchRows = 8;
+// Rows of one block statement. A far database server answers every statement after a round
+// trip: 1,024 rows take 100,000 lines in about 100 of them (256 took 400, the larger share of a
+// far import's time). The text (about 80 KB) is prepared once per run.
+constexpr int kBlockRows = 1024;
 constexpr int kInsertParams = 26;
+// The longest packed row: the texts (60 + 25 + 60 + 60 characters) and a few digits for every
+// other value, each with its three-digit length.
+constexpr int kPackedWidth = 1200;
 
-// The inserts of kBatchRows rows as one statement, its parameters typed as the columns.
+// Each row of a block travels as one parameter: its values as text, each led by its length in
+// three digits ("-01" for null). A procedure of the block takes them apart and writes the row,
+// so the statement stays short however many rows it carries, and every value stays a bound one.
+QString pack(const QVariantList& values) {
+    QString out;
+    for (const QVariant& v : values) {
+        // A null text binds as NULL, as the statements of one row bind it.
+        if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull())) {
+            out += QStringLiteral("-01");
+            continue;
+        }
+        const QString t = v.toString();
+        // Lengths count characters as the server does (one WIN1254 byte each).
+        out += QStringLiteral("%1").arg(t.toUcs4().size(), 3, 10, QLatin1Char('0'));
+        out += t;
+    }
+    return out;
+}
+
+// The block: kBlockRows packed rows R0, R1, ... (null for none) handed one by one to the
+// procedure PUT, which reads the values named in `fields` (name and type) into variables of
+// those names and runs `body` on them.
+QByteArray blockSql(const std::vector<std::pair<const char*, QString>>& fields,
+                    const QString& body) {
+    const QString row = QStringLiteral("VARCHAR(%1) CHARACTER SET WIN1254").arg(kPackedWidth);
+    QStringList params, calls, vars, reads;
+    for (int r = 0; r < kBlockRows; ++r) {
+        params << QStringLiteral("R%1 %2 = ?").arg(r).arg(row);
+        calls << QStringLiteral("EXECUTE PROCEDURE PUT(:R%1);").arg(r);
+    }
+    for (const auto& [name, type] : fields) {
+        vars << QStringLiteral("DECLARE %1 %2;").arg(QLatin1String(name), type);
+        reads << QStringLiteral(
+                     "L = CAST(SUBSTRING(R FROM I FOR 3) AS INTEGER); "
+                     "IF (L < 0) THEN %1 = NULL; ELSE %1 = SUBSTRING(R FROM I + 3 FOR L); "
+                     "I = I + 3 + MAXVALUE(L, 0);")
+                     .arg(QLatin1String(name));
+    }
+    return QStringLiteral(
+               "EXECUTE BLOCK (%1) AS DECLARE PROCEDURE PUT (R %2) AS DECLARE I INTEGER = 1; "
+               "DECLARE L INTEGER; %3 BEGIN IF (R IS NULL) THEN EXIT; %4 %5 END BEGIN %6 END")
+        .arg(params.join(QStringLiteral(", ")), row, vars.join(QLatin1Char(' ')),
+             reads.join(QLatin1Char(' ')), body, calls.join(QLatin1Char(' ')))
+        .toLatin1();
+}
+
+QString columnType(const char* column) {
+    return QStringLiteral("TYPE OF COLUMN PLUTABLE.%1").arg(QLatin1String(column));
+}
+const QString kDecimalText = QStringLiteral("VARCHAR(24)");
+
+// The inserts of a block, the values in kInsert's order.
 const QByteArray& batchSql() {
     static const QByteArray sql = [] {
         const char* cols[kInsertParams] = {
@@ -105,106 +162,89 @@ const QByteArray& batchSql() {
             "ARTICLEFNT2", "ARTICLEFNT3", "SALESMES1",   "SALESMES2",   "SELECTED",
             "BARTYPE",     "POSCODE",     "POSFLAG",     "POSBARKOD",   "TARIHTIPI",
             "FUTPLU_INT1"};
-        QStringList params, body;
-        for (int r = 0; r < kBatchRows; ++r) {
-            QStringList names;
-            for (int c = 0; c < kInsertParams; ++c) {
-                const QString n = QStringLiteral("P%1_%2").arg(r).arg(c);
-                const bool decimal = c >= 5 && c <= 8;  // FIXWEIGHT, TARE, SHELF_LIFE, PRICE
-                params
-                    << (decimal
-                            ? QStringLiteral("%1 VARCHAR(24) = ?").arg(n)
-                            : QStringLiteral("%1 TYPE OF COLUMN PLUTABLE.%2 = ?").arg(n, cols[c]));
-                names << QLatin1Char(':') + n;
-            }
-            QStringList all;
-            for (const char* c : cols) all << QString::fromLatin1(c);
-            body << QStringLiteral(
-                        "INSERT INTO PLUTABLE (%1, TAREKODU, LABELFORMAT, RECCHANGED) "
-                        "VALUES (%2, 0, 1, 1);")
-                        .arg(all.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")));
+        std::vector<std::pair<const char*, QString>> fields;
+        QStringList names, values;
+        for (int c = 0; c < kInsertParams; ++c) {
+            const bool decimal = c >= 5 && c <= 8;  // FIXWEIGHT, TARE, SHELF_LIFE, PRICE
+            fields.emplace_back(cols[c], decimal ? kDecimalText : columnType(cols[c]));
+            names << QLatin1String(cols[c]);
+            values << QLatin1Char(':') + QLatin1String(cols[c]);
         }
-        return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN %2 END")
-            .arg(params.join(QStringLiteral(", ")), body.join(QLatin1Char(' ')))
-            .toLatin1();
+        return blockSql(
+            fields, QStringLiteral("INSERT INTO PLUTABLE (%1, TAREKODU, LABELFORMAT, "
+                                   "RECCHANGED) VALUES (%2, 0, 1, 1);")
+                        .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
     }();
     return sql;
 }
 
-// kBatchRows rows of "update by key, insert when there is none" as one statement. The values
-// given to every row come first, then the values of each row.
+// A block of "update by key, insert when there is none"; each row carries the run's values
+// (FONT1 to FUT2) after its own.
 const QByteArray& upsertSql() {
     static const QByteArray sql = [] {
-        QStringList params = {"FONT1 TYPE OF COLUMN PLUTABLE.ARTICLEFNT1 = ?",
-                              "MES1 SMALLINT = ?",
-                              "MES2 SMALLINT = ?",
-                              "SEL TYPE OF COLUMN PLUTABLE.SELECTED = ?",
-                              "TARB SMALLINT = ?",
-                              "CNTP SMALLINT = ?",
-                              "WGTP SMALLINT = ?",
-                              "FUT1 SMALLINT = ?",
-                              "FUT2 SMALLINT = ?"};
-        const struct {
-            const char* name;
-            const char* type;
-        } perRow[] = {
-            {"SUBE", "TYPE OF COLUMN PLUTABLE.SUBENO"},
-            {"DEP", "TYPE OF COLUMN PLUTABLE.DEPKODU"},
-            {"PLU", "TYPE OF COLUMN PLUTABLE.PLUKODU"},
-            {"NAME", "TYPE OF COLUMN PLUTABLE.PLUISMI"},
-            {"ITEM", "TYPE OF COLUMN PLUTABLE.ITEMKOD"},
-            {"FIX", "VARCHAR(24)"},
-            {"TARE", "VARCHAR(24)"},
-            {"SHELF", "VARCHAR(24)"},
-            {"PRICE", "VARCHAR(24)"},
-            {"C", "SMALLINT"},
-            {"ISH", "TYPE OF COLUMN PLUTABLE.ISHIDA_KIND"},
-            {"BER", "TYPE OF COLUMN PLUTABLE.BERKEL_KIND"},
-            {"T2", "TYPE OF COLUMN PLUTABLE.ARTICLETXT2"},
-            {"T3", "TYPE OF COLUMN PLUTABLE.ARTICLETXT3"},
-            {"PF", "TYPE OF COLUMN PLUTABLE.POSFLAG"},
-            {"CODE", "TYPE OF COLUMN PLUTABLE.POSBARKOD"},
-            {"TT", "TYPE OF COLUMN PLUTABLE.TARIHTIPI"},
+        const std::vector<std::pair<const char*, QString>> fields = {
+            {"SUBE", columnType("SUBENO")},
+            {"DEP", columnType("DEPKODU")},
+            {"PLU", columnType("PLUKODU")},
+            {"NAME", columnType("PLUISMI")},
+            {"ITEM", columnType("ITEMKOD")},
+            {"FIX", kDecimalText},
+            {"TARE", kDecimalText},
+            {"SHELF", kDecimalText},
+            {"PRICE", kDecimalText},
+            {"C", QStringLiteral("SMALLINT")},
+            {"ISH", columnType("ISHIDA_KIND")},
+            {"BER", columnType("BERKEL_KIND")},
+            {"T2", columnType("ARTICLETXT2")},
+            {"T3", columnType("ARTICLETXT3")},
+            {"PF", columnType("POSFLAG")},
+            {"CODE", columnType("POSBARKOD")},
+            {"TT", columnType("TARIHTIPI")},
+            {"FONT1", columnType("ARTICLEFNT1")},
+            {"MES1", QStringLiteral("SMALLINT")},
+            {"MES2", QStringLiteral("SMALLINT")},
+            {"SEL", columnType("SELECTED")},
+            {"TARB", QStringLiteral("SMALLINT")},
+            {"CNTP", QStringLiteral("SMALLINT")},
+            {"WGTP", QStringLiteral("SMALLINT")},
+            {"FUT1", QStringLiteral("SMALLINT")},
+            {"FUT2", QStringLiteral("SMALLINT")},
         };
-        QStringList body;
-        for (int r = 0; r < kBatchRows; ++r) {
-            for (const auto& p : perRow)
-                params << QStringLiteral("%1%2 %3 = ?")
-                              .arg(QLatin1String(p.name))
-                              .arg(r)
-                              .arg(QLatin1String(p.type));
-            QString b = QStringLiteral(
-                "UPDATE PLUTABLE SET PLUISMI = :NAME#, ITEMKOD = :ITEM#, FIXWEIGHT = :FIX#, "
-                "TARE = :TARE#, SHELF_LIFE = :SHELF#, PRICE = :PRICE#, "
-                "WEIGHT_MODE = CASE WHEN :C# = 1 THEN 1 ELSE WEIGHT_MODE END, "
-                "ISHIDA_KIND = :ISH#, BERKEL_KIND = :BER#, ARTICLETXT2 = :T2#, ARTICLETXT3 = :T3#, "
+        return blockSql(
+            fields,
+            QStringLiteral(
+                "UPDATE PLUTABLE SET PLUISMI = :NAME, ITEMKOD = :ITEM, FIXWEIGHT = :FIX, "
+                "TARE = :TARE, SHELF_LIFE = :SHELF, PRICE = :PRICE, "
+                "WEIGHT_MODE = CASE WHEN :C = 1 THEN 1 ELSE WEIGHT_MODE END, "
+                "ISHIDA_KIND = :ISH, BERKEL_KIND = :BER, ARTICLETXT2 = :T2, ARTICLETXT3 = :T3, "
                 "ARTICLEFNT1 = :FONT1, ARTICLEFNT2 = 3, ARTICLEFNT3 = 3, "
                 "SALESMES1 = CASE WHEN :MES1 > 0 THEN :MES1 ELSE COALESCE(SALESMES1, 0) END, "
                 "SALESMES2 = CASE WHEN :MES2 > 0 THEN :MES2 ELSE COALESCE(SALESMES2, 0) END, "
                 "LABELFORMAT = 1, RECCHANGED = 1, SELECTED = :SEL, "
-                "BARTYPE = CASE WHEN :C# = 1 OR WEIGHT_MODE = 1 THEN :TARB ELSE 1 END, "
-                "POSCODE = CASE WHEN :C# = 1 OR WEIGHT_MODE = 1 THEN :CNTP ELSE :WGTP END, "
-                "POSFLAG = :PF#, "
-                "POSBARKOD = CASE WHEN :C# = 1 OR WEIGHT_MODE = 1 THEN :CODE# ELSE POSBARKOD END, "
-                "TARIHTIPI = :TT#, "
-                "FUTPLU_INT1 = CASE WHEN :C# = 1 OR WEIGHT_MODE = 1 THEN :FUT1 ELSE :FUT2 END "
-                "WHERE SUBENO = :SUBE# AND DEPKODU = :DEP# AND PLUKODU = :PLU#; "
+                "BARTYPE = CASE WHEN :C = 1 OR WEIGHT_MODE = 1 THEN :TARB ELSE 1 END, "
+                "POSCODE = CASE WHEN :C = 1 OR WEIGHT_MODE = 1 THEN :CNTP ELSE :WGTP END, "
+                "POSFLAG = :PF, "
+                "POSBARKOD = CASE WHEN :C = 1 OR WEIGHT_MODE = 1 THEN :CODE ELSE POSBARKOD END, "
+                "TARIHTIPI = :TT, "
+                "FUTPLU_INT1 = CASE WHEN :C = 1 OR WEIGHT_MODE = 1 THEN :FUT1 ELSE :FUT2 END "
+                "WHERE SUBENO = :SUBE AND DEPKODU = :DEP AND PLUKODU = :PLU; "
                 "IF (ROW_COUNT = 0) THEN INSERT INTO PLUTABLE (SUBENO, DEPKODU, PLUKODU, PLUISMI, "
                 "ITEMKOD, FIXWEIGHT, TAREKODU, TARE, SHELF_LIFE, PRICE, WEIGHT_MODE, ISHIDA_KIND, "
                 "BERKEL_KIND, ARTICLETXT2, ARTICLETXT3, ARTICLEFNT1, ARTICLEFNT2, ARTICLEFNT3, "
                 "SALESMES1, SALESMES2, LABELFORMAT, RECCHANGED, SELECTED, BARTYPE, POSCODE, "
-                "POSFLAG, POSBARKOD, TARIHTIPI, FUTPLU_INT1) VALUES (:SUBE#, :DEP#, :PLU#, "
-                ":NAME#, :ITEM#, :FIX#, 0, :TARE#, :SHELF#, :PRICE#, :C#, :ISH#, :BER#, :T2#, "
-                ":T3#, :FONT1, 3, 3, IIF(:MES1 > 0, :MES1, 0), IIF(:MES2 > 0, :MES2, 0), 1, 1, "
-                ":SEL, IIF(:C# = 1, :TARB, 1), IIF(:C# = 1, :CNTP, :WGTP), :PF#, "
-                "IIF(:C# = 1, :CODE#, NULL), :TT#, IIF(:C# = 1, :FUT1, :FUT2));");
-            body << b.replace(QLatin1Char('#'), QString::number(r));
-        }
-        return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN %2 END")
-            .arg(params.join(QStringLiteral(", ")), body.join(QLatin1Char(' ')))
-            .toLatin1();
+                "POSFLAG, POSBARKOD, TARIHTIPI, FUTPLU_INT1) VALUES (:SUBE, :DEP, :PLU, "
+                ":NAME, :ITEM, :FIX, 0, :TARE, :SHELF, :PRICE, :C, :ISH, :BER, :T2, "
+                ":T3, :FONT1, 3, 3, IIF(:MES1 > 0, :MES1, 0), IIF(:MES2 > 0, :MES2, 0), 1, 1, "
+                ":SEL, IIF(:C = 1, :TARB, 1), IIF(:C = 1, :CNTP, :WGTP), :PF, "
+                "IIF(:C = 1, :CODE, NULL), :TT, IIF(:C = 1, :FUT1, :FUT2));"));
     }();
     return sql;
+}
+
+// A block a stop request cancelled ends the run: its rows one by one would wait again for a row
+// another program holds.
+void stopIfRequested(const QSqlQuery& q) {
+    if (stoprequest::requested()) throw DbError(errorText(q));
 }
 
 const QMetaType kInt = QMetaType::fromType<int>();
@@ -296,7 +336,7 @@ void PluImportStore::upsert(const Row& asNew, const ImportArticle& a, const Impo
     if (!pending_.empty()) flush();  // rows held back for a known-empty table go first
     upserts_.push_back({asNew, a, line_});
     settings_ = &s;
-    if (!batching_ || int(upserts_.size()) == kBatchRows) flushUpserts();
+    if (!batching_ || int(upserts_.size()) == kBlockRows) flushUpserts();
 }
 
 void PluImportStore::flushUpserts() {
@@ -304,40 +344,45 @@ void PluImportStore::flushUpserts() {
     std::vector<Upsert> rows;
     rows.swap(upserts_);
     const ImportSettings& s = *settings_;
-    if (int(rows.size()) == kBatchRows) {
+    if (batching_) {
         QSqlQuery& q = prepared(upsertBatch_, upsertSql().constData());
-        int i = 0;
-        q.bindValue(i++, s.pluNameFont);
-        q.bindValue(i++, s.mesaj1);
-        q.bindValue(i++, s.mesaj2);
-        q.bindValue(i++, rows.front().row.selected);
-        q.bindValue(i++, s.tarBarkTipi);
-        q.bindValue(i++, s.cntPosCode);
-        q.bindValue(i++, s.wgtPosCode);
-        q.bindValue(i++, s.futInt1);
-        q.bindValue(i++, s.futInt2);
-        for (const Upsert& u : rows) {
+        for (int i = 0; i < kBlockRows; ++i) {
+            if (i >= int(rows.size())) {
+                q.bindValue(i, QVariant(QMetaType::fromType<QString>()));
+                continue;
+            }
+            const Upsert& u = rows[i];
             const Row& r = u.row;
-            q.bindValue(i++, r.key.sube);
-            q.bindValue(i++, r.key.dept);
-            q.bindValue(i++, r.key.plu);
-            q.bindValue(i++, r.name);
-            q.bindValue(i++, r.itemKod);
-            q.bindValue(i++, decimalText(r.fixWeight));
-            q.bindValue(i++, decimalText(r.tare));
-            q.bindValue(i++, decimalText(r.shelfLife));
-            q.bindValue(i++, decimalText(r.price));
-            q.bindValue(i++, u.article.countedLine ? 1 : 0);
-            q.bindValue(i++, r.ishidaKind);
-            q.bindValue(i++, r.berkelKind);
-            q.bindValue(i++, r.text2);
-            q.bindValue(i++, r.text3);
-            q.bindValue(i++, r.posFlag);
-            q.bindValue(i++, u.article.posBarkod);
-            q.bindValue(i++, r.tarihTipi);
+            q.bindValue(i, pack({r.key.sube,
+                                 r.key.dept,
+                                 r.key.plu,
+                                 r.name,
+                                 r.itemKod,
+                                 decimalText(r.fixWeight),
+                                 decimalText(r.tare),
+                                 decimalText(r.shelfLife),
+                                 decimalText(r.price),
+                                 u.article.countedLine ? 1 : 0,
+                                 r.ishidaKind,
+                                 r.berkelKind,
+                                 r.text2,
+                                 r.text3,
+                                 r.posFlag,
+                                 u.article.posBarkod,
+                                 r.tarihTipi,
+                                 s.pluNameFont,
+                                 s.mesaj1,
+                                 s.mesaj2,
+                                 r.selected,
+                                 s.tarBarkTipi,
+                                 s.cntPosCode,
+                                 s.wgtPosCode,
+                                 s.futInt1,
+                                 s.futInt2}));
         }
         // One statement: when it fails, none of its rows stays, and they are done one by one.
         if (q.exec()) return;
+        stopIfRequested(q);
     }
     for (const Upsert& u : rows) {
         try {
@@ -443,7 +488,7 @@ void PluImportStore::insert(const Row& r) {
     }
     present_.insert(packed(r.key));
     pending_.emplace_back(r, line_);
-    if (!batching_ || int(pending_.size()) == kBatchRows) flush();
+    if (!batching_ || int(pending_.size()) == kBlockRows) flush();
 }
 
 void PluImportStore::flush() {
@@ -451,11 +496,44 @@ void PluImportStore::flush() {
     if (pending_.empty()) return;
     std::vector<std::pair<Row, int>> rows;
     rows.swap(pending_);
-    if (int(rows.size()) == kBatchRows) {
+    if (batching_) {
         QSqlQuery& q = prepared(batch_, batchSql().constData());
-        for (int r = 0; r < kBatchRows; ++r) bindInsert(q, r * kInsertParams, rows[r].first);
+        for (int i = 0; i < kBlockRows; ++i) {
+            if (i >= int(rows.size())) {
+                q.bindValue(i, QVariant(QMetaType::fromType<QString>()));
+                continue;
+            }
+            const Row& r = rows[i].first;
+            q.bindValue(i, pack({r.key.sube,
+                                 r.key.dept,
+                                 r.key.plu,
+                                 r.name,
+                                 r.itemKod,
+                                 decimalText(r.fixWeight),
+                                 decimalText(r.tare),
+                                 decimalText(r.shelfLife),
+                                 decimalText(r.price),
+                                 r.weightMode,
+                                 r.ishidaKind,
+                                 r.berkelKind,
+                                 r.text2,
+                                 r.text3,
+                                 r.font1,
+                                 r.font2,
+                                 r.font3,
+                                 r.salesMes1,
+                                 r.salesMes2,
+                                 r.selected,
+                                 r.barType,
+                                 r.posCode,
+                                 r.posFlag,
+                                 r.posBarkod,
+                                 r.tarihTipi,
+                                 r.futPlu}));
+        }
         // The block is one statement: when it fails, none of its rows stays.
         if (q.exec()) return;
+        stopIfRequested(q);
     }
     for (const auto& [row, line] : rows) {
         try {

@@ -189,11 +189,14 @@ void PluEditorCore::commitRow(const std::function<void()>& beforePost) {
     const QVariantList key = keyOf(p);
     // Saved is durable at once: the scheduled run and the other programs see it, and no row of
     // this window stays locked while the clerk is away.
-    dm_.saveWork(&p, [&p, &beforePost] {
+    QVector<QVariant> saved;
+    dm_.saveWork(&p, [&p, &beforePost, &saved] {
         if (beforePost) beforePost();
         p.post();
+        saved = p.currentRow();
     });
-    locateKey(key);
+    // The row is as this save left it: the cursor goes back onto it without reading it again.
+    if (!p.placeOn(saved)) locateKey(key);
 }
 
 bool PluEditorCore::locateKey(const QVariantList& key) {

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QThread>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -273,7 +274,10 @@ public:
 
     QStringList wait() {
         std::unique_lock<std::mutex> lock(m_);
+        closeNow_ = true;
+        changed_.notify_all();
         changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
+        closeNow_ = false;
         QStringList errors;
         errors.swap(errors_);
         return errors;
@@ -300,13 +304,23 @@ private:
             if (queue_.empty()) return;  // stopping, nothing left
             busy_ = true;
             QString open;  // the database the connection is open on
-            while (!queue_.empty()) {
-                Batch b = std::move(queue_.front());
-                queue_.pop_front();
-                lock.unlock();
-                const QString error = write(name, b, &open);
-                lock.lock();
-                if (!error.isEmpty()) errors_ << error;
+            for (;;) {
+                while (!queue_.empty()) {
+                    Batch b = std::move(queue_.front());
+                    queue_.pop_front();
+                    lock.unlock();
+                    const QString error = write(name, b, &open);
+                    lock.lock();
+                    if (!error.isEmpty()) errors_ << error;
+                }
+                // A run hands a batch per scale family: the connection waits a moment for the
+                // next one rather than attaching again for each (a far server charges every
+                // attachment a dozen round trips). A flush or the end closes it at once.
+                if (!changed_.wait_for(
+                        lock, kLinger,
+                        [this] { return stopping_ || closeNow_ || !queue_.empty(); }) ||
+                    queue_.empty())
+                    break;
             }
             // Nothing waits: the connection goes, so that no attachment outlives the work.
             lock.unlock();
@@ -339,11 +353,14 @@ private:
         return error;
     }
 
+    static constexpr std::chrono::milliseconds kLinger{3000};
+
     std::mutex m_;
     std::condition_variable changed_;
     std::deque<Batch> queue_;
     bool busy_ = false;
     bool stopping_ = false;
+    bool closeNow_ = false;  // a flush waits: close the connection as soon as the queue is done
     QStringList errors_;
     QThread* thread_ = nullptr;
     QHash<QString, QDateTime> lastTrim_;  // the writer thread's own

@@ -7,6 +7,7 @@
 #include "data/DataSet.h"
 #include "data/DbError.h"
 #include "data/TKoraDM.h"
+#include "data/TxGeneration.h"
 
 namespace {
 
@@ -35,6 +36,10 @@ ScaleKey ScaleKey::of(const DataSet& d) {
 }
 
 const QVector<ScaleRow>& ScaleList::reload() {
+    // The transaction's snapshot shows the same rows until it is renewed, and this list's own
+    // NOTSEND writes are kept in step: a far server is not asked again for each branch.
+    const quint64 generation = txgen::current(dm_->transParamConnection());
+    if (loaded_ && generation == generation_) return rows_;
     QSqlQuery q(QSqlDatabase::database(dm_->transParamConnection(), false));
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, PORT, "
@@ -58,6 +63,7 @@ const QVector<ScaleRow>& ScaleList::reload() {
         rows_ << r;
     }
     loaded_ = true;
+    generation_ = generation;
     return rows_;
 }
 

@@ -37,7 +37,8 @@ class ScaleList {
 public:
     explicit ScaleList(TKoraDM* dm) : dm_(dm) {}
 
-    // Every row again, in the table's own order; throws DbError.
+    // Every row, in the table's own order, as the transaction sees them: read again once the
+    // data module's transaction was renewed; throws DbError.
     const QVector<ScaleRow>& reload();
     // The row of key, read when it was not read yet; null when NETPARAM has none.
     const ScaleRow* find(const ScaleKey& key);
@@ -53,4 +54,5 @@ private:
     QHash<QString, int> index_;
     bool loaded_ = false;
     bool written_ = false;
+    quint64 generation_ = 0;  // of the transaction the rows were read in (data/TxGeneration.h)
 };

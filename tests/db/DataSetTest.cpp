@@ -38,7 +38,8 @@ TEST_F(DataSetTest, WalksRowsInKeyOrderAfterCommit) {
     addPlu(dm->IBPLU, 0, 1, 9, "a");
     dm->commit();
     QStringList seen;
-    for (dm->IBPLU.first(); !dm->IBPLU.eof(); dm->IBPLU.next()) seen << dm->IBPLU.asString("PLUISMI");
+    for (dm->IBPLU.first(); !dm->IBPLU.eof(); dm->IBPLU.next())
+        seen << dm->IBPLU.asString("PLUISMI");
     EXPECT_EQ(seen, QStringList({"a", "b", "e"}));
     EXPECT_EQ(dm->IBPLU.recordCount(), 3);
 }
@@ -133,8 +134,9 @@ TEST_F(DataSetTest, FilterTextIsParsedAndValuesAreBound) {
     EXPECT_EQ(dm->IBPLU.asInt("PLUKODU"), 1);
 
     // Anything but conditions on known columns is refused, never run.
-    for (const char* bad : {"PLUKODU = 1; DELETE FROM PLUTABLE", "PLUKODU = 1 OR 1 = 1",
-                            "NOSUCH = 1", "PLUISMI = 'open", "PLUKODU = (SELECT 1 FROM RDB$DATABASE)"}) {
+    for (const char* bad :
+         {"PLUKODU = 1; DELETE FROM PLUTABLE", "PLUKODU = 1 OR 1 = 1", "NOSUCH = 1",
+          "PLUISMI = 'open", "PLUKODU = (SELECT 1 FROM RDB$DATABASE)"}) {
         EXPECT_THROW(dm->IBPLU.setFilter(bad), DbError) << bad;
     }
     dm->IBPLU.setFiltered(false);
@@ -193,7 +195,8 @@ TEST_F(DataSetTest, RowsOfATableWithoutKeyAreChangedOneAtATime) {
     dm->IBTrans.post();
     dm->IBTrans.refresh();
     double sum = 0;
-    for (dm->IBTrans.first(); !dm->IBTrans.eof(); dm->IBTrans.next()) sum += dm->IBTrans.asFloat("WEIGHT");
+    for (dm->IBTrans.first(); !dm->IBTrans.eof(); dm->IBTrans.next())
+        sum += dm->IBTrans.asFloat("WEIGHT");
     EXPECT_DOUBLE_EQ(sum, 5.5);
     dm->IBTrans.first();
     dm->IBTrans.remove();
@@ -215,7 +218,8 @@ TEST_F(DataSetTest, TurkishTextIsStoredAsWindows1254) {
     EXPECT_EQ(q.value(0).toInt(), expected.size());
     QByteArray stored;
     for (int i = 1; i <= expected.size(); ++i) {
-        ASSERT_TRUE(q.exec(QString("SELECT ASCII_VAL(SUBSTRING(PLUISMI FROM %1 FOR 1)) FROM PLUTABLE").arg(i)));
+        ASSERT_TRUE(q.exec(
+            QString("SELECT ASCII_VAL(SUBSTRING(PLUISMI FROM %1 FOR 1)) FROM PLUTABLE").arg(i)));
         ASSERT_TRUE(q.next());
         stored.append(static_cast<char>(q.value(0).toInt()));
     }
@@ -282,7 +286,7 @@ TEST_F(DataSetTest, IntegersThatDoNotFitAreRefusedNotWrapped) {
     plu.append();
     plu.setValue("SUBENO", 0);
     plu.setValue("PLUKODU", 1);
-    EXPECT_THROW(plu.setValue("DEPKODU", 70000), DbError);  // SMALLINT
+    EXPECT_THROW(plu.setValue("DEPKODU", 70000), DbError);         // SMALLINT
     EXPECT_THROW(plu.setValue("PLUKODU", 5000000000LL), DbError);  // INTEGER
     plu.setValue("DEPKODU", 32767);
     plu.setValue("POSBARKOD", 5000000000LL);  // BIGINT takes it
@@ -291,4 +295,96 @@ TEST_F(DataSetTest, IntegersThatDoNotFitAreRefusedNotWrapped) {
     ASSERT_TRUE(plu.locate({"PLUKODU"}, {1}));
     EXPECT_EQ(plu.asInt("DEPKODU"), 32767);
     EXPECT_EQ(plu.asLargeInt("POSBARKOD"), 5000000000LL);
+}
+
+// An edit in the middle of a walk reads nothing ahead of the post; afterwards the walk goes on
+// with the rows after the changed one, each once, also when the edit moved it in the key order.
+// After a save the cursor is put back on the saved row without reading it (placeOn): the rows
+// around it, its number and the first row are then as after a walk.
+TEST_F(DataSetTest, AnEditOrASavedRowKeepsTheWalkInOrder) {
+    DataSet& plu = dm->IBPLU;
+    for (int sube : {0, 1})
+        for (int dep : {1, 2})
+            for (int kod = 1; kod <= 4; ++kod)
+                addPlu(plu, sube, dep, kod, QString("%1/%2/%3").arg(sube).arg(dep).arg(kod));
+    dm->commit();
+    struct Case {
+        const char* filter;
+        int at;            // the row edited, in the selection's order
+        QVariant kod;      // its new PLUKODU (null: the name only)
+        QStringList rest;  // the names from the edited row on, after the post
+        int number;        // recNo() of the edited row afterwards
+    };
+    const Case cases[] = {
+        {"",
+         2,
+         QVariant(),
+         {"e", "0/1/4", "0/2/1", "0/2/2", "0/2/3", "0/2/4", "1/1/1", "1/1/2", "1/1/3", "1/1/4",
+          "1/2/1", "1/2/2", "1/2/3", "1/2/4"},
+         2},
+        {"",
+         0,
+         QVariant(),
+         {"e", "0/1/2", "0/1/3", "0/1/4", "0/2/1", "0/2/2", "0/2/3", "0/2/4", "1/1/1", "1/1/2",
+          "1/1/3", "1/1/4", "1/2/1", "1/2/2", "1/2/3", "1/2/4"},
+         0},
+        {"DEPKODU = 1", 2, QVariant(), {"e", "0/1/4", "1/1/1", "1/1/2", "1/1/3", "1/1/4"}, 2},
+        {"DEPKODU = 1", 2, 9, {"e", "1/1/1", "1/1/2", "1/1/3", "1/1/4"}, 3},
+        {"DEPKODU = 1", 6, 0, {"e", "1/1/1", "1/1/2", "1/1/4"}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + " row " + std::to_string(c.at));
+        plu.setFilter(c.filter);
+        plu.setFiltered(*c.filter != 0);
+        plu.first();
+        for (int i = 0; i < c.at; ++i) plu.next();
+        const QVariantList old = {plu.value("SUBENO"), plu.value("DEPKODU"), plu.value("PLUKODU")};
+        plu.edit();
+        plu.setValue("PLUISMI", "e");
+        if (!c.kod.isNull()) plu.setValue("PLUKODU", c.kod);
+        plu.post();
+        EXPECT_EQ(plu.asString("PLUISMI"), "e");
+        EXPECT_EQ(plu.recNo(), c.number);
+        QStringList rest;
+        for (; !plu.eof(); plu.next()) rest << plu.asString("PLUISMI");
+        EXPECT_EQ(rest, c.rest);
+        dm->rollback();
+        plu.setFiltered(false);
+        plu.first();
+        ASSERT_TRUE(plu.locate({"SUBENO", "DEPKODU", "PLUKODU"}, old));
+        EXPECT_EQ(plu.asString("PLUISMI"),
+                  QString("%1/%2/%3").arg(old[0].toInt()).arg(old[1].toInt()).arg(old[2].toInt()));
+    }
+    // A saved row placed back after the commit.
+    const QStringList all = {"0/1/1", "0/1/2", "0/1/3", "0/1/4", "0/2/1", "0/2/2",
+                             "0/2/3", "0/2/4", "1/1/1", "1/1/2", "1/1/3", "1/1/4",
+                             "1/2/1", "1/2/2", "1/2/3", "1/2/4"};
+    for (int at : {0, 5, 15}) {
+        SCOPED_TRACE("placed on row " + std::to_string(at));
+        plu.first();
+        for (int i = 0; i < at; ++i) plu.next();
+        const QVector<QVariant> row = plu.currentRow();
+        dm->commit();
+        ASSERT_TRUE(plu.placeOn(row));
+        EXPECT_EQ(plu.asString("PLUISMI"), all[at]);
+        QStringList rest;
+        for (; !plu.eof(); plu.next()) rest << plu.asString("PLUISMI");
+        EXPECT_EQ(rest, all.mid(at));
+        dm->commit();
+        ASSERT_TRUE(plu.placeOn(row));
+        EXPECT_EQ(plu.recNo(), at);
+        dm->commit();
+        ASSERT_TRUE(plu.placeOn(row));
+        plu.prior();
+        EXPECT_EQ(plu.asString("PLUISMI"), all[std::max(at - 1, 0)]);
+        EXPECT_EQ(plu.bof(), at == 0);
+        dm->commit();
+        ASSERT_TRUE(plu.placeOn(row));
+        plu.first();
+        EXPECT_EQ(plu.asString("PLUISMI"), all[0]);
+    }
+    // Filtered: the saved row may not be in the selection, so it is looked up instead.
+    plu.setFilter("DEPKODU = 1");
+    plu.setFiltered(true);
+    EXPECT_FALSE(plu.placeOn(plu.currentRow()));
 }

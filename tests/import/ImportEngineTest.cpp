@@ -664,7 +664,8 @@ TEST_F(ImportEngineTest, BatchedWritesEqualSingleWrites) {
                      .arg(i % 4 ? "NULL" : "9");
     env.sql(setup);
     QList<QByteArray> lines;
-    for (int i = 1; i <= 45; ++i) {
+    // A full block of the batched writes and a part of one.
+    for (int i = 1; i <= 1100; ++i) {
         const int plu = i % 11 == 0 ? i - 5 : i;  // some PLUs twice
         const bool del = i % 13 == 0;
         lines << hostLine({QString::number(plu), QString::number(869000 + i),
