@@ -483,6 +483,12 @@ ImportEngine::Result ImportEngine::run(int subeNum, const QString& fileName) {
             r.status = Status::Failed;
             r.message = e.message();
         }
+        // A statement that a stop request cancelled failed because of the stop: say so, not the
+        // database's words for the cancel.
+        if (r.status == Status::Failed && stopRequested && stopRequested()) {
+            r.status = Status::Aborted;
+            r.message = kAborted;
+        }
         // The file is read: a run that did not complete changes nothing.
         file.close();
         if (r.status != Status::Completed) {
