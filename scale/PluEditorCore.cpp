@@ -8,6 +8,7 @@
 #include "data/DbError.h"
 #include "data/FieldRules.h"
 #include "data/TKoraDM.h"
+#include "data/TxGeneration.h"
 #include "data/VarParam.h"
 #include "transfer/PluFit.h"
 
@@ -60,6 +61,20 @@ void PluEditorCore::rebuildMessageLists() {
 }
 
 PluEditorCore::Picks PluEditorCore::load() {
+    Picks r = readPicks();
+    const DataSet& p = dm_.IBPLU;
+    // Read now, while the clerk looks at the row, so that its save does not wait for it. A
+    // failure here is left for the save, which reads again and reports it.
+    if ((haveKey_ || p.state() == DataSet::State::Insert) && !p.value("SUBENO").isNull()) {
+        try {
+            scalesOf(p.asInt("SUBENO"));
+        } catch (const DbError&) {
+        }
+    }
+    return r;
+}
+
+PluEditorCore::Picks PluEditorCore::readPicks() {
     DataSet& p = dm_.IBPLU;
     Picks r;
     r.mes1 = p.asInt("SALESMES1");
@@ -126,25 +141,41 @@ fieldrules::Field PluEditorCore::ruleOf(const QString& column) {
     return rules.value(column.toUpper(), F::Text);
 }
 
-QString PluEditorCore::scaleProblem(const PluFields& fields, int subeno) const {
-    QSqlQuery q(QSqlDatabase::database(dm_.transParamConnection(), false));
+const QVector<PluEditorCore::Scale>& PluEditorCore::scalesOf(int subeno) const {
+    const QString connection = dm_.transParamConnection();
+    const quint64 generation = txgen::current(connection);
+    if (scalesKept_ && scalesBranch_ == subeno && scalesGeneration_ == generation &&
+        dm_.unsavedEdits().isEmpty())
+        return scales_;
+    scalesKept_ = false;
+    scales_.clear();
+    QSqlQuery q(QSqlDatabase::database(connection, false));
     q.setForwardOnly(true);
     q.prepare(QStringLiteral(
         "SELECT MAKTIPI, IP, DESCRIPTION FROM NETPARAM WHERE MAKKODU > 0 AND SUBENO = ? "
         "AND (NOTWORK IS NULL OR NOTWORK <> 1) ORDER BY GRUPKODU, MAKKODU"));
     q.addBindValue(subeno);
     if (!q.exec()) throw DbError(q.lastError().text());
+    while (q.next())
+        scales_.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+    scalesKept_ = dm_.unsavedEdits().isEmpty();
+    scalesBranch_ = subeno;
+    scalesGeneration_ = generation;
+    return scales_;
+}
+
+QString PluEditorCore::scaleProblem(const PluFields& fields, int subeno) const {
     QStringList lines;
-    while (q.next()) {
-        const plufit::Family family = plufit::familyOf(q.value(0).toInt());
+    for (const Scale& s : scalesOf(subeno)) {
+        const plufit::Family family = plufit::familyOf(s.type);
         if (family == plufit::Family::None) continue;
         const QStringList refused = plufit::refused(family, fields);
         if (refused.isEmpty()) continue;
         QStringList names;
         for (const QString& c : refused) names << fieldrules::caption(c);
         lines << QStringLiteral("%1 %2 (%3): %4")
-                     .arg(q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
-                          plufit::familyName(family), names.join(QStringLiteral(", ")));
+                     .arg(s.ip.trimmed(), s.description.trimmed(), plufit::familyName(family),
+                          names.join(QStringLiteral(", ")));
     }
     if (lines.isEmpty()) return {};
     return QStringLiteral(
@@ -180,7 +211,8 @@ QString PluEditorCore::save(const Picks& r) {
         p.setValue("BARTYPE", r.barType);
         p.setValue("TARIHTIPI", r.tarih);
     });
-    load();
+    // The window stays on the row: the scales are read again when the next save needs them.
+    readPicks();
     return {};
 }
 

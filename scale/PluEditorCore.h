@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 #include <functional>
 
 #include "data/FieldRules.h"
@@ -78,6 +79,15 @@ public:
     QString scaleProblem(const PluFields& fields, int subeno) const;
 
 private:
+    struct Scale {
+        int type;
+        QString ip, description;
+    };
+    // The enabled scales of `subeno` as the editing transaction sees them. Kept while the
+    // transaction and the branch stay the same and no window holds unsaved work: the snapshot
+    // shows the same rows then, so a save after a move onto a row need not read them again.
+    const QVector<Scale>& scalesOf(int subeno) const;
+    Picks readPicks();
     void ensureEditing();
     // Posts the row being edited in a transaction of its own (after `beforePost` wrote what
     // every save writes) and stands on it again.
@@ -89,4 +99,8 @@ private:
     QStringList mes1_, mes2_;
     bool haveKey_ = false;
     QVariantList key_;
+    mutable QVector<Scale> scales_;
+    mutable bool scalesKept_ = false;
+    mutable int scalesBranch_ = 0;
+    mutable quint64 scalesGeneration_ = 0;
 };

@@ -182,7 +182,8 @@ TEST(FarServer, ARunThroughASlowLineLeavesWhatAStraightRunLeavesInFewRoundTrips)
                 far.runRoundTrips, kPlus, bigger.runRoundTrips, 2 * kPlus, far.saveRoundTrips);
     EXPECT_LE(far.runRoundTrips, 70 + 25 * kBranches + 40 * kScales);
     EXPECT_LE(bigger.runRoundTrips, far.runRoundTrips + 10 * kBranches);
-    // The save: the scale check, two commits, the row read again and its update; never a read
-    // of the whole table (which took 24 with these 600 rows, and grows with them).
-    EXPECT_LE(far.saveRoundTrips, 14);
+    // The save: two commits, the row read again and its update (the scales of the branch were
+    // read when the editor stood on the row); never a read of the whole table (which took 24
+    // with these 600 rows, and grows with them).
+    EXPECT_LE(far.saveRoundTrips, 10);
 }

@@ -425,6 +425,54 @@ TEST_F(PluViewsTest, ValuesTheFieldsRefuseAreNeverStoredNorChanged) {
     EXPECT_EQ(value("SELECT PLUISMI FROM PLUTABLE").toString(), QStringLiteral("Çiğ süt"));
 }
 
+// The scales of the branch are read when the editor stands on a row; a save after another
+// save reads them again, so a scale another program changed meanwhile counts.
+TEST_F(PluViewsTest, AValueTheBranchsScalesCannotCarryIsRefusedAsTheScalesNowStand) {
+    plu(0, 1, 5, "Bes");
+    ASSERT_TRUE(db.exec(
+        {"INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI) VALUES (0, 0, 0, 0, "
+         "3)",
+         "INSERT INTO NETPARAM (SUBENO, DEPKODU, GRUPKODU, MAKKODU, MAKTIPI, IP, DESCRIPTION) "
+         "VALUES (0, 0, 0, 1, 3, '127.0.0.9', 'Kasap')"}));
+    auto w = window();
+    edit(*w, 0, 1, 5);
+    TPluEditView* e = w->pluEdit();
+    // Astra XT carries an item code of 8 digits.
+    enter(e->EdtBarkod, "123456789");
+    msg::clearShown();
+    triggerEdit(*w, "AKaydet");
+    ASSERT_EQ(msg::shown().size(), 1);
+    EXPECT_TRUE(msg::shown()[0].startsWith(
+        QStringLiteral("Bu PLU'nun değerleri şu terazilere olduğu gibi gönderilemez:\r127.0.0.9 "
+                       "Kasap (")))
+        << msg::shown()[0].toStdString();
+    EXPECT_EQ(value("SELECT ITEMKOD FROM PLUTABLE").toString(), "869");
+    enter(e->EdtBarkod, "12345678");
+    msg::clearShown();
+    triggerEdit(*w, "AKaydet");
+    EXPECT_TRUE(msg::shown().isEmpty()) << msg::shown().join('|').toStdString();
+    EXPECT_EQ(value("SELECT ITEMKOD FROM PLUTABLE").toString(), "12345678");
+    // Another program takes the scale out of work. The window's transaction began at the last
+    // save, so the change counts from the save after the next one on, without a move.
+    ASSERT_TRUE(db.exec({"UPDATE NETPARAM SET NOTWORK = 1 WHERE MAKKODU = 1"}));
+    enter(e->EdtBarkod, "12345670");
+    triggerEdit(*w, "AKaydet");
+    EXPECT_TRUE(msg::shown().isEmpty()) << msg::shown().join('|').toStdString();
+    enter(e->EdtBarkod, "123456789");
+    triggerEdit(*w, "AKaydet");
+    EXPECT_TRUE(msg::shown().isEmpty()) << msg::shown().join('|').toStdString();
+    EXPECT_EQ(value("SELECT ITEMKOD FROM PLUTABLE").toString(), "123456789");
+    // And back in work: refused again, the same way.
+    ASSERT_TRUE(db.exec({"UPDATE NETPARAM SET NOTWORK = 0 WHERE MAKKODU = 1"}));
+    enter(e->EdtBarkod, "12345671");
+    triggerEdit(*w, "AKaydet");
+    EXPECT_TRUE(msg::shown().isEmpty()) << msg::shown().join('|').toStdString();
+    enter(e->EdtBarkod, "1234567890");
+    triggerEdit(*w, "AKaydet");
+    EXPECT_EQ(msg::shown().size(), 1);
+    EXPECT_EQ(value("SELECT ITEMKOD FROM PLUTABLE").toString(), "12345671");
+}
+
 TEST_F(PluViewsTest, APluNumberTakenInTheBranchAndDepartmentIsRefused) {
     plu(0, 1, 1, "Bir");
     plu(0, 1, 2, "Iki");
