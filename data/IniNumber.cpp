@@ -23,10 +23,8 @@ QString refusedMessage(const QString& file, const QString& section, const QStrin
     return QStringLiteral(
                "%1: [%2] %3=%4 geçerli değil (%5 ile %6 arasında bir tam sayı "
                "olmalı); %7 kullanılıyor.")
-        .arg(file, section, key, value)
-        .arg(min)
-        .arg(max)
-        .arg(used);
+        .arg(file, section, key, value, QString::number(min), QString::number(max),
+             QString::number(used));
 }
 
 int number(const QString& section, const QString& key, int defaultValue, int min, int max,

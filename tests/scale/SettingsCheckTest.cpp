@@ -61,6 +61,11 @@ TEST(SettingsCheck, EveryCheckedNumberWithABadValueSaysWhatItUses) {
          [] { return QString::number(TTrnBase::configuredParallel()); }, "16",
          "[Sending] Parallel=abc geçerli değil (1 ile 1000 arasında bir tam sayı olmalı); 16 "
          "kullanılıyor."},
+        // A value is shown as it stands, whatever it holds.
+        {"[Sending]\nParallel=%5%7\n",
+         [] { return QString::number(TTrnBase::configuredParallel()); }, "16",
+         "[Sending] Parallel=%5%7 geçerli değil (1 ile 1000 arasında bir tam sayı olmalı); 16 "
+         "kullanılıyor."},
         {"[Sending]\nParallel=1\n", [] { return QString::number(TTrnBase::configuredParallel()); },
          "1", nullptr},
         {"[Sending]\nParallel=\n", [] { return QString::number(TTrnBase::configuredParallel()); },
