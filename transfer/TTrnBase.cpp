@@ -558,9 +558,14 @@ bool TTrnBase::writeFlush(int, QTcpSocket* s, const QByteArray&) {
 
 void TTrnBase::linkFailure(const ScaleKey& scale) {
     link_.pauseAfterFailure();
-    if (!frameQuiet_)
+    if (!frameQuiet_) {
         failScale(scale);
-    else if (findScale(scale))
+        // A scale that took the connection and then went quiet says nothing of itself: its line
+        // and its history still tell why it failed.
+        if (findScale(scale) && results_.reason(scale.id()).isEmpty())
+            results_.noteError(scale.id(),
+                               QStringLiteral("terazi cevap vermedi ya da bağlantı koptu"));
+    } else if (findScale(scale))
         results_.miss(scale.id());
     frameResult_ = false;
 }

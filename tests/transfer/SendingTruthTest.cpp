@@ -415,3 +415,21 @@ TEST_F(SendingTruth, RecordOrderServesTwoRowsWithOneAddressInTurns) {
     EXPECT_TRUE(summaryLog().contains(addr(1) + ":50021 adresi 2 terazi satırında tanımlı"))
         << summaryLog().toStdString();
 }
+
+// A scale that takes the connection and never answers: its line says none of the PLUs arrived
+// and why.
+TEST_F(SendingTruth, AScaleThatNeverAnswersSaysWhyInItsLine) {
+    scale(1, 3, "A");
+    plus(1, 3);
+    open();
+    xt(1, Fault::Silent);
+    TTrnAstraXT t(context(), {}, &view, &clock);
+    t.FormShow();
+    EXPECT_FALSE(t.RunSend());
+    ASSERT_EQ(view.scaleLines().size(), 1);
+    EXPECT_EQ(view.scaleLines()[0].sent, 0);
+    EXPECT_EQ(view.scaleLines()[0].toSend, 3);
+    EXPECT_EQ(view.scaleLines()[0].state,
+              QStringLiteral("gönderilemedi: terazi cevap vermedi ya da bağlantı koptu"));
+    EXPECT_EQ(notSend(1), 1);
+}
