@@ -1,6 +1,9 @@
 // Key layout, date, totals and the closing of the window, against simulated Astra XT scales.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <QDir>
 #include <QFile>
 
@@ -26,6 +29,18 @@ QString addr(int n) {
 const QByteArray kOpen = QByteArray::fromHex("8000000000000000");
 const QByteArray kClose = QByteArray::fromHex("8100000000000000");
 const QByteArray kEnds("\r\n\r\n", 4);
+
+// The run can end before the simulated scale's thread has taken in its last connection's bytes:
+// wait for them (a few seconds at most) before reading them.
+void settle(const SimAstraXT& s, int connections) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000) {
+        const QList<QByteArray> conns = s.connections();
+        if (conns.size() >= connections && !conns.last().isEmpty()) return;
+        QThread::msleep(5);
+    }
+}
 
 class AstraXTOps : public TransferRunFixture {
 protected:
@@ -120,6 +135,7 @@ TEST_F(AstraXTOps, TotalsReadTwiceOnOneDayAddUpInOneRow) {
     const QList<SimTotals> sold = {{123, 5, 1250, 4500}, {0, 1, 2, 3}, {456, 2, 0, 1990}};
     s.setTotals(sold);
     EXPECT_TRUE(make().GetReport(served, 3));
+    settle(s, 6);
     const QByteArray request = QByteArray::fromHex("610000000400000000000000");
     const QByteArray clear = QByteArray::fromHex("110000000400000000000000");
     const QList<QByteArray> conns = s.connections();
@@ -172,6 +188,7 @@ TEST_F(AstraXTOps, EmptyTotalsAreNotCleared) {
     open();
     SimAstraXT& s = sim();
     EXPECT_TRUE(make().GetReport(served, 3));
+    settle(s, 3);
     EXPECT_EQ(s.connections().size(), 3);  // open, request, close
     EXPECT_EQ(s.clearCount(), 0);
 }
